@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Set-up, build, start and test on Debian.
+#   bash corvane.sh start   build and start the calculator
+#   bash corvane.sh test    build everything and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config
+          qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
+          qt6-declarative-dev libxkbcommon-dev libgl1-mesa-dev
+          libgtest-dev libgmock-dev libbenchmark-dev
+          fonts-dejavu-core xvfb xauth xdotool)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+build() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$(nproc)"
+}
+
+case "${1:-}" in
+    start)
+        install_missing
+        build
+        if [ -x build/bin/corvane ]; then
+            exec build/bin/corvane
+        else
+            echo "The calculator's window comes with a later step; the core is built and tested."
+        fi
+        ;;
+    test)
+        install_missing
+        build
+        cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+        ;;
+    *)
+        echo "usage: bash corvane.sh start|test" >&2
+        exit 2
+        ;;
+esac

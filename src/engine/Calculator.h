@@ -1,0 +1,100 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "finance/TvmBrain.h"
+
+namespace k7q {
+
+class Core;
+class Settings_Vars;
+class Global_Variables;
+class Global_Methods;
+
+// The calculator's whole working state and its key routines. Routines are
+// named after the key codes of their sequence (Key4211 is f then n) and are
+// defined in the folder of the subsystem they belong to.
+class Calculator {
+public:
+    explicit Calculator(Core& core);
+
+    // ---- State
+    std::array<double, 5> Stk{};          // 0 last X, 1 X, 2 Y, 3 Z, 4 T
+    std::array<double, 100> StoReg{};     // registers, cash flows, statistics sums
+    std::array<int, 100> Nj{};            // cash-flow repeat counts
+    std::array<std::string, 1000> PrgLst; // program memory
+    int prgLine = -1;
+    std::vector<std::string> OpStack;     // pending algebraic tokens
+    std::vector<std::string> UndoStack;   // undo log, oldest first
+    std::string editNum;
+    std::string dspLine = "0.00";
+    std::string parVal;
+    std::string LastFn;
+    std::string lblSeq;
+    TvmBrain Fin;
+    bool bEdit = false;
+    bool bLift = false;
+    bool bPending = false;
+    bool bUndo = false;
+    bool bPrgMode = false;
+    bool bPrgRun = false;
+    bool bPause = false;
+
+    // ---- Engine state, stack primitives (engine/Calculator.cpp)
+    void InitMemory();
+    void LiftStack();
+    void DropStack();
+    // Prints a tape line when tape printing is on.
+    void Print(const std::string& keyText, const std::string& valueText);
+
+    // ---- Display line, end of a key action, display-format keys
+    void EndOfEditing();
+    void DisplayX();
+    void Key4209();  // f digit: FIX
+    void Key4248();  // f . : SCI
+    void Key4236();  // f ENTER: PREFIX
+
+    // ---- Number entry
+    void Key0_9(int digit);
+    void Key48();    // decimal point
+    void Key26();    // EEX
+    void Key16();    // CHS
+    void Key4330();  // delete the last typed digit
+    void DisplayEdit();
+
+    // ---- Stack, arithmetic, percent, prefix and mode keys
+    void Key10();    // ÷
+    void Key20();    // ×
+    void Key21();    // y^x
+    void Key30();    // −
+    void Key40();    // +
+    void Key23();    // %T
+    void Key24();    // Δ%
+    void Key25();    // %
+    void Key33();    // R↓
+    void Key34();    // x⇄y
+    void Key35();    // CLx
+    void Key36();    // ENTER
+    void Key42();    // f
+    void Key43();    // g
+    void Key4216();  // f CHS: RPN
+    void Key4226();  // f EEX: ALG
+    void Key4336();  // g ENTER
+    void Key4340();  // g +
+
+    // ---- Algebraic chain
+    void Key4344();  // g STO: "("
+    void Key4345();  // g RCL: ")"
+
+    // ---- Undo log
+    void Key4310();  // g ÷: UNDO
+
+private:
+    Core& C;
+    Settings_Vars& S;
+    Global_Variables& G;
+    Global_Methods& M;
+};
+
+} // namespace k7q

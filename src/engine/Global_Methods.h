@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+namespace k7q {
+
+class Core;
+
+// Shared routines: number texts, numeric functions, sounds and the error box.
+class Global_Methods {
+public:
+    explicit Global_Methods(Core& core) : C(core) {}
+
+    // --- Number display formatting
+    std::string Display(double x);      // number text under the current settings
+    std::string FormatFIX(double x);
+    std::string FormatSCI(double x);
+    std::string FormatENG(double x);
+    std::string FormatALL(double x);
+    std::string ToString(double x);     // locale-free full-precision text
+
+    // --- Numeric functions (a on error, error report set)
+    double divideBy(double a, double b);
+    double raiseTo(double a, double b);
+    double intPart(double x);
+    double fracPart(double x);
+    double logFn(double x, const std::string& name);
+    double roundTo(double x, int n);
+    double factorial(double x, bool integerOnly);
+
+    // --- Outside services
+    void PlaySound(int index);
+    void ShowErrorMessage();
+
+private:
+    Core& C;
+};
+
+} // namespace k7q

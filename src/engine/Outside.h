@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+
+namespace k7q {
+
+// Everything the core asks of the world outside it. The Qt face implements
+// it for real; tests and the command-line tools fake it. Every call has a
+// harmless default so a fake overrides only what it watches.
+class Outside {
+public:
+    virtual ~Outside() = default;
+
+    // One paper-tape line (only called while tape printing is on).
+    virtual void PrintKey(const std::string& keyText, const std::string& valueText) { (void)keyText; (void)valueText; }
+    // Sound index: 0 click, 1 release, 2 stop/pause, 4 effect preview,
+    // 6 tape line, anything else the error sound.
+    virtual void PlaySound(int index) { (void)index; }
+    // Queued speech: never cuts off a text already being spoken.
+    virtual void Speak(const std::string& text) { (void)text; }
+    // Modal error box with a title and a detail line.
+    virtual void ShowErrorBox(const std::string& title, const std::string& detail) { (void)title; (void)detail; }
+
+    // Draw this display line at once (temporary displays, RUNNING ...).
+    virtual void DspNumber(const std::string& line) { (void)line; }
+    // Refresh the whole face: annunciators, key pictures, display, memory panel.
+    virtual void UpdateDisplay() {}
+    // A key's pressed state changed; redraw it at once.
+    virtual void RepaintKey(int index) { (void)index; }
+    // The display colour or width changed; redraw the bezel at once.
+    virtual void RepaintBezel() {}
+
+    // Program-run timer (100 ms, repeating) and pause timer (2000 ms, one shot).
+    virtual void StartRunTimer() {}
+    virtual void StopRunTimer() {}
+    virtual void StartPauseTimer() {}
+
+    // Menu bar: File, Edit and View are hidden while the calculator is off.
+    virtual void SetMenusVisible(bool visible) { (void)visible; }
+    virtual void OpenUrl(const std::string& url) { (void)url; }
+    virtual void OpenSettingsDialog() {}
+    virtual void Quit() {}
+};
+
+} // namespace k7q

@@ -1,0 +1,52 @@
+#pragma once
+#include <map>
+#include <string>
+
+namespace k7q {
+
+class Global_Variables;
+
+// The user's settings. Plain properties read at the moment of use; whoever
+// changes one carries out its visible effects.
+class Settings_Vars {
+public:
+    explicit Settings_Vars(Global_Variables& g) : G(g) {}
+
+    bool bALG = false;
+    bool bClickSnd = true;
+    bool bDecPer = false;
+    bool bDelDigit = false;
+    bool bEffSnd = true;
+    bool bFast = false;
+    bool bHilight = true;
+    bool bOnKeyQuit = false;
+    bool bPrgIns = false;
+    bool bSpeak = false;
+    bool bTrace = false;
+    std::string decSep = ".";
+    std::string fDate = "M.DY";
+    std::string fixMode = "FIX";
+    int iClickVol = 100;
+    int iDspBrth = 9;
+    int iEffVol = 9;
+    int nDecs = 2;
+    int nDigits = 10;
+    std::string thSep = ",";
+
+    // PC character code -> key index 0..38. Ordered so enumeration is stable.
+    std::map<int, int> keyAsciiEquiv;
+
+    // Factory defaults (leaves bTrace alone).
+    void InitSettings();
+
+    // Range checks shared by every reader of settings from a file.
+    static int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+    static bool ValidFixMode(const std::string& s) { return s == "FIX" || s == "SCI" || s == "ENG" || s == "ALL"; }
+    static bool ValidDate(const std::string& s) { return s == "M.DY" || s == "D.MY" || s == "Y.MD"; }
+    static bool ValidDecSep(const std::string& s) { return s == "." || s == ","; }
+
+private:
+    Global_Variables& G;
+};
+
+} // namespace k7q

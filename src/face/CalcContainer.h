@@ -1,0 +1,41 @@
+#pragma once
+#include <array>
+#include <string>
+
+namespace k7q {
+
+class Core;
+
+// The face's computing side: key codes, pressed states, the key press and
+// release, and the program-run timers' ticks. The Qt face draws from it and
+// hands it mouse and keyboard events.
+class CalcContainer {
+public:
+    static constexpr int kKeys = 39;
+    // Key code of each key index, ascending (digits 0-9, then 10 ... 49).
+    static constexpr std::array<int, kKeys> kCodes{
+        0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+        10, 11, 12, 13, 14, 15, 16,
+        20, 21, 22, 23, 24, 25, 26,
+        30, 31, 32, 33, 34, 35, 36,
+        40, 41, 42, 43, 44, 45,
+        48, 49};
+    static int Code(int index) { return (index >= 0 && index < kKeys) ? kCodes[index] : -1; }
+    static int IndexOf(int code) {
+        for (int i = 0; i < kKeys; ++i)
+            if (kCodes[i] == code) return i;
+        return -1;
+    }
+
+    explicit CalcContainer(Core& core) : C(core) {}
+
+    std::array<bool, kKeys> down{};  // KbdKeyMaster.down of every key
+
+    void kbdDown(int index);  // one key press (dispatch/)
+    void kbdUp(int index);    // its release (face/)
+
+private:
+    Core& C;
+};
+
+} // namespace k7q
