@@ -90,6 +90,21 @@ public:
     // ---- Undo log
     void Key4310();  // g ÷: UNDO
 
+    // ---- Keystroke programming (src/programming/)
+    void PrgCodeEntry(const std::string& code);  // store a code on the next line
+    void ExecuteCommand();                       // run the line at prgLine
+    void DisplayPrg();                           // display line of the current program line
+    std::string CodeToKeySeq(const std::string& code);
+    void Key31();      // R/S
+    void Key32();      // SST
+    void Key4332();    // g SST: BST
+    void Key439();     // g 9: MEM
+    void Key4331();    // g R/S: PSE
+    void Key4333();    // g GTO nnn (line in parVal)
+    void Key433348();  // g GTO . nnn
+    void Key4231();    // f R/S: P/R
+    void Key4233();    // f R↓: CLEAR PRGM
+
 private:
     Core& C;
     Settings_Vars& S;

@@ -34,6 +34,10 @@ public:
     void kbdDown(int index);  // one key press (dispatch/)
     void kbdUp(int index);    // its release (face/)
 
+    // Program-run timers: the GUI calls these on its timers' ticks.
+    void RSTimer_Action();     // every 100 ms while a program runs
+    void PauseTimer_Action();  // 2000 ms after a PSE
+
 private:
     Core& C;
 };
