@@ -25,11 +25,29 @@ QColor toQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 void setRect(QWidget* w, const DesignRect& r) { w->setGeometry(r.x, r.y, r.w, r.h); }
 
-// Paints a picture stretched over the whole widget, smoothly.
-void drawStretched(QPainter& p, const QRect& target, const QImage& img) {
+// A picture scaled to a widget's size, area-averaged (sharper than a
+// bilinear stretch at the face's usual third of the design size) and kept
+// until the picture or the size changes.
+class Stretched {
+public:
+    const QImage& of(const QImage& src, const QSize& size) {
+        if (src.cacheKey() != key_ || size != img_.size()) {
+            key_ = src.cacheKey();
+            img_ = (src.isNull() || size.isEmpty()) ? QImage()
+                   : src.size() == size          ? src
+                                                 : src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        return img_;
+    }
+
+private:
+    qint64 key_ = -1;
+    QImage img_;
+};
+
+void drawStretched(QPainter& p, const QRect& target, const QImage& img, Stretched& cache) {
     if (img.isNull()) return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(target, img);
+    p.drawImage(target.topLeft(), cache.of(img, target.size()));
 }
 
 } // namespace
@@ -58,8 +76,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), lcdColour());
-        drawStretched(p, rect(), face_->bezelPicture(face_->digits()));
+        drawStretched(p, rect(), face_->bezelPicture(face_->digits()), cache_);
     }
+
+private:
+    Stretched cache_;
 };
 
 // The liquid-crystal display; a press opens its menu.
@@ -72,9 +93,12 @@ protected:
         if (face_->dspPic_.isNull()) return;
         QPainter p(this);
         p.fillRect(rect(), lcdColour());
-        drawStretched(p, rect(), face_->dspPic_);
+        drawStretched(p, rect(), face_->dspPic_, cache_);
     }
     void mousePressEvent(QMouseEvent* e) override { face_->openDisplayMenu(e->globalPosition().toPoint()); }
+
+private:
+    Stretched cache_;
 };
 
 class UndoMark : public Canvas {
@@ -87,8 +111,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), lcdColour());
-        drawStretched(p, rect(), FaceArt::picture("Undo"));
+        drawStretched(p, rect(), FaceArt::picture("Undo"), cache_);
     }
+
+private:
+    Stretched cache_;
 };
 
 class Keyboard : public Canvas {
@@ -102,11 +129,12 @@ protected:
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(rect(), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        drawStretched(p, rect(), FaceArt::picture(name_));
+        drawStretched(p, rect(), FaceArt::picture(name_), cache_);
     }
 
 private:
     QString name_;
+    Stretched cache_;
 };
 
 // One calculator key: its own cut of the keyboard art, lit by a pending
@@ -124,8 +152,9 @@ protected:
         const int code = CalcContainer::Code(index_);
         const FaceState::KeyLook look = FaceState::LookFor(code, core.Calc.LastFn);
         QPainter p(this);
-        drawStretched(p, rect(), look.lit ? picSel : picNor);
-        if (look.litOver) drawStretched(p, rect(), picSel);
+        if (look.lit) drawStretched(p, rect(), picSel, sel_);
+        else drawStretched(p, rect(), picNor, nor_);
+        if (look.litOver) drawStretched(p, rect(), picSel, sel_);
         if (core.Face.down[index_]) {
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(Qt::NoPen);
@@ -146,6 +175,7 @@ protected:
 
 private:
     int index_;
+    Stretched nor_, sel_;
 };
 
 } // namespace facewidgets
