@@ -28,6 +28,7 @@ void paintBody(QPainter& p) {
   body.setColorAt(0.6, QColor(40, 40, 44));
   body.setColorAt(1.0, QColor(33, 33, 36));
   p.fillRect(QRect(0, 0, kBezelW, kBezelH), body);
+  brushStreaks(p, kBezelW, kBezelH, 2);
   p.fillRect(QRect(0, 0, kBezelW, 2), QColor(110, 110, 116));
   // A champagne trim line where the upper body meets the keyboard plate.
   QLinearGradient trim(0, 425, 0, 433);

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -161,6 +163,19 @@ QImage glowOf(const QImage& src, int radius, const QColor& tint) {
   }
   boxBlur(g, radius);
   return g;
+}
+
+void brushStreaks(QPainter& p, int w, int h, unsigned seed) {
+  uint32_t state = 2463534242u + seed;
+  double level = 0;
+  for (int y = 0; y < h; ++y) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    level = 0.6 * level + 0.4 * (double(state % 1000) / 1000.0 - 0.5);
+    const int a = int(std::abs(level) * 20);
+    if (a > 0) p.fillRect(QRect(0, y, w, 1), QColor(level > 0 ? 255 : 0, level > 0 ? 255 : 0, level > 0 ? 255 : 0, a));
+  }
 }
 
 QImage newImage(int w, int h) {

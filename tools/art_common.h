@@ -36,6 +36,10 @@ void fillCentred(QPainter& p, const QString& legend, const QFont& font, QPointF 
 QImage glowOf(const QImage& src, int radius, const QColor& tint);
 void boxBlur(QImage& img, int radius);
 
+// Fine horizontal streaks of a brushed finish. They vary only downwards, so
+// the body stays seamless wherever the face stretches it sideways.
+void brushStreaks(QPainter& p, int w, int h, unsigned seed);
+
 QImage newImage(int w, int h);  // ARGB, fully transparent
 void save(const QImage& img, const QString& dir, const QString& name);
 

@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <vector>
 
@@ -176,20 +177,20 @@ QPointF frontCentre(const QRect& r) {
   return QPointF(r.center().x() + 0.5, r.bottom() + 1 - kFront / 2 - 2);
 }
 
-QPointF fCentre(const QRect& r) { return QPointF(r.center().x() + 0.5, r.top() - 30); }
+QPointF fCentre(const QRect& r) { return QPointF(r.center().x() + 0.5, r.top() - 28); }
 
 // The bracket that gathers the four CLEAR functions of the third row.
 void paintClearBracket(QPainter& p, const QColor& colour) {
   const QRect first = keyRect(32), last = keyRect(35);
-  const double y = first.top() - 58, left = first.left() + 8, right = last.right() - 8;
+  const double y = first.top() - 64, left = first.left() + 8, right = last.right() - 8;
   const QFont font = legendFont(26);
   const QPainterPath word = centredPath(legendPath(kClearWord, font),
                                         QPointF((left + right) / 2, y), 400, 19);
   const double half = word.boundingRect().width() / 2 + 14, mid = (left + right) / 2;
   p.setPen(QPen(colour, 3.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   p.setBrush(Qt::NoBrush);
-  p.drawPolyline(QPolygonF({{left, y + 14}, {left, y}, {mid - half, y}}));
-  p.drawPolyline(QPolygonF({{mid + half, y}, {right, y}, {right, y + 14}}));
+  p.drawPolyline(QPolygonF({{left, y + 12}, {left, y}, {mid - half, y}}));
+  p.drawPolyline(QPolygonF({{mid + half, y}, {right, y}, {right, y + 12}}));
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
   p.drawPath(word);
@@ -200,6 +201,7 @@ void paintPlate(QPainter& p) {
   plate.setColorAt(0, QColor(42, 42, 46));
   plate.setColorAt(1, QColor(27, 27, 30));
   p.fillRect(QRect(0, 0, kKeyboardW, kKeyboardH), plate);
+  brushStreaks(p, kKeyboardW, kKeyboardH, 1);
   p.fillRect(QRect(0, 0, kKeyboardW, 2), QColor(78, 78, 84));
   // A fine engraved border round the key field.
   p.setRenderHint(QPainter::Antialiasing);
@@ -270,18 +272,21 @@ QImage keyboard(Lit lit, bool deleteDigit) {
     if (litG && tint == Tint::Dark) mainColour = QColor(206, 206, 206);
     paintMainLegend(p, r, main, mainColour);
     if (!g.isEmpty())
-      fillCentred(gp, g, legendFont(g == kDeleteDigit ? 40 : 30), frontCentre(r), r.width() - 26, gColour);
-    if (!k.f.isEmpty() && k.code >= 32 && k.code <= 35)
-      fillCentred(fp, k.f, legendFont(28), fCentre(r) + QPointF(0, 8), 226, fColour);
-    else if (k.f.startsWith(kSun))
-      fillCentred(fp, k.f, legendFont(40), fCentre(r), 226, fColour);
+      fillCentred(gp, g, legendFont(g == kDeleteDigit ? 42 : 34), frontCentre(r), r.width() - 26, gColour);
+    if (k.f.startsWith(kSun))
+      fillCentred(fp, k.f, legendFont(50), fCentre(r), 226, fColour);
     else if (!k.f.isEmpty())
-      fillCentred(fp, k.f, legendFont(k.f.startsWith("FIX") ? 26 : 30), fCentre(r), 226, fColour);
+      fillCentred(fp, k.f, legendFont(k.f.startsWith("FIX") ? 28 : k.f.size() == 1 ? 40 : 32), fCentre(r), 226,
+                  fColour);
   }
   paintClearBracket(fp, fColour);
   fp.end();
   gp.end();
   drawLegendLayer(p, fLayer, litF, fGlow);
+  // The g glow stays on the keys: it is only ever seen in their cut-outs.
+  QRegion keys;
+  for (const KeyDef& k : keyTable()) keys += keyRect(k.code);
+  p.setClipRegion(keys);
   drawLegendLayer(p, gLayer, litG, gGlow);
   return img;
 }

@@ -64,7 +64,8 @@ void annunciator(QPainter& p, int x, int w, const QString& text) {
   p.drawText(QRect(x, 295, w, 50), Qt::AlignCenter, text);
 }
 
-QImage face(const QImage& frame, const QImage& kbd, const QImage& keys, int n, const QString& text) {
+QImage face(const QImage& frame, const QImage& kbd, const QImage& keys, int n, const QString& text,
+           const QImage* fKey = nullptr) {
   QImage out(2400, 1400, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::black);
   QPainter p(&out);
@@ -87,6 +88,7 @@ QImage face(const QImage& frame, const QImage& kbd, const QImage& keys, int n, c
       if (x == 1225 && y == 1200) continue;
       p.drawImage(QPoint(x, y), keys, r);
     }
+  if (fKey) p.drawImage(QPoint(285, 1200), *fKey, QRect(285, 760, 185, 140));
   return out;
 }
 
@@ -96,7 +98,8 @@ void writePreview(const QString& file) {
   const QImage frame = bezel();
   const QImage normal = keyboard(Lit::None, false);
   const QImage top = face(frame, normal, normal, 10, "-12,345.6789");
-  const QImage fLit = face(frame, keyboard(Lit::F, false), normal, 12, " Error 5");
+  const QImage fKeyboard = keyboard(Lit::F, false);
+  const QImage fLit = face(frame, fKeyboard, normal, 12, " Error 5", &fKeyboard);
   const QImage gLit = face(frame, normal, keyboard(Lit::G, true), 16, "  RUNNIN9  P-0.1");
   // Half size, as a large window shows it, and the default scale of 0.3.
   QString base = file;
@@ -107,6 +110,9 @@ void writePreview(const QString& file) {
   save(top.scaled(720, 420, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), ".", base + "-small.png");
   save(top.copy(0, 0, 1300, 800), ".", base + "-detail.png");
   save(gLit.copy(900, 800, 1300, 600), ".", base + "-detail-g.png");
+  save(fLit.copy(0, 860, 1300, 540), ".", base + "-detail-f.png");
+  save(gLit.copy(0, 60, 1300, 340), ".", base + "-detail-lcd.png");
+  save(gLit.copy(1100, 0, 1300, 600), ".", base + "-detail-bezel.png");
 }
 
 }  // namespace art
