@@ -147,7 +147,7 @@ std::vector<int16_t> keyTick(const KeyTick& k) {
 
 // Key press: a hard plastic tick over a short low thud.
 std::vector<int16_t> click() {
-  return keyTick({0.040, 3600, 1.6, 0.0016, 2300, 0.35, 0.0035, 190, 0.45, 0.0070, 0.62, 0.006});
+  return keyTick({0.040, 3600, 1.6, 0.0016, 2300, 0.35, 0.0035, 190, 0.30, 0.0060, 0.62, 0.006});
 }
 
 // Key release: lighter and higher than the press.
@@ -233,7 +233,7 @@ std::vector<int16_t> error() {
   };
   buzz(0.0, 0.11, 164.8);
   buzz(0.15, 0.13, 155.6);
-  return finish(s, 0.55, 0.002, 0.01);
+  return finish(s, 0.45, 0.002, 0.01);
 }
 
 struct SoundDef {
