@@ -137,7 +137,7 @@ void Calculator::ExecuteCommand() {
         const long long t = prgcode::FieldNumber(fields[2]);
         action = ThreeFields(keyNumber, t);
         if (keyNumber == 4333 && !Between(t, 0, 999)) {
-            G.SetError(title, "GTO " + fields[2] + ": there is no such program line");
+            G.SetError(title, "Can't run the program code " + code + ": there is no line " + fields[2]);
             return;
         }
     } else {
