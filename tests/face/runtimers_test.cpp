@@ -15,6 +15,14 @@ struct RunTimersTest : ::testing::Test, ProgramFixture {
         calc.Key31();
     }
     int Stops() const { return out.TapeCount("[ R/S ]->STOP"); }
+    // The stop sequence ran exactly `n` times in all.
+    void ExpectStops(int n) const {
+        EXPECT_EQ(Stops(), n);
+        EXPECT_EQ(out.Count(2), n);
+        EXPECT_EQ(out.runTimerStops, n);
+        EXPECT_EQ(out.updates, n);
+        EXPECT_TRUE(out.visible);
+    }
 };
 }  // namespace
 
@@ -34,11 +42,7 @@ TEST_F(RunTimersTest, NormalSpeedRunsOneLinePerTickAndStopsOnce) {
     EXPECT_EQ(Stops(), 0);
 
     face.RSTimer_Action();
-    EXPECT_EQ(Stops(), 1);
-    EXPECT_EQ(out.Count(2), 1);
-    EXPECT_EQ(out.runTimerStops, 1);
-    EXPECT_EQ(out.updates, 1);
-    EXPECT_TRUE(out.visible);
+    ExpectStops(1);
     EXPECT_EQ(calc.prgLine, 6);  // the next R/S goes on after the R/S line
 }
 
@@ -51,9 +55,7 @@ TEST_F(RunTimersTest, FastRunEndsWithinATickAndStopsAtTheNext) {
     EXPECT_EQ(calc.prgLine, 6);
     EXPECT_EQ(Stops(), 0);
     face.RSTimer_Action();
-    EXPECT_EQ(Stops(), 1);
-    EXPECT_EQ(out.Count(2), 1);
-    EXPECT_EQ(out.runTimerStops, 1);
+    ExpectStops(1);
 }
 
 TEST_F(RunTimersTest, ProgramEndingAtAnEmptyLineReturnsToLineZero) {
@@ -85,8 +87,7 @@ TEST_F(RunTimersTest, ErrorStopsTheRunAndLeavesTheReport) {
         EXPECT_FALSE(calc.bPrgRun);
         EXPECT_TRUE(G.bError);  // shown at the next key release, not by the run
     }
-    EXPECT_EQ(Stops(), 2);
-    EXPECT_EQ(out.Count(2), 2);
+    ExpectStops(2);
 }
 
 TEST_F(RunTimersTest, KeyPressStopsTheRunAtTheNextTick) {
@@ -95,9 +96,7 @@ TEST_F(RunTimersTest, KeyPressStopsTheRunAtTheNextTick) {
     face.RSTimer_Action();
     calc.bPrgRun = false;  // what a key press does
     face.RSTimer_Action();
-    EXPECT_EQ(Stops(), 1);
-    EXPECT_EQ(out.runTimerStops, 1);
-    EXPECT_EQ(out.Count(2), 1);
+    ExpectStops(1);
 }
 
 TEST_F(RunTimersTest, RunStartedBeyondTheLastLineStopsWithoutRunningALine) {
