@@ -36,7 +36,7 @@ void Calculator::Key4331() {
 
 void Calculator::Key4332() {
     prgcode::PrintTypedNumber(C);
-    --prgLine;
+    prgLine = prgLine > 0 ? prgLine - 1 : -1;
     if (prgLine < 0) {
         prgLine = 0;
         for (int i = static_cast<int>(PrgLst.size()) - 1; i > 0; --i) {

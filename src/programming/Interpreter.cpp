@@ -1,5 +1,6 @@
 // The program interpreter: runs one stored line through the key routine
 // that the same keys run from the keyboard.
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -100,7 +101,8 @@ Action TwoFields(const std::string& prefix, long long v) {
 
 Action ThreeFields(long long keyNumber, long long t) {
     switch (keyNumber) {
-        case 4333: return Run(&Calculator::Key4333, Move::Own);
+        case 4333:  // GTO; a line outside 000-999 (from a file) would loop on itself
+            return Between(t, 0, 999) ? Run(&Calculator::Key4333, Move::Own) : Unknown(Move::Stay);
         case 4448: case 4548:  // STO . and RCL .
             return NotYet();
         case 4410: case 4420: case 4421: case 4430: case 4440:  // register arithmetic
@@ -115,7 +117,8 @@ Action ThreeFields(long long keyNumber, long long t) {
 }  // namespace
 
 void Calculator::ExecuteCommand() {
-    if (prgLine < 0 || prgLine > G.maxlistsize || PrgLst[prgLine].empty()) {
+    const int lastLine = std::min(G.maxlistsize, static_cast<int>(PrgLst.size()) - 1);
+    if (prgLine < 0 || prgLine > lastLine || PrgLst[prgLine].empty()) {
         bPrgRun = false;
         prgLine = 0;
         return;
@@ -134,12 +137,7 @@ void Calculator::ExecuteCommand() {
     } else if (fields.size() == 3) {
         parVal = fields[2];
         const long long keyNumber = 100 * prgcode::FieldNumber(fields[0]) + prgcode::FieldNumber(fields[1]);
-        const long long t = prgcode::FieldNumber(fields[2]);
-        action = ThreeFields(keyNumber, t);
-        if (keyNumber == 4333 && !Between(t, 0, 999)) {
-            G.SetError(title, "Can't run the program code " + code + ": there is no line " + fields[2]);
-            return;
-        }
+        action = ThreeFields(keyNumber, prgcode::FieldNumber(fields[2]));
     } else {
         action = Unknown(Move::Stay);
     }

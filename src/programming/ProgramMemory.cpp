@@ -16,12 +16,11 @@ void Calculator::PrgCodeEntry(const std::string& code) {
         PrgLst[0] = LogicModeCode(S);
         prgLine = 0;
     }
-    ++prgLine;
-    if (prgLine > kLastLine) {
+    if (prgLine >= kLastLine) {
         prgLine = kLastLine;
         G.SetError("ERROR: Program Memory Overflow", "Program Memory Full");
     } else {
-        PrgLst[prgLine] = code;
+        PrgLst[++prgLine] = code;
     }
     bEdit = false;
     bUndo = false;
