@@ -12,7 +12,6 @@ void Calculator::EndOfEditing() {
     LastFn.clear();
     if (bPrgMode) DisplayPrg();
 }
-std::string Global_Methods::Display(double) { return {}; }
 
 void Calculator::Key0_9(int) {}
 void Calculator::Key10() {}

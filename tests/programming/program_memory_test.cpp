@@ -80,11 +80,12 @@ TEST_F(ProgramMemoryTest, ProgramModeOnAndOff) {
     EXPECT_TRUE(calc.bEdit);  // entering program mode does not end the entry
     EXPECT_EQ(out.TapeCount("[ P/R ] -> PRGM ON"), 1);
 
+    calc.Stk[1] = 12.5;
     calc.Key4231();
     EXPECT_FALSE(calc.bPrgMode);
     EXPECT_FALSE(calc.bEdit);
     EXPECT_EQ(calc.prgLine, 0);
-    EXPECT_EQ(out.tape.back().first, "[ P/R ] -> PRGM OFF");
+    EXPECT_EQ(out.tape.back(), std::make_pair(std::string("[ P/R ] -> PRGM OFF"), core.Methods.Display(calc.Stk[1])));
 }
 
 TEST_F(ProgramMemoryTest, ClearProgramInProgramModeLogsEveryLineForUndo) {
