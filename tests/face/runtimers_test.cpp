@@ -162,10 +162,12 @@ TEST_F(RunTimersTest, EndlessFastRunReturnsFromEveryTick) {
     core.Settings.bFast = true;
     Load({"43|33|002", "43|33|001"});
     Start();
+    G.bPrint = false;  // a tape line per GTO would only fill memory here
     for (int tick = 0; tick < 3; ++tick) {
         face.RSTimer_Action();
         EXPECT_TRUE(calc.bPrgRun);
     }
+    G.bPrint = true;
     calc.bPrgRun = false;
     face.RSTimer_Action();
     EXPECT_EQ(Stops(), 1);
