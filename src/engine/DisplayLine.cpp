@@ -32,17 +32,10 @@ void Calculator::EndOfEditing() {
 }
 
 void Calculator::DisplayX() {
-    const double x = Stk[1];
-    std::string d = M.Display(x);
-    std::size_t e = d.find('E');
-    // The line has room for two exponent digits: a value that rounds up to
-    // an exponent of 100 shows as the largest showable value instead.
-    if (e != std::string::npos && d.size() - e > 4 && d[e + 1] != '-') {
-        double top = 0;
-        ReadNumber("9." + std::string(S.nDigits - 4, '9') + "E+99", top);
-        d = M.Display(std::signbit(x) ? -top : top);
-        e = d.find('E');
-    }
+    // The number text never carries more than two exponent digits: a value
+    // that rounds up to 1E+100 is already the overflow value.
+    const std::string d = M.Display(Stk[1]);
+    const std::size_t e = d.find('E');
     const std::string mantissa = d.substr(0, e);
     const std::string exponent = e == std::string::npos ? std::string() : d.substr(e + 1);
 
