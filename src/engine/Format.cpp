@@ -53,6 +53,8 @@ bool Increment(char* d, int n) {
     return true;
 }
 
+}  // namespace
+
 // Parses to_chars' scientific output "d[.ddd]e±xx" into digits and exponent.
 void ParseSci(const char* p, const char* end, SigDigits& s) {
     s.n = 0;
@@ -65,8 +67,6 @@ void ParseSci(const char* p, const char* end, SigDigits& s) {
     for (; p < end; ++p) e = e * 10 + (*p - '0');
     s.exp = neg ? -e : e;
 }
-
-}  // namespace
 
 SigDigits RoundSig(double a, int sig) {
     SigDigits s{};
@@ -334,15 +334,18 @@ std::string Global_Methods::Display(double x) {
 std::string Global_Methods::ToString(double x) {
     if (std::isnan(x)) x = 0;
     x = ClampRange(x);
-    const SigDigits s = fmt::RoundSig(std::fabs(x), 16);
-    int n = s.n;
-    while (n > 1 && s.d[n - 1] == '0') --n;
+    // The shortest digits that read back to the same double: an operand
+    // kept as text loses nothing.
+    SigDigits s{};
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    fmt::ParseSci(buf, r.ptr, s);
     std::string out;
-    out.reserve(24);
+    out.reserve(26);
     out += x < 0 ? '-' : '+';
     out += s.d[0];
     out += '.';
-    out.append(s.d + 1, static_cast<std::size_t>(n - 1));
+    out.append(s.d + 1, static_cast<std::size_t>(s.n - 1));
     AppendExponent(out, s.exp);
     return out;
 }

@@ -24,6 +24,9 @@ struct FixedDigits {
 };
 void RoundFixed(double a, int decs, FixedDigits& out);
 
+// Parses to_chars' scientific output "d[.ddd]e+xx" into s.
+void ParseSci(const char* p, const char* end, SigDigits& s);
+
 // Reads back "<digits> x 10^exp" as the nearest double.
 double ReadSig(const SigDigits& s);
 // Reads back the fixed digits as the nearest double.

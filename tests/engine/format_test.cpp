@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -182,7 +183,7 @@ TEST_F(FormatFixture, FormatRoutinesWriteNoLeadingBlank) {
     EXPECT_EQ(M.FormatENG(12345.678), "12.3457E+03");
 }
 
-TEST_F(FormatFixture, ToStringIsFullPrecisionAndLocaleFree) {
+TEST_F(FormatFixture, ToStringIsExactAndLocaleFree) {
     S.decSep = ",";
     S.thSep = ".";
     EXPECT_EQ(M.ToString(-1.5), "-1.5E+00");
@@ -192,6 +193,14 @@ TEST_F(FormatFixture, ToStringIsFullPrecisionAndLocaleFree) {
     EXPECT_EQ(M.ToString(1.0 / 3), "+3.333333333333333E-01");
     EXPECT_EQ(M.ToString(2.0 / 3), "+6.666666666666666E-01");
     EXPECT_EQ(M.ToString(1e-300), "+1.E-300");
+    // Every double reads back unchanged.
+    EXPECT_EQ(M.ToString(0.1 + 0.2), "+3.0000000000000004E-01");
+    for (double v : {0.1 + 0.2, 2.0 / 3, -1e-310, 1.7976931348623157e308, 123456789.98765432}) {
+        const std::string t = M.ToString(v);
+        double back = 0;
+        std::from_chars(t.data() + (t[0] == '+'), t.data() + t.size(), back);
+        EXPECT_EQ(back, v) << t;
+    }
     EXPECT_EQ(M.ToString(kInf), "+9.999999999E+99");
 }
 
