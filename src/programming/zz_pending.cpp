@@ -4,35 +4,20 @@
 
 namespace k7q {
 
-void Calculator::EndOfEditing() {
-    bEdit = false;
-    bUndo = false;
-    parVal.clear();
-    bLift = true;
-    LastFn.clear();
-    if (bPrgMode) DisplayPrg();
-}
-
-void Calculator::Key0_9(int) {}
 void Calculator::Key10() {}
-void Calculator::Key16() {}
 void Calculator::Key20() {}
 void Calculator::Key21() {}
 void Calculator::Key23() {}
 void Calculator::Key24() {}
 void Calculator::Key25() {}
-void Calculator::Key26() {}
 void Calculator::Key30() {}
 void Calculator::Key33() {}
 void Calculator::Key34() {}
 void Calculator::Key35() {}
 void Calculator::Key36() {}
 void Calculator::Key40() {}
-void Calculator::Key48() {}
-void Calculator::Key4209() {}
 void Calculator::Key4216() {}
 void Calculator::Key4226() {}
-void Calculator::Key4248() {}
 void Calculator::Key4336() {}
 void Calculator::Key4340() {}
 void Calculator::Key4344() {}

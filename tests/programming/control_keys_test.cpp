@@ -11,7 +11,13 @@ struct ControlKeysTest : ::testing::Test, ProgramFixture {};
 
 TEST_F(ControlKeysTest, RunStopStartsARunOrEndsTheOneOn) {
     G.bPrint = true;
+    calc.Key0_9(7);
+    out.tape.clear();
     calc.Key31();
+    EXPECT_FALSE(calc.bEdit);
+    ASSERT_EQ(out.tape.size(), 2u);
+    EXPECT_EQ(out.tape[0], std::make_pair(std::string(), core.Methods.Display(7)));  // the typed number first
+    out.tape.erase(out.tape.begin());
     EXPECT_TRUE(calc.bPrgRun);
     EXPECT_EQ(out.drawn, (std::vector<std::string>{"  RUNNIN9  "}));
     EXPECT_EQ(out.runTimerStarts, 1);

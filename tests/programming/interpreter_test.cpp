@@ -143,3 +143,24 @@ TEST_F(InterpreterTest, StoredRunStopStartsARunWhenNoneIsOn) {
     EXPECT_EQ(out.drawn.back(), "  RUNNIN9  ");
     EXPECT_EQ(out.TapeCount("[ R/S ]->RUN"), 1);
 }
+
+// Stored keys do what the keys do: digit lines build one number, f digit
+// is FIX and f . is SCI.
+TEST_F(InterpreterTest, EntryAndFormatLinesRunAsTheirKeys) {
+    Load({"1", "48", "5", "42|4", "42|48"});
+    calc.prgLine = 1;
+    for (int expected = 2; expected <= 4; ++expected) {
+        calc.ExecuteCommand();
+        EXPECT_EQ(calc.prgLine, expected);
+    }
+    EXPECT_TRUE(calc.bEdit);
+    EXPECT_EQ(calc.Stk[1], 1.5);
+    calc.ExecuteCommand();
+    EXPECT_EQ(core.Settings.fixMode, "FIX");
+    EXPECT_EQ(core.Settings.nDecs, 4);
+    EXPECT_FALSE(calc.bEdit);
+    calc.ExecuteCommand();
+    EXPECT_EQ(core.Settings.fixMode, "SCI");
+    EXPECT_EQ(calc.prgLine, 6);
+    EXPECT_FALSE(G.bError);
+}
