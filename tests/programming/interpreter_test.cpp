@@ -164,3 +164,30 @@ TEST_F(InterpreterTest, EntryAndFormatLinesRunAsTheirKeys) {
     EXPECT_EQ(calc.prgLine, 6);
     EXPECT_FALSE(G.bError);
 }
+
+// 2 ENTER 3 + stored as codes, after the logic-mode line 000.
+TEST_F(InterpreterTest, StepsAStoredCalculation) {
+    core.Settings.bALG = true;
+    Load({"2", "36", "3", "40", "31"});
+    calc.prgLine = 0;
+    calc.bPrgRun = true;
+    for (int expected = 1; expected <= 6; ++expected) {
+        calc.ExecuteCommand();
+        EXPECT_EQ(calc.prgLine, expected);
+    }
+    EXPECT_FALSE(core.Settings.bALG);  // line 000 holds 42|16
+    EXPECT_EQ(calc.Stk[1], 5);
+    EXPECT_EQ(calc.Stk[0], 3);  // last X
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_FALSE(G.bError);
+}
+
+// A routine's own error leaves its report and the pointer still moves on.
+TEST_F(InterpreterTest, RoutineErrorsKeepTheirReportAndMoveOn) {
+    Load({"0", "36", "10"});
+    calc.prgLine = 1;
+    for (int i = 0; i < 3; ++i) calc.ExecuteCommand();
+    EXPECT_EQ(calc.prgLine, 4);
+    EXPECT_TRUE(G.bError);
+    EXPECT_EQ(G.errTitle.rfind("ERROR: Program line", 0), std::string::npos);
+}
