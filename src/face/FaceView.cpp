@@ -16,6 +16,7 @@ FaceView Compute(const Core& core) {
         return v;
     }
     v.colour = Global_Variables::DisplayColour(Settings_Vars::ClampInt(S.iDspBrth, 0, 9));
+    v.lcd = core.Face.dspVisible;  // a running program blinks it
     v.steady = true;
     v.undo = calc.bUndo;
     v.f = calc.LastFn == "42";

@@ -13,7 +13,7 @@ class Settings_Vars;
 struct FaceView {
     bool on = true;
     Rgb colour;               // display colour, also written to Globals.colorDsp
-    bool lcd = true;          // LCD canvas shown
+    bool lcd = true;          // LCD canvas shown (off, or the dark phase of a blink: hidden)
     bool undo = false;        // undo mark
     bool f = false;           // "F"
     bool g = false;           // "G"

@@ -64,6 +64,9 @@ TEST_F(FaceViewTest, AnnunciatorsFollowState) {
     EXPECT_EQ(v.colour, (Rgb{163, 178, 140}));
     core.Calc.bPrgRun = true;
     EXPECT_FALSE(View().renderLine);
+    core.Face.dspVisible = false;  // the dark phase of a running display's blink
+    EXPECT_FALSE(View().lcd);
+    EXPECT_TRUE(View().steady);
     // Off hides everything and dims the display, whatever the brightness.
     core.Globals.bOFF = true;
     v = View();

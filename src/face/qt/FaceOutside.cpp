@@ -55,6 +55,9 @@ void FaceOutside::DspNumber(const std::string& line) {
 void FaceOutside::UpdateDisplay() {
     if (face_) face_->UpdateDisplay();
 }
+void FaceOutside::SetDisplayVisible(bool visible) {
+    if (face_) face_->setDisplayShown(visible);
+}
 void FaceOutside::RepaintKey(int index) {
     if (face_) face_->RepaintKey(index);
 }

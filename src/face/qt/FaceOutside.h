@@ -28,6 +28,7 @@ public:
 
     void DspNumber(const std::string& line) override;
     void UpdateDisplay() override;
+    void SetDisplayVisible(bool visible) override;
     void RepaintKey(int index) override;
     void RepaintBezel() override;
 

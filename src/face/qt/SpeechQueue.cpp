@@ -2,6 +2,10 @@
 
 #include <QTextToSpeech>
 
+namespace {
+constexpr size_t kMaxWaiting = 64;
+}
+
 SpeechQueue::SpeechQueue(QObject* parent) : QObject(parent) {
     const QStringList engines = QTextToSpeech::availableEngines();
     if (engines.isEmpty()) return;
@@ -18,6 +22,8 @@ SpeechQueue::~SpeechQueue() = default;
 
 void SpeechQueue::speak(const QString& text) {
     if (!tts_ || tts_->state() == QTextToSpeech::Error) return;
+    // An engine that never finishes must not make the queue grow for ever.
+    if (queue_.size() >= kMaxWaiting) queue_.pop_front();
     queue_.push_back(text);
     next();
 }
