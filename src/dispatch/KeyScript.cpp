@@ -114,7 +114,8 @@ bool KeyScript::RunKeys(const std::string& line, std::string& error) {
     for (const std::string& w : words) {
         int code = -1;
         if (!ParseInt(w, code)) {
-            error = (indexes.empty() ? "unknown command '" : "unknown key code '") + w + "'";
+            const bool numeric = w.find_first_not_of("+-0123456789") == std::string::npos;
+            error = (indexes.empty() && !numeric ? "unknown command '" : "unknown key code '") + w + "'";
             return false;
         }
         const int index = CalcContainer::IndexOf(code);
