@@ -4,16 +4,6 @@
 
 namespace k7q {
 
-void Calculator::EndOfEditing() {}
-void Calculator::DisplayX() {}
-void Calculator::Key4209() {}
-void Calculator::Key4248() {}
-void Calculator::Key4236() {}
-void Calculator::Key0_9(int) {}
-void Calculator::Key48() {}
-void Calculator::Key26() {}
-void Calculator::Key16() {}
-void Calculator::Key4330() {}
 void Calculator::Key10() {}
 void Calculator::Key20() {}
 void Calculator::Key21() {}
@@ -33,7 +23,6 @@ void Calculator::Key4226() {}
 void Calculator::Key4340() {}
 void Calculator::Key4344() {}
 void Calculator::Key4345() {}
-void Calculator::Key4310() {}
 void Calculator::PrgCodeEntry(const std::string&) {}
 void Calculator::ExecuteCommand() {}
 void Calculator::DisplayPrg() {}
