@@ -7,10 +7,10 @@
 
 #include "engine/Core.h"
 
-namespace k7q::testing {
+namespace k7q::dispatch_testing {
 
 // Records what the core asks of the outside, one text per call.
-struct RecordingOutside : Outside {
+struct DispatchOutside : Outside {
     std::vector<std::string> calls;
     std::vector<std::string> spoken;
     void PrintKey(const std::string& k, const std::string& v) override { calls.push_back("tape " + k + "|" + v); }
@@ -33,7 +33,7 @@ struct RecordingOutside : Outside {
 };
 
 struct DispatchTest : ::testing::Test {
-    RecordingOutside out;
+    DispatchOutside out;
     Core core{out};
     Calculator& calc = core.Calc;
     Settings_Vars& S = core.Settings;
@@ -57,4 +57,4 @@ struct DispatchTest : ::testing::Test {
     }
 };
 
-}  // namespace k7q::testing
+}  // namespace k7q::dispatch_testing

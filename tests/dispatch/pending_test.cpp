@@ -5,7 +5,7 @@
 #include "dispatch/Routines.h"
 
 using namespace k7q;
-using k7q::testing::DispatchTest;
+using k7q::dispatch_testing::DispatchTest;
 namespace r = k7q::routines;
 
 namespace {

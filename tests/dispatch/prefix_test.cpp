@@ -2,7 +2,7 @@
 #include "dispatch/SpokenNames.h"
 
 using namespace k7q;
-using k7q::testing::DispatchTest;
+using k7q::dispatch_testing::DispatchTest;
 
 namespace {
 
