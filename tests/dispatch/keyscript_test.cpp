@@ -111,3 +111,40 @@ TEST_F(KeyScriptTest, DownLeavesTheLastKeyHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random command lines, valid keys mixed with junk: every line that is not
+// blank or a comment gets exactly one answer, tape lines aside.
+TEST_F(KeyScriptTest, AnyInputGetsOneAnswerPerLine) {
+    const char* words[] = {"reset", "set", "tape", "on", "off", "down", "nDecs", "nDigits", "fixMode", "SCI",
+                           "decSep", ",", "bALG", "true", "#", "47", "-3", "x", "\x01\xff", "99"};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string line;
+        const unsigned count = next(8);
+        for (unsigned w = 0; w < count; ++w) {
+            if (w) line += ' ';
+            if (next(3) == 0)
+                line += words[next(std::size(words))];
+            else
+                line += std::to_string(CalcContainer::kCodes[next(CalcContainer::kKeys)]);
+        }
+        lines.clear();
+        script.Run(line);
+        std::size_t answers = 0;
+        for (const auto& l : lines)
+            if (l.rfind("tape: ", 0) != 0) ++answers;
+        const bool silent = count == 0 || line[0] == '#';
+        ASSERT_EQ(answers, silent ? 0u : 1u) << line;
+        if (answers) {
+            ASSERT_TRUE(IsState(lines.back()) || IsError(lines.back())) << line;
+        }
+    }
+}
+
+}  // namespace
