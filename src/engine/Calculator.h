@@ -93,10 +93,27 @@ public:
     void Key4226();  // f EEX: ALG
     void Key4336();  // g ENTER
     void Key4340();  // g +
+    // Prints the number being typed, if any, ahead of a key's own tape line.
+    void PrintEntry();
+
+private:
+    // RPN: Y op X into X with the stack dropped; ALG: one chain operator.
+    void OperatorKey(int code);
+    // %T, Δ% and %: X from X and Y (and the chain's left operand for ALG %).
+    void PercentKey(int code);
+
+public:
 
     // ---- Algebraic chain
     void Key4344();  // g STO: "("
     void Key4345();  // g RCL: ")"
+    // One operator key in ALG: "+", "-", "x", "÷" or "^".
+    void Algebraic(const std::string& op);
+    // One evaluation step of the chain, or the whole chain when all is set;
+    // does nothing in RPN.
+    void CalcPrevious(bool all);
+    // A pending chain keeps a recall from lifting the stack, in ALG only.
+    bool ChainBlocksLift() const;
 
     // ---- Undo log
     void Key4310();  // g ÷: UNDO
