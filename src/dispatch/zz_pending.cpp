@@ -4,25 +4,6 @@
 
 namespace k7q {
 
-void Calculator::Key10() {}
-void Calculator::Key20() {}
-void Calculator::Key21() {}
-void Calculator::Key30() {}
-void Calculator::Key40() {}
-void Calculator::Key23() {}
-void Calculator::Key24() {}
-void Calculator::Key25() {}
-void Calculator::Key33() {}
-void Calculator::Key34() {}
-void Calculator::Key35() {}
-void Calculator::Key36() {}
-void Calculator::Key42() {}
-void Calculator::Key43() {}
-void Calculator::Key4216() {}
-void Calculator::Key4226() {}
-void Calculator::Key4340() {}
-void Calculator::Key4344() {}
-void Calculator::Key4345() {}
 void Calculator::PrgCodeEntry(const std::string&) {}
 void Calculator::ExecuteCommand() {}
 void Calculator::DisplayPrg() {}
