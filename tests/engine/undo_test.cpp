@@ -110,6 +110,26 @@ TEST_F(Undo, TwoClearedXValuesGiveBackTheNewest) {
     EXPECT_EQ(calc.Stk[1], 7);
 }
 
+TEST_F(Undo, AKeyActionAfterADeletionPutsTheMarkOut) {
+    type("45");
+    calc.Key4330();
+    calc.Key36();
+    calc.Key4310();
+    EXPECT_EQ(calc.Stk[1], 4);
+    EXPECT_EQ(calc.editNum, "+4");
+    EXPECT_FALSE(calc.bEdit);
+    EXPECT_EQ(calc.UndoStack, (std::vector<std::string>{"DEL|+45"}));
+}
+
+TEST_F(Undo, ClearedXComesBack) {
+    type("7");
+    calc.Key35();
+    EXPECT_TRUE(calc.bUndo);
+    calc.Key4310();
+    EXPECT_EQ(calc.Stk[1], 7);
+    EXPECT_FALSE(calc.bUndo);
+}
+
 TEST_F(Undo, ClxTwiceLeavesNothingToUndo) {
     type("7");
     calc.Key35();
