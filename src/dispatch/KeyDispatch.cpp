@@ -1,5 +1,6 @@
 // The key press: prologue, prefix state machine, run or record, speech.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "dispatch/Routines.h"
@@ -90,6 +91,11 @@ private:
     bool IsSto() const { return StartsWith(L, "44"); }
     bool IsRcl() const { return StartsWith(L, "45"); }
     bool IsRclG() const { return StartsWith(L, "45|43"); }
+    // The operator slot of a "44|op" or "45|op" state, or -1.
+    int PendingOperator() const {
+        if (L.size() != 5 || L[2] != '|') return -1;
+        return OperatorSlot(std::atoi(L.c_str() + 3));
+    }
 
     void Say(const std::string& s) {
         if (S.bSpeak && !s.empty()) C.Out.Speak(s);
@@ -196,10 +202,8 @@ void Dispatcher::Digit() {
         else if (L == "44|48") rt = r::Key4448;
         else if (L == "45" || L == "45|43") rt = r::Key45;
         else if (L == "45|48") rt = r::Key4548;
-        else if (L.size() == 5) {
-            const int slot = OperatorSlot(std::atoi(L.c_str() + 3));
-            if (slot >= 0) rt = IsSto() ? kStoDigit[slot] : kRclDigit[slot];
-        }
+        else if (const int slot = PendingOperator(); slot >= 0)
+            rt = IsSto() ? kStoDigit[slot] : kRclDigit[slot];
         if (!rt) return;
         Say(say);
         if (calc.bPrgMode) {
@@ -239,7 +243,7 @@ void Dispatcher::FinancialKey() {
     if (IsG()) return RunOrRecord(kGFin[k], "43|" + text, say);
     if (IsSto() || IsRcl()) {
         Routine rt;
-        const int slot = L.size() == 5 ? OperatorSlot(std::atoi(L.c_str() + 3)) : -1;
+        const int slot = PendingOperator();
         if (IsRclG()) rt = kRclGFin[k];
         else if (slot >= 0) rt = IsSto() ? kStoOpFin[slot][k] : kRclOpFin[slot][k];
         else rt = IsSto() ? kStoFin[k] : kRclFin[k];
