@@ -1,5 +1,7 @@
 // What each key records in program mode, and the program-line keys.
 #include "dispatch/DispatchFixture.h"
+#include <algorithm>
+
 #include "dispatch/Routines.h"
 
 using namespace k7q;
@@ -99,6 +101,22 @@ TEST_F(DispatchTest, GtoDigitsAcrossAnInterruptionAddressOneLine) {
     Keys({43, 33, 4, 48, 5, 6});
     EXPECT_EQ(calc.prgLine, 456);
     EXPECT_EQ(calc.LastFn, "");
+}
+
+TEST_F(DispatchTest, SingleStepRunsItsLineAtTheRelease) {
+    calc.PrgLst[1] = "7";
+    calc.PrgLst[2] = "10";
+    calc.prgLine = 1;
+    Down(32);
+    EXPECT_EQ(calc.Stk[1], 0);  // only shown while held
+    EXPECT_TRUE(out.Saw("dsp " + calc.dspLine));
+    Up(32);
+    EXPECT_EQ(calc.Stk[1], 7);
+    EXPECT_FALSE(out.Saw("error ERROR: '÷' operation|Division by 0.0"));
+    Keys({35, 32});  // ÷ by 0 at the next step: shown by that release
+    EXPECT_TRUE(std::any_of(out.calls.begin(), out.calls.end(),
+                            [](const std::string& c) { return c.rfind("error ", 0) == 0; }));
+    EXPECT_FALSE(G.bError);
 }
 
 }  // namespace
