@@ -5,7 +5,7 @@
 namespace k7q::DisplayMenu {
 
 std::string Copy(Core& core) {
-    std::string text = core.Methods.ToString(core.Calc.Stk[1]);
+    std::string text = ClipboardText(core.Calc.Stk[1]);
     core.Calc.EndOfEditing();
     return text;
 }

@@ -22,4 +22,10 @@ std::optional<double> ParseLocaleFree(const std::string& text) {
     return negative ? -v : v;
 }
 
+std::string ClipboardText(double x) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, r.ptr);
+}
+
 } // namespace k7q::DisplayMenu

@@ -126,6 +126,16 @@ TEST_F(FaceViewTest, SoundGating) {
     }
 }
 
+TEST(PasteText, ClipboardTextReadsBack) {
+    using DisplayMenu::ClipboardText;
+    EXPECT_EQ(ClipboardText(12.5), "12.5");
+    EXPECT_EQ(ClipboardText(-1234.567), "-1234.567");
+    EXPECT_EQ(ClipboardText(0), "0");
+    EXPECT_EQ(ClipboardText(1e20), "1e+20");
+    for (double x : {0.1, 1.0 / 3, -2.0 / 3, 1e-300, 9.999999999e99, 123456789012345678.0, 5e-324})
+        EXPECT_EQ(DisplayMenu::ParseLocaleFree(ClipboardText(x)), x) << ClipboardText(x);
+}
+
 TEST(PasteText, LocaleFreeNumbers) {
     using DisplayMenu::ParseLocaleFree;
     EXPECT_EQ(ParseLocaleFree("12.5"), 12.5);

@@ -1,0 +1,115 @@
+#include <QTest>
+#include <algorithm>
+
+#include "face/qt/FaceTestSupport.h"
+
+using namespace k7q;
+using facetest::FaceTest;
+
+namespace {
+
+// X + 1 as a stored program: 001 "1", 002 "+", then an empty line ends it.
+struct RunTimerTest : FaceTest {
+    void SetUp() override {
+        FaceTest::SetUp();
+        core->Calc.PrgLst[1] = "1";
+        core->Calc.PrgLst[2] = "40";
+        core->Calc.Stk[1] = 5;
+        core->Calc.prgLine = 1;
+        core->Calc.EndOfEditing();
+        face->UpdateDisplay();
+    }
+    QColor LcdAt(int x) { return face->displayPicture().pixelColor(x, 60); }
+    long StopLines() const {
+        return std::count(out->tape.begin(), out->tape.end(), std::make_pair(std::string("[ R/S ]->STOP"), std::string()));
+    }
+};
+
+} // namespace
+
+TEST_F(RunTimerTest, TicksStepOneLineEach) {
+    core->Calc.Key31();
+    ASSERT_TRUE(core->Calc.bPrgRun);
+    ASSERT_TRUE(face->runTimer().isActive());
+    EXPECT_EQ(face->runTimer().interval(), 100);
+    EXPECT_FALSE(face->runTimer().isSingleShot());
+    EXPECT_EQ(LcdAt(220), facetest::GlyphColour("cru"));  // "  RUNNIN9  "
+    face->runTimer().stop();  // the test drives the ticks itself
+
+    core->Face.RSTimer_Action();
+    EXPECT_EQ(core->Calc.prgLine, 2);
+    EXPECT_EQ(core->Calc.Stk[1], 1);
+    EXPECT_FALSE(face->displayShown());  // blink: dark phase
+    core->Face.RSTimer_Action();
+    EXPECT_EQ(core->Calc.prgLine, 3);
+    EXPECT_EQ(core->Calc.Stk[1], 6);
+    EXPECT_TRUE(face->displayShown());
+    core->Face.RSTimer_Action();  // the empty line ends the run
+    EXPECT_FALSE(core->Calc.bPrgRun);
+    core->Face.RSTimer_Action();  // the stop sequence
+    EXPECT_TRUE(face->displayShown());
+    EXPECT_EQ(out->sounds.back(), 2);
+    EXPECT_EQ(LcdAt(120), facetest::GlyphColour("d06"));
+}
+
+TEST_F(RunTimerTest, RunsOnItsOwnTimer) {
+    core->Globals.bPrint = true;
+    core->Calc.Key31();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !face->runTimer().isActive(); }, 5000));
+    EXPECT_EQ(core->Calc.Stk[1], 6);
+    EXPECT_TRUE(face->display()->isVisible());
+    EXPECT_EQ(LcdAt(120), facetest::GlyphColour("d06"));
+    EXPECT_EQ(StopLines(), 1);
+}
+
+TEST_F(RunTimerTest, PauseShowsTheLineThenRunsOn) {
+    core->Calc.PrgLst[2] = "43|31";  // PSE
+    core->Calc.PrgLst[3] = "40";
+    core->Calc.Key31();
+    face->runTimer().stop();
+    core->Face.RSTimer_Action();
+    core->Face.RSTimer_Action();  // PSE
+    EXPECT_TRUE(core->Calc.bPause);
+    EXPECT_TRUE(face->pauseTimer().isActive());
+    EXPECT_TRUE(face->pauseTimer().isSingleShot());
+    EXPECT_EQ(face->pauseTimer().interval(), 2000);
+    EXPECT_TRUE(face->displayShown());
+    EXPECT_EQ(LcdAt(120), facetest::GlyphColour("d01"));  // X, steady
+    core->Face.RSTimer_Action();  // ticks do nothing while paused
+    EXPECT_TRUE(face->displayShown());
+    face->pauseTimer().stop();
+    core->Face.PauseTimer_Action();
+    EXPECT_FALSE(core->Calc.bPause);
+    EXPECT_EQ(LcdAt(220), facetest::GlyphColour("cru"));
+}
+
+TEST_F(RunTimerTest, EndlessRunStaysResponsiveAndStops) {
+    // 001 1, 002 +, 003 GTO 001: runs for ever until something stops it.
+    core->Calc.PrgLst[3] = "43|33|001";
+    for (bool fast : {false, true}) {
+        core->Settings.bFast = fast;
+        core->Calc.prgLine = 1;
+        core->Globals.bPrint = true;
+        out->tape.clear();
+        core->Calc.Key31();
+        // A key press arrives through the event loop while the program runs;
+        // it only stops the run: no click, no key action.
+        const double before = core->Calc.Stk[1];
+        bool handled = false;
+        QTimer::singleShot(300, [&] {
+            handled = true;
+            out->sounds.clear();
+            core->Face.kbdDown(5);
+            EXPECT_FALSE(core->Calc.bPrgRun);
+            EXPECT_FALSE(core->Face.down[5]);
+            core->Face.kbdUp(5);
+            EXPECT_TRUE(out->sounds.empty());
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handled; }, 2000)) << fast;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !face->runTimer().isActive(); }, 2000)) << fast;
+        EXPECT_GT(core->Calc.Stk[1], before) << fast;
+        EXPECT_EQ(out->sounds.back(), 2) << fast;
+        EXPECT_EQ(StopLines(), 1) << fast;
+        EXPECT_TRUE(face->display()->isVisible()) << fast;
+    }
+}
