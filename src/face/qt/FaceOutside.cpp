@@ -44,6 +44,7 @@ void FaceOutside::ShowErrorBox(const std::string& title, const std::string& deta
     const QString appName = face_ ? QString::fromStdString(face_->core().Globals.appName) : QString();
     QMessageBox box(QMessageBox::Critical, appName, QString::fromStdString(title + "\n" + detail), QMessageBox::NoButton,
                     face_ ? face_->window() : nullptr);
+    box.setTextFormat(Qt::PlainText);  // error texts are never markup
     QPushButton* ok = box.addButton("Ok", QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.exec();

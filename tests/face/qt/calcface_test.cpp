@@ -1,6 +1,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include "face/FaceLayout.h"
@@ -227,4 +229,24 @@ TEST_F(FaceTest, OutsideWithoutSoundFilesOrSpeechStaysQuiet) {
     detached.DspNumber(" 1");
     detached.UpdateDisplay();
     SUCCEED();
+}
+
+TEST_F(FaceTest, ErrorBoxHasStopIconAndOneOk) {
+    FaceOutside real;
+    real.attach(face.get());
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        box->buttons().front()->click();
+    });
+    real.ShowErrorBox("ERROR: 'PMT' calculation", "Can't calculate 'PMT' with 'N' = 0");
+    EXPECT_EQ(text, "ERROR: 'PMT' calculation\nCan't calculate 'PMT' with 'N' = 0");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, QStringList{"Ok"});
 }
