@@ -194,6 +194,7 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
     for (FL::Annunciator a : creation) {
         auto* l = new QLabel(QString::fromUtf8(placeholders[a]), backFrame_);
         l->setAlignment(Qt::AlignCenter);
+        l->setTextFormat(Qt::PlainText);
         l->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         l->setFocusPolicy(Qt::NoFocus);
         QPalette pal = l->palette();
