@@ -25,17 +25,19 @@ QColor toQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 void setRect(QWidget* w, const DesignRect& r) { w->setGeometry(r.x, r.y, r.w, r.h); }
 
-// A picture scaled to a widget's size, area-averaged (sharper than a
-// bilinear stretch at the face's usual third of the design size) and kept
-// until the picture or the size changes.
+// A picture scaled to a widget's size in device pixels, area-averaged
+// (sharper than a bilinear stretch at the face's usual third of the design
+// size) and kept until the picture, the size or the pixel ratio changes.
 class Stretched {
 public:
-    const QImage& of(const QImage& src, const QSize& size) {
-        if (src.cacheKey() != key_ || size != img_.size()) {
+    const QImage& of(const QImage& src, const QSize& size, qreal dpr) {
+        const QSize pixels = (QSizeF(size) * dpr).toSize();
+        if (src.cacheKey() != key_ || pixels != img_.size() || dpr != img_.devicePixelRatio()) {
             key_ = src.cacheKey();
-            img_ = (src.isNull() || size.isEmpty()) ? QImage()
-                   : src.size() == size          ? src
-                                                 : src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            img_ = (src.isNull() || pixels.isEmpty()) ? QImage()
+                   : src.size() == pixels          ? src
+                                                   : src.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            img_.setDevicePixelRatio(dpr);
         }
         return img_;
     }
@@ -47,7 +49,7 @@ private:
 
 void drawStretched(QPainter& p, const QRect& target, const QImage& img, Stretched& cache) {
     if (img.isNull()) return;
-    p.drawImage(target.topLeft(), cache.of(img, target.size()));
+    p.drawImage(target.topLeft(), cache.of(img, target.size(), p.device()->devicePixelRatioF()));
 }
 
 } // namespace
