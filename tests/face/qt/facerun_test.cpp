@@ -91,10 +91,12 @@ TEST_F(RunTimerTest, EndlessRunStaysResponsiveAndStops) {
         core->Calc.prgLine = 1;
         core->Globals.bPrint = true;
         out->tape.clear();
+        // The loop adds 1 to the larger of X and Y with every pass.
+        auto count = [&] { return std::max(core->Calc.Stk[1], core->Calc.Stk[2]); };
+        const double before = count();
         core->Calc.Key31();
         // A key press arrives through the event loop while the program runs;
         // it only stops the run: no click, no key action.
-        const double before = core->Calc.Stk[1];
         bool handled = false;
         QTimer::singleShot(300, [&] {
             handled = true;
@@ -107,7 +109,7 @@ TEST_F(RunTimerTest, EndlessRunStaysResponsiveAndStops) {
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return handled; }, 2000)) << fast;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !face->runTimer().isActive(); }, 2000)) << fast;
-        EXPECT_GT(core->Calc.Stk[1], before) << fast;
+        EXPECT_GT(count(), before) << fast;
         EXPECT_EQ(out->sounds.back(), 2) << fast;
         EXPECT_EQ(StopLines(), 1) << fast;
         EXPECT_TRUE(face->display()->isVisible()) << fast;
