@@ -146,6 +146,12 @@ TEST_F(DisplayLine, PrefixShowsTheMantissaDigits) {
         {-1.2345e200, 10, "1234500000"},
         {1.0 / 3.0, 16, "3333333333333333"},
         {9.99999999999e99, 10, "1000000000"},
+        // An exact tie rounds away from zero, as in every number text.
+        {12345678905, 10, "1234567891"},
+        {-1234567890123456.5, 16, "1234567890123457"},
+        // Digit counts outside the display's range are held to it.
+        {1.5, -3, "1500000000"},
+        {1.5, 40, "1500000000000000"},
     };
     core.Globals.bPrint = true;
     for (const auto& c : cases) {
