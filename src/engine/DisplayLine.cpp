@@ -44,7 +44,7 @@ void Calculator::DisplayX() {
     const std::string decimals = p == std::string::npos ? std::string() : mantissa.substr(p + S.decSep.size());
 
     const int cells = CountDigits(intText) + CountDigits(decimals);
-    const int room = exponent.empty() ? S.nDigits : S.nDigits - 3;
+    const int room = exponent.empty() ? S.Digits() : S.Digits() - 3;
     dspLine = intText + S.decSep + decimals + std::string(room > cells ? room - cells : 0, ' ') + exponent;
 }
 

@@ -42,6 +42,9 @@ TEST_F(DisplayLine, NumberLineOfX) {
         {1234.5678, "SCI", 2, 16, ",", " 1,234567800000+03"},
         {12345678901.5, "FIX", 2, 16, ",", " 12.345.678.901,50" + B(3)},
         {-1e100, "SCI", 2, 16, ".", "-9.999999999999+99"},
+        // Digit counts outside 10..16 are held to the display's range.
+        {-1234.567, "FIX", 2, 40, ".", "-1,234.57" + B(10)},
+        {1234.5678, "SCI", 2, 3, ".", " 1.234568+03"},
         // A value that rounds up to an exponent of 100 shows the overflow value.
         {9.99999996e99, "FIX", 2, 10, ".", " 9.999999+99"},
         {-9.99999996e99, "SCI", 2, 10, ",", "-9,999999+99"},
