@@ -1,6 +1,7 @@
 #include "dispatch/KeyScript.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <sstream>
@@ -44,6 +45,7 @@ void KeyScript::Reset() {
     G.errMsg.clear();
     G.buUpEvent = false;
     G.bPrint = tapeOn;
+    running = false;
     G.colorDsp = Global_Variables::DisplayColour(C.Settings.iDspBrth);
     calc.LastFn.clear();
     calc.lblSeq.clear();
@@ -127,9 +129,29 @@ bool KeyScript::RunKeys(const std::string& line, std::string& error) {
     }
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         C.Face.kbdDown(indexes[i]);
-        if (!(hold && i + 1 == indexes.size())) C.Face.kbdUp(indexes[i]);
+        if (!(hold && i + 1 == indexes.size())) {
+            C.Face.kbdUp(indexes[i]);
+            LetProgramRun();
+        }
     }
     return true;
+}
+
+void KeyScript::LetProgramRun() {
+    if (C.Calc.bPrgRun) running = true;
+    if (!running) return;
+    // An endless program is left running; the next key press stops it.
+    constexpr int kMaxTicks = 200000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int tick = 0; tick < kMaxTicks && std::chrono::steady_clock::now() < deadline; ++tick) {
+        if (C.Calc.bPause) C.Face.PauseTimer_Action();
+        const bool wasRunning = C.Calc.bPrgRun;
+        C.Face.RSTimer_Action();
+        if (!wasRunning) {
+            running = false;
+            return;
+        }
+    }
 }
 
 bool KeyScript::Set(const std::string& name, const std::string& value, std::string& error) {

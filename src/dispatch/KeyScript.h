@@ -34,6 +34,11 @@ private:
     Sink out;
     bool tapeOn = false;
     std::string lastError;
+    bool running = false;  // a program run is on, its stop not yet carried out
+
+    // Lets the run and pause timers tick, as time passes for a person who
+    // waits after R/S, until the run has stopped (or a bound is reached).
+    void LetProgramRun();
 
     bool RunKeys(const std::string& line, std::string& error);
     bool Set(const std::string& name, const std::string& value, std::string& error);
