@@ -96,7 +96,6 @@ int main(int argc, char** argv) {
         }
     }
     std::fflush(stdout);
-    QCoreApplication::processEvents();
     if (!face.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "facegrab: cannot write %s\n", argv[1]);
         return 1;
