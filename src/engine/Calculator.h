@@ -119,6 +119,10 @@ public:
     void Key4310();  // g ÷: UNDO
     // Writers of clearing routines append one record per value they are
     // about to lose; they set bUndo themselves.
+    // A writer calls this before its first record: once the undo mark has
+    // gone out, older records can never be written back, and replaying them
+    // with the new ones would overwrite values stored since.
+    void UndoBeginRecords();
     void UndoSaveReg(int index);                // REG|index|value|count
     void UndoSaveStk(int index);                // STK|index|value
     void UndoSaveFin(const std::string& name);  // FIN|N, I, PV, PMT or FV|value

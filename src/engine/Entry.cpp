@@ -158,6 +158,7 @@ void Calculator::Key4330() {
         Key35();
         return;
     }
+    UndoBeginRecords();
     UndoSaveDel();
     bUndo = true;
     if (const std::size_t e = editNum.find('E'); e != std::string::npos) {

@@ -46,6 +46,10 @@ std::string Calculator::UndoNumber(double x) {
     return std::string(buf, r.ptr);
 }
 
+void Calculator::UndoBeginRecords() {
+    if (!bUndo) UndoStack.clear();
+}
+
 void Calculator::UndoSaveReg(int index) {
     UndoStack.push_back("REG|" + std::to_string(index) + "|" + UndoNumber(StoReg[index]) + "|" +
                         std::to_string(Nj[index]));

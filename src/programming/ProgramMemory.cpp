@@ -48,6 +48,7 @@ void Calculator::Key4233() {
     Print("Clear [ PRGM ]", "");
     bool logged = false;
     if (bPrgMode) {
+        UndoBeginRecords();
         for (int i = 0; i <= kLastLine; ++i) {
             if (PrgLst[i].empty()) continue;
             UndoStack.push_back("PRG|" + std::to_string(i) + "|" + PrgLst[i]);

@@ -129,6 +129,29 @@ TEST_F(Undo, ClearedXIsNotReplacedByAnEndedEntry) {
     EXPECT_EQ(calc.Stk[1], 5);
 }
 
+TEST_F(Undo, AnOlderClearingIsNotReplayedWithANewOne) {
+    clearRegistersWithRecords();
+    calc.EndOfEditing();  // the mark goes out
+    calc.StoReg[4] = 8;   // stored since the clearing
+    calc.PrgLst[1] = "36";
+    type("5");
+    calc.Key35();
+    calc.Key4310();
+    EXPECT_EQ(calc.Stk[1], 5);
+    EXPECT_EQ(calc.StoReg[4], 8);
+    // The same for a cleared program.
+    calc.bPrgMode = true;
+    calc.Key4233();
+    calc.bPrgMode = false;
+    calc.EndOfEditing();
+    calc.PrgLst[1] = "40";
+    type("6");
+    calc.Key35();
+    calc.Key4310();
+    EXPECT_EQ(calc.Stk[1], 6);
+    EXPECT_EQ(calc.PrgLst[1], "40");
+}
+
 TEST_F(Undo, AKeyActionAfterADeletionPutsTheMarkOut) {
     type("45");
     calc.Key4330();

@@ -90,6 +90,7 @@ TEST_F(ProgramMemoryTest, ProgramModeOnAndOff) {
 
 TEST_F(ProgramMemoryTest, ClearProgramInProgramModeLogsEveryLineForUndo) {
     calc.UndoStack = {"STK|1|5"};
+    calc.bUndo = true;  // right after a CLx: its record stays with the new ones
     calc.PrgLst[1] = "5";
     calc.PrgLst[12] = "44|10|3";
     calc.prgLine = 12;
