@@ -9,18 +9,10 @@ using namespace k7q;
 TEST(HelpTags, LabelTable) {
     const auto table = HelpTags::LabelTable();
     EXPECT_EQ(table.size(), 102u);
-    EXPECT_EQ(table.at(8), "\u2190");
-    EXPECT_EQ(table.at(9), "Tab");
-    EXPECT_EQ(table.at(10), "LF");
-    EXPECT_EQ(table.at(12), "FF");
-    EXPECT_EQ(table.at(13), "\u2B90");
-    EXPECT_EQ(table.at(27), "ESC");
-    EXPECT_EQ(table.at(32), "space");
-    EXPECT_EQ(table.at(34), "\"");
-    EXPECT_EQ(table.at(92), "\\");
-    EXPECT_EQ(table.at(124), "|");
-    EXPECT_EQ(table.at(126), "~");
-    EXPECT_EQ(table.at(127), "DEL");
+    const std::pair<int, std::string> labels[] = {
+        {8, "\u2190"}, {9, "Tab"}, {10, "LF"}, {12, "FF"}, {13, "\u2B90"}, {27, "ESC"}, {32, "space"},
+        {33, "!"},      {34, "\""}, {92, "\\"}, {124, "|"}, {126, "~"},      {127, "DEL"}};
+    for (const auto& [code, label] : labels) EXPECT_EQ(table.at(code), label) << code;
     for (int code : {0, 1, 7, 11, 14, 26, 28, 31, 128, 200, -1}) EXPECT_FALSE(HelpTags::Label(code)) << code;
 }
 
