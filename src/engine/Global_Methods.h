@@ -18,11 +18,19 @@ public:
     std::string FormatALL(double x);
     std::string ToString(double x);     // locale-free full-precision text
 
+    // What a result beyond the double range becomes; the display shows it
+    // as its overflow text.
+    static constexpr double kOverflow = 9.999999999e99;
+    // +-infinity -> +-kOverflow; anything else unchanged.
+    static double ClampRange(double v);
+
     // --- Numeric functions (a on error, error report set)
     double divideBy(double a, double b);
     double raiseTo(double a, double b);
-    double intPart(double x);
-    double fracPart(double x);
+    // Rounded to `digits` significant digits before the integer part is
+    // taken, so values a hair below a whole number count as that number.
+    double intPart(double x, int digits = 11);
+    double fracPart(double x, int digits = 11);
     double logFn(double x, const std::string& name);
     double roundTo(double x, int n);
     double factorial(double x, bool integerOnly);

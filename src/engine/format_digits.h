@@ -1,0 +1,35 @@
+#pragma once
+// Exact decimal rounding of doubles, shared by the number texts and the
+// numeric routines. Rounding is of the double's exact binary value, with a
+// value exactly halfway between two last places going away from zero; no
+// locale is ever consulted.
+
+namespace k7q::fmt {
+
+// a (finite, >= 0) rounded to `sig` significant digits (1..17):
+// value = d[0].d[1]..d[sig-1] x 10^exp. Zero gives all zeros and exp 0.
+struct SigDigits {
+    char d[20];
+    int n;
+    int exp;
+};
+SigDigits RoundSig(double a, int sig);
+
+// a (finite, >= 0) rounded to `decs` decimals (0..17): d holds nInt integer
+// digits (at least one) followed by `decs` decimals.
+struct FixedDigits {
+    char d[400];
+    int nInt;
+    int nDec;
+};
+void RoundFixed(double a, int decs, FixedDigits& out);
+
+// Parses to_chars' scientific output "d[.ddd]e+xx" into s.
+void ParseSci(const char* p, const char* end, SigDigits& s);
+
+// Reads back "<digits> x 10^exp" as the nearest double.
+double ReadSig(const SigDigits& s);
+// Reads back the fixed digits as the nearest double.
+double ReadFixed(const FixedDigits& f);
+
+}  // namespace k7q::fmt

@@ -1,0 +1,306 @@
+// The five keyboard pictures (2400 x 960, one pixel per design unit, top-left
+// at the face's design point (0, 440)). All five share one layout, so a key's
+// design rectangle moved up by 440 cuts the same key out of each. A key shows
+// its main legend on the lit top face and its g legend on the darker front
+// face, both inside its rectangle; its f legend is printed on the plate above
+// it, outside the rectangle, where the f overlay shows it.
+#include "art_pictures.h"
+
+#include "art_common.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <vector>
+
+namespace art {
+
+namespace {
+
+struct KeyDef {
+  int code;
+  QString main, f, g;
+};
+
+// In key-index order (ascending key code). "^" and "_" mark superscripts and
+// subscripts; an empty f or g legend means the key has no function there.
+const std::vector<KeyDef>& keyTable() {
+  static const std::vector<KeyDef> keys = {
+      {0, "0", "FIX 0", "x\u0304"},
+      {1, "1", "FIX 1", "x\u0302,r"},
+      {2, "2", "FIX 2", "\u0177,r"},
+      {3, "3", "FIX 3", "n!"},
+      {4, "4", "FIX 4", "D.MY"},
+      {5, "5", "FIX 5", "M.DY"},
+      {6, "6", "FIX 6", "x\u0304_w"},
+      {7, "7", "FIX 7", "BEG"},
+      {8, "8", "FIX 8", "END"},
+      {9, "9", "FIX 9", "MEM"},
+      {10, "\u00F7", "", "UNDO"},
+      {11, "n", "AMORT", "12\u00D7"},
+      {12, "i", "INT", "12\u00F7"},
+      {13, "PV", "NPV", "CF_o"},
+      {14, "PMT", "RND", "CF_j"},
+      {15, "FV", "IRR", "N_j"},
+      {16, "CHS", "RPN", "DATE"},
+      {20, "\u00D7", "", "x^2"},
+      {21, "y^x", "PRICE", "\u221Ax"},
+      {22, "1/x", "YTM", "e^x"},
+      {23, "%T", "SL", "LN"},
+      {24, "\u0394%", "SOYD", "FRAC"},
+      {25, "%", "DB", "INTG"},
+      {26, "EEX", "ALG", "\u0394DYS"},
+      {30, "\u2212", "\u263C\u2212", "\u2190"},
+      {31, "R/S", "P/R", "PSE"},
+      {32, "SST", "\u03A3", "BST"},
+      {33, "R\u2193", "PRGM", "GTO"},
+      {34, "x\u21C4y", "FIN", "x\u2264y"},
+      {35, "CLx", "REG", "x=0"},
+      {36, "ENTER", "PREFIX", ""},
+      {40, "+", "\u263C+", "LSTx"},
+      {41, "ON", "HELP", "SETUP"},
+      {42, "f", "", ""},
+      {43, "g", "", ""},
+      {44, "STO", "", "("},
+      {45, "RCL", "", ")"},
+      {48, ".", "SCI", "s"},
+      {49, "\u03A3+", "", "\u03A3\u2212"},
+  };
+  return keys;
+}
+
+// The delete-digit keyboards swap the roles of CLx and g -.
+const QString kDeleteDigit = "\u2190";
+const QString kClearX = "CLx";
+const QString kClearWord = "CLEAR";
+const QString kSun = "\u263C";  // the display-brightness keys
+
+// Design rectangle of a key in keyboard-picture coordinates.
+QRect keyRect(int code) {
+  int row, col;
+  if (code <= 9) {
+    static const int rows[10] = {4, 3, 3, 3, 2, 2, 2, 1, 1, 1};
+    static const int cols[10] = {7, 7, 8, 9, 7, 8, 9, 7, 8, 9};
+    row = rows[code];
+    col = cols[code];
+  } else {
+    row = code / 10;
+    col = code % 10 == 0 ? 10 : code % 10;
+  }
+  const int x = 50 + 235 * (col - 1), y = 510 + 230 * (row - 1) - kKeyboardTop;
+  return QRect(x, y, 185, code == 36 ? 370 : 140);
+}
+
+enum class Tint { Dark, Gold, Blue };
+
+struct KeyColours {
+  QColor skirtTop, skirtBottom, faceTop, faceBottom, rim, legend;
+};
+
+KeyColours coloursOf(Tint tint, bool lit) {
+  switch (tint) {
+    case Tint::Gold:
+      if (lit) return {{214, 138, 40}, {164, 96, 18}, {255, 214, 128}, {250, 168, 60}, {255, 240, 200}, {46, 26, 6}};
+      return {{176, 108, 28}, {122, 70, 12}, {242, 178, 82}, {212, 134, 40}, {255, 214, 150}, {40, 24, 8}};
+    case Tint::Blue:
+      if (lit) return {{54, 128, 204}, {28, 86, 150}, {150, 212, 255}, {84, 160, 236}, {214, 240, 255}, {8, 24, 44}};
+      return {{38, 96, 160}, {20, 60, 108}, {104, 172, 234}, {54, 126, 200}, {170, 214, 250}, {8, 22, 40}};
+    case Tint::Dark:
+      break;
+  }
+  return {{40, 40, 44}, {22, 22, 24}, {92, 92, 99}, {56, 56, 61}, {140, 140, 150}, {240, 240, 240}};
+}
+
+constexpr double kFront = 44;  // height of the front face below the top face
+
+QRectF topFace(const QRect& r) {
+  return QRectF(r.x() + 10, r.y() + 5, r.width() - 20, r.height() - 5 - kFront);
+}
+
+void paintKeyBody(QPainter& p, const QRect& r, const KeyColours& c) {
+  const QRectF outer = QRectF(r).adjusted(1.5, 1, -1.5, -1.5);
+  QLinearGradient skirt(outer.topLeft(), outer.bottomLeft());
+  skirt.setColorAt(0, c.skirtTop);
+  skirt.setColorAt(1, c.skirtBottom);
+  p.setPen(QPen(QColor(0, 0, 0, 200), 1.5));
+  p.setBrush(skirt);
+  p.drawRoundedRect(outer, 22, 22);
+  const QRectF top = topFace(r);
+  // The top face's own shadow on the front face, then the top face.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 110));
+  p.drawRoundedRect(top.translated(0, 4).adjusted(-1, 0, 1, 0), 16, 16);
+  QLinearGradient face(top.topLeft(), top.bottomLeft());
+  face.setColorAt(0, c.faceTop);
+  face.setColorAt(1, c.faceBottom);
+  p.setBrush(face);
+  p.drawRoundedRect(top, 16, 16);
+  // A thin highlight where the top face meets the light.
+  p.setBrush(Qt::NoBrush);
+  QLinearGradient rim(top.topLeft(), top.bottomLeft());
+  QColor rimColour = c.rim;
+  rimColour.setAlpha(150);
+  rim.setColorAt(0, rimColour);
+  rimColour.setAlpha(0);
+  rim.setColorAt(0.35, rimColour);
+  p.setPen(QPen(QBrush(rim), 2.0));
+  p.drawRoundedRect(top.adjusted(1, 1, -1, -1), 15, 15);
+  // Soft sheen on the upper half of the top face.
+  QLinearGradient sheen(top.topLeft(), top.bottomLeft());
+  sheen.setColorAt(0, QColor(255, 255, 255, 26));
+  sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(sheen);
+  p.drawRoundedRect(top.adjusted(3, 3, -3, -top.height() / 2), 12, 12);
+}
+
+void paintMainLegend(QPainter& p, const QRect& r, const QString& legend, const QColor& colour) {
+  const QRectF top = topFace(r);
+  if (legend == "ENTER") {  // the tall key carries its name upright, letter by letter
+    const QFont font = legendFont(46);
+    const double step = 58, y0 = top.center().y() - step * 2;
+    for (int i = 0; i < legend.size(); ++i)
+      fillCentred(p, legend.mid(i, 1), font, QPointF(top.center().x(), y0 + step * i), top.width(), colour);
+    return;
+  }
+  double size = 50;
+  if (legend.size() == 1 && legend[0].isDigit()) size = 62;
+  else if (legend == "." ) size = 80;
+  else if (legend.size() == 1) size = 64;
+  else if (legend.size() >= 3 && !legend.contains('^')) size = 44;
+  fillCentred(p, legend, legendFont(size), top.center() - QPointF(0, 2), top.width() - 22, colour);
+}
+
+QPointF frontCentre(const QRect& r) {
+  return QPointF(r.center().x() + 0.5, r.bottom() + 1 - kFront / 2 - 2);
+}
+
+QPointF fCentre(const QRect& r) { return QPointF(r.center().x() + 0.5, r.top() - 28); }
+
+// The bracket that gathers the four CLEAR functions of the third row.
+void paintClearBracket(QPainter& p, const QColor& colour) {
+  const QRect first = keyRect(32), last = keyRect(35);
+  const double y = first.top() - 64, left = first.left() + 8, right = last.right() - 8;
+  const QFont font = legendFont(26);
+  const QPainterPath word = centredPath(legendPath(kClearWord, font),
+                                        QPointF((left + right) / 2, y), 400, 19);
+  const double half = word.boundingRect().width() / 2 + 14, mid = (left + right) / 2;
+  p.setPen(QPen(colour, 3.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPolyline(QPolygonF({{left, y + 12}, {left, y}, {mid - half, y}}));
+  p.drawPolyline(QPolygonF({{mid + half, y}, {right, y}, {right, y + 12}}));
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawPath(word);
+}
+
+void paintPlate(QPainter& p) {
+  QLinearGradient plate(0, 0, 0, kKeyboardH);
+  plate.setColorAt(0, QColor(42, 42, 46));
+  plate.setColorAt(1, QColor(27, 27, 30));
+  p.fillRect(QRect(0, 0, kKeyboardW, kKeyboardH), plate);
+  brushStreaks(p, kKeyboardW, kKeyboardH, 1);
+  p.fillRect(QRect(0, 0, kKeyboardW, 2), QColor(78, 78, 84));
+  // A fine engraved border round the key field.
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(0, 0, 0, 150), 2));
+  p.drawRoundedRect(QRectF(16, 8, kKeyboardW - 32, kKeyboardH - 24), 26, 26);
+  p.setPen(QPen(QColor(255, 255, 255, 26), 2));
+  p.drawRoundedRect(QRectF(17, 10, kKeyboardW - 34, kKeyboardH - 26), 26, 26);
+}
+
+QImage keyShadows() {
+  QImage layer = newImage(kKeyboardW, kKeyboardH);
+  {
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 190));
+    for (const KeyDef& k : keyTable()) p.drawRoundedRect(QRectF(keyRect(k.code)).translated(0, 7).adjusted(2, 0, -2, 0), 22, 22);
+  }
+  boxBlur(layer, 4);
+  return layer;
+}
+
+// Draws a layer of legends, with a glow under it when lit.
+void drawLegendLayer(QPainter& p, const QImage& layer, bool lit, const QColor& glow) {
+  if (lit) {
+    const QImage halo = glowOf(layer, 5, glow);
+    p.drawImage(0, 0, halo);
+    p.drawImage(0, 0, halo);
+  }
+  p.drawImage(0, 0, layer);
+}
+
+}  // namespace
+
+QStringList keyboardLegends() {
+  QStringList texts{kDeleteDigit, kClearX, kClearWord};
+  for (const KeyDef& k : keyTable()) texts << k.main << k.f << k.g;
+  return texts;
+}
+
+QImage keyboard(Lit lit, bool deleteDigit) {
+  const QColor fNormal(214, 162, 66), fLit(255, 214, 110), fGlow(255, 150, 20);
+  const QColor gNormal(96, 164, 230), gLit(168, 226, 255), gGlow(40, 150, 255);
+  const bool litF = lit == Lit::F, litG = lit == Lit::G;
+
+  QImage img = newImage(kKeyboardW, kKeyboardH);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintPlate(p);
+  p.drawImage(0, 0, keyShadows());
+
+  QImage fLayer = newImage(kKeyboardW, kKeyboardH), gLayer = newImage(kKeyboardW, kKeyboardH);
+  QPainter fp(&fLayer), gp(&gLayer);
+  fp.setRenderHint(QPainter::Antialiasing);
+  const QColor fColour = litF ? fLit : fNormal, gColour = litG ? gLit : gNormal;
+
+  for (const KeyDef& k : keyTable()) {
+    const QRect r = keyRect(k.code);
+    QString main = k.main, g = k.g;
+    if (deleteDigit && k.code == 35) main = kDeleteDigit;
+    if (deleteDigit && k.code == 30) g = kClearX;
+    const Tint tint = k.code == 42 ? Tint::Gold : k.code == 43 ? Tint::Blue : Tint::Dark;
+    const bool keyLit = (k.code == 42 && litF) || (k.code == 43 && litG);
+    const KeyColours c = coloursOf(tint, keyLit);
+    paintKeyBody(p, r, c);
+    QColor mainColour = c.legend;
+    if (litG && tint == Tint::Dark) mainColour = QColor(206, 206, 206);
+    paintMainLegend(p, r, main, mainColour);
+    if (!g.isEmpty())
+      fillCentred(gp, g, legendFont(g == kDeleteDigit ? 42 : 34), frontCentre(r), r.width() - 26, gColour);
+    if (k.f.startsWith(kSun))
+      fillCentred(fp, k.f, legendFont(50), fCentre(r), 226, fColour);
+    else if (!k.f.isEmpty())
+      fillCentred(fp, k.f, legendFont(k.f.startsWith("FIX") ? 28 : k.f.size() == 1 ? 40 : 32), fCentre(r), 226,
+                  fColour);
+  }
+  paintClearBracket(fp, fColour);
+  fp.end();
+  gp.end();
+  drawLegendLayer(p, fLayer, litF, fGlow);
+  // The g glow stays on the keys: it is only ever seen in their cut-outs.
+  QRegion keys;
+  for (const KeyDef& k : keyTable()) keys += keyRect(k.code);
+  p.setClipRegion(keys);
+  drawLegendLayer(p, gLayer, litG, gGlow);
+  return img;
+}
+
+QStringList keyboardFileNames() {
+  return {"KxCxN.png", "KxCxF.png", "KxCxG.png", "KxDxN.png", "KxDxG.png"};
+}
+
+void makeKeyboards(const QString& dir) {
+  save(keyboard(Lit::None, false), dir, "KxCxN.png");
+  save(keyboard(Lit::F, false), dir, "KxCxF.png");
+  save(keyboard(Lit::G, false), dir, "KxCxG.png");
+  save(keyboard(Lit::None, true), dir, "KxDxN.png");
+  save(keyboard(Lit::G, true), dir, "KxDxG.png");
+}
+
+}  // namespace art
