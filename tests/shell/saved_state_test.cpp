@@ -49,8 +49,9 @@ TEST(JsonNumbers, FixedPictureWhereItRoundTripsElseShortestExact) {
         {1e300 / 3, nullptr},
     };
     for (const Case& c : cases) {
-        if (c.text) EXPECT_EQ(FormatJsonDouble(c.v), c.text);
-        else EXPECT_EQ(FormatJsonDouble(c.v).find('e'), std::string::npos);
+        std::string text = FormatJsonDouble(c.v);
+        EXPECT_EQ(text, c.text ? c.text : text);
+        EXPECT_EQ(text.find('e') == std::string::npos, c.text == nullptr || std::string(c.text).find('e') == std::string::npos);
         double back = -1;
         ASSERT_TRUE(ParseJsonNumber(FormatJsonDouble(c.v), back));
         EXPECT_EQ(back, c.v) << FormatJsonDouble(c.v);
