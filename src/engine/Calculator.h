@@ -62,6 +62,17 @@ public:
     void Key16();    // CHS
     void Key4330();  // delete the last typed digit
     void DisplayEdit();
+    // Locale-free value of an entry text ("." point, "E" exponent); a text
+    // without digits reads as 0.
+    static double EntryValue(const std::string& text);
+    // Locale-free number text to double; false for anything that is not a
+    // whole, finite number.
+    static bool ReadNumber(const std::string& text, double& value);
+
+private:
+    void StartEntry(const std::string& text);
+
+public:
 
     // ---- Stack, arithmetic, percent, prefix and mode keys
     void Key10();    // ÷
@@ -82,13 +93,39 @@ public:
     void Key4226();  // f EEX: ALG
     void Key4336();  // g ENTER
     void Key4340();  // g +
+    // Prints the number being typed, if any, ahead of a key's own tape line.
+    void PrintEntry();
+
+private:
+    // RPN: Y op X into X with the stack dropped; ALG: one chain operator.
+    void OperatorKey(int code);
+    // %T, Δ% and %: X from X and Y (and the chain's left operand for ALG %).
+    void PercentKey(int code);
+
+public:
 
     // ---- Algebraic chain
     void Key4344();  // g STO: "("
     void Key4345();  // g RCL: ")"
+    // One operator key in ALG: "+", "-", "x", "÷" or "^".
+    void Algebraic(const std::string& op);
+    // One evaluation step of the chain, or the whole chain when all is set;
+    // does nothing in RPN.
+    void CalcPrevious(bool all);
+    // A pending chain keeps a recall from lifting the stack, in ALG only.
+    bool ChainBlocksLift() const;
 
     // ---- Undo log
     void Key4310();  // g ÷: UNDO
+    // Writers of clearing routines append one record per value they are
+    // about to lose; they set bUndo themselves.
+    void UndoSaveReg(int index);                // REG|index|value|count
+    void UndoSaveStk(int index);                // STK|index|value
+    void UndoSaveFin(const std::string& name);  // FIN|N, I, PV, PMT or FV|value
+    void UndoSavePrg(int line);                 // PRG|line|code
+    void UndoSaveDel();                         // DEL|editNum
+    // Shortest locale-free text that reads back to the same double.
+    static std::string UndoNumber(double x);
 
     // ---- Keystroke programming (src/programming/)
     void PrgCodeEntry(const std::string& code);  // store a code on the next line

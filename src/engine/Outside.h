@@ -24,6 +24,8 @@ public:
     virtual void DspNumber(const std::string& line) { (void)line; }
     // Refresh the whole face: annunciators, key pictures, display, memory panel.
     virtual void UpdateDisplay() {}
+    // Show or hide the LCD (a running program blinks it).
+    virtual void SetDisplayVisible(bool visible) { (void)visible; }
     // A key's pressed state changed; redraw it at once.
     virtual void RepaintKey(int index) { (void)index; }
     // The display colour or width changed; redraw the bezel at once.

@@ -30,6 +30,7 @@ public:
     explicit CalcContainer(Core& core) : C(core) {}
 
     std::array<bool, kKeys> down{};  // KbdKeyMaster.down of every key
+    bool dspVisible = true;          // the LCD is shown; a run blinks it
 
     void kbdDown(int index);  // one key press (dispatch/)
     void kbdUp(int index);    // its release (face/)

@@ -1,0 +1,83 @@
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "engine/Core.h"
+
+namespace k7q {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int CountDigits(const std::string& s) {
+    int n = 0;
+    for (char c : s)
+        if (IsDigit(c)) ++n;
+    return n;
+}
+
+}  // namespace
+
+void Calculator::EndOfEditing() {
+    bEdit = false;
+    bUndo = false;
+    parVal.clear();
+    bLift = true;
+    LastFn.clear();
+    if (bPrgMode)
+        DisplayPrg();
+    else
+        DisplayX();
+}
+
+void Calculator::DisplayX() {
+    // The number text never carries more than two exponent digits: a value
+    // that rounds up to 1E+100 is already the overflow value.
+    const std::string d = M.Display(Stk[1]);
+    const std::size_t e = d.find('E');
+    const std::string mantissa = d.substr(0, e);
+    const std::string exponent = e == std::string::npos ? std::string() : d.substr(e + 1);
+
+    const std::size_t p = mantissa.find(S.decSep);
+    const std::string intText = mantissa.substr(0, p);
+    const std::string decimals = p == std::string::npos ? std::string() : mantissa.substr(p + S.decSep.size());
+
+    const int cells = CountDigits(intText) + CountDigits(decimals);
+    const int room = exponent.empty() ? S.nDigits : S.nDigits - 3;
+    dspLine = intText + S.decSep + decimals + std::string(room > cells ? room - cells : 0, ' ') + exponent;
+}
+
+void Calculator::Key4209() {
+    int n = 0;
+    if (!parVal.empty() && IsDigit(parVal[0])) n = parVal[0] - '0';
+    S.nDecs = n;
+    S.fixMode = "FIX";
+    Print(" [ FIX ] " + std::to_string(n), M.Display(Stk[1]));
+    EndOfEditing();
+}
+
+void Calculator::Key4248() {
+    S.nDecs = 6;
+    S.fixMode = "SCI";
+    EndOfEditing();
+    Print("[ FIX ] SCI", M.Display(Stk[1]));
+}
+
+void Calculator::Key4236() {
+    EndOfEditing();
+    // nDigits significant digits of |X|, rounded, whatever the format.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(Stk[1]), std::chars_format::scientific,
+                                 S.nDigits - 1);
+    std::string digits;
+    if (r.ec == std::errc()) {
+        for (const char* c = buf; c != r.ptr && *c != 'e'; ++c)
+            if (IsDigit(*c)) digits += *c;
+    }
+    if (static_cast<int>(digits.size()) != S.nDigits) digits.assign(S.nDigits, '0');
+    dspLine = digits;
+    Print("[ PREFIX ]", dspLine);
+}
+
+}  // namespace k7q

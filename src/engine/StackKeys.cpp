@@ -1,0 +1,234 @@
+#include <cmath>
+#include <string>
+
+#include "engine/Core.h"
+
+namespace k7q {
+
+namespace {
+
+// Stores nothing that is not a number: a NaN is refused under the key's
+// title, and a result beyond the double range becomes the overflow value.
+bool Acceptable(Global_Variables& G, double& r, const char* title) {
+    if (std::isnan(r)) {
+        G.SetError(title, "Result is not a number");
+        return false;
+    }
+    r = Global_Methods::ClampRange(r);
+    return true;
+}
+
+struct OperatorInfo {
+    int code;
+    const char* algOp;   // chain operator text
+    const char* marker;  // LastFn after the key in ALG
+    const char* label;   // tape label in RPN
+    const char* title;   // error title in RPN
+};
+
+constexpr OperatorInfo kOperators[] = {
+    {40, "+", "40", "[ + ] =", "ERROR: '+' operation"},
+    {30, "-", "30", "[ - ] =", "ERROR: '-' operation"},
+    {20, "x", "20", "[ x ] =", "ERROR: 'x' operation"},
+    {10, "÷", "10", "[ ÷ ] =", "ERROR: '÷' operation"},
+    {21, "^", "21", "[ x^y ] =", "ERROR: Y^X Operation"},
+};
+
+const OperatorInfo& Operator(int code) {
+    for (const auto& op : kOperators)
+        if (op.code == code) return op;
+    return kOperators[0];
+}
+
+}  // namespace
+
+void Calculator::PrintEntry() {
+    if (bEdit) Print("", M.Display(Stk[1]));
+}
+
+void Calculator::OperatorKey(int code) {
+    const OperatorInfo& op = Operator(code);
+    PrintEntry();
+    if (S.bALG) {
+        Algebraic(op.algOp);
+        LastFn = op.marker;
+        return;
+    }
+    const double x = Stk[1];
+    const double y = Stk[2];
+    double r = 0;
+    switch (code) {
+    case 40: r = x + y; break;
+    case 30: r = y - x; break;
+    case 20: r = x * y; break;
+    case 10:
+        if (x == 0) {
+            G.SetError(op.title, "Division by 0.0");
+            EndOfEditing();
+            return;
+        }
+        r = y / x;
+        break;
+    case 21: {
+        // Only an error raised by this power counts; the entry stays open.
+        const bool pending = G.bError;
+        G.bError = false;
+        r = M.raiseTo(y, x);
+        if (G.bError) {
+            G.errTitle = op.title;
+            return;
+        }
+        G.bError = pending;
+        break;
+    }
+    default: return;
+    }
+    if (!Acceptable(G, r, op.title)) {
+        if (code != 21) EndOfEditing();
+        return;
+    }
+    Stk[0] = x;
+    Stk[2] = r;
+    DropStack();
+    Print(op.label, M.Display(Stk[1]));
+    EndOfEditing();
+}
+
+void Calculator::Key40() { OperatorKey(40); }
+void Calculator::Key30() { OperatorKey(30); }
+void Calculator::Key20() { OperatorKey(20); }
+void Calculator::Key10() { OperatorKey(10); }
+void Calculator::Key21() { OperatorKey(21); }
+
+void Calculator::PercentKey(int code) {
+    PrintEntry();
+    const double x = Stk[1];
+    const double y = Stk[2];
+    const char* title = code == 23 ? "ERROR: '%T' calculation"
+                      : code == 24 ? "ERROR: '∆%' calculation"
+                                   : "ERROR: '%' calculation";
+    double r = 0;
+    if (code == 25) {
+        if (S.bALG) {
+            r = x / 100;
+            // Against a pending + or -, the percentage is of the left operand.
+            const std::size_t n = OpStack.size();
+            if (n >= 2 && (OpStack[n - 1] == "+" || OpStack[n - 1] == "-")) {
+                double v = 0;
+                ReadNumber(OpStack[n - 2], v);
+                r *= v;
+            }
+        } else {
+            r = (x * y) / 100;
+        }
+    } else {
+        if (y == 0) {
+            G.SetError(title, "Division by 0. Y-stack = 0.0");
+            EndOfEditing();
+            return;
+        }
+        r = code == 23 ? (100 * x) / y : (100 * (x - y)) / y;
+    }
+    if (!Acceptable(G, r, title)) {
+        EndOfEditing();
+        return;
+    }
+    if (!S.bALG) Stk[0] = x;
+    Stk[1] = r;
+    EndOfEditing();
+    Print(code == 23 ? "[ %T ]  =" : code == 24 ? "[ ∆% ]  =" : "[ % ]  =", M.Display(Stk[1]));
+}
+
+void Calculator::Key23() { PercentKey(23); }
+void Calculator::Key24() { PercentKey(24); }
+void Calculator::Key25() { PercentKey(25); }
+
+void Calculator::Key33() {
+    PrintEntry();
+    const double x = Stk[1];
+    DropStack();
+    Stk[4] = x;
+    EndOfEditing();
+    Print("[ R↓ ]", M.Display(Stk[1]));
+}
+
+void Calculator::Key34() {
+    PrintEntry();
+    std::swap(Stk[1], Stk[2]);
+    EndOfEditing();
+    Print("[ X⇄Y ]", M.Display(Stk[1]));
+}
+
+void Calculator::Key35() {
+    if (LastFn != "35") {
+        UndoSaveStk(1);
+        Stk[1] = 0;
+        EndOfEditing();
+        LastFn = "35";
+        bUndo = true;
+    } else {
+        // Twice in a row: forget what could be undone and abandon the chain.
+        UndoStack.clear();
+        OpStack.clear();
+        Stk[1] = 0;
+        EndOfEditing();
+    }
+    bLift = false;
+    Print("[ CLX ] ", M.Display(Stk[1]));
+}
+
+void Calculator::Key36() {
+    if (S.bALG) {
+        LastFn.clear();
+        PrintEntry();
+        CalcPrevious(true);
+        Print("=", M.Display(Stk[1]));
+        EndOfEditing();
+        return;
+    }
+    LiftStack();
+    Print("[ ENTER ]", M.Display(Stk[1]));
+    EndOfEditing();
+    // The next digit overwrites the copy left in X.
+    bLift = false;
+    LastFn = "36";
+}
+
+void Calculator::Key4340() {
+    PrintEntry();
+    if (S.bALG) {
+        std::swap(Stk[0], Stk[1]);
+    } else {
+        if (bLift) LiftStack();
+        Stk[1] = Stk[0];
+    }
+    EndOfEditing();
+    Print("[ LSTX ] ", M.Display(Stk[1]));
+}
+
+void Calculator::Key4336() { Key4340(); }
+
+void Calculator::Key42() { LastFn = LastFn == "42" ? "" : "42"; }
+
+void Calculator::Key43() {
+    if (LastFn == "45")
+        LastFn = "45|43";
+    else
+        LastFn = LastFn == "43" ? "" : "43";
+}
+
+void Calculator::Key4216() {
+    PrintEntry();
+    S.bALG = false;
+    EndOfEditing();
+    Print("[ RPN ] Mode", "");
+}
+
+void Calculator::Key4226() {
+    PrintEntry();
+    S.bALG = true;
+    EndOfEditing();
+    Print("[ ALG ] Mode", "");
+}
+
+} // namespace k7q

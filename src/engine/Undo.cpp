@@ -1,0 +1,128 @@
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "engine/Core.h"
+
+namespace k7q {
+
+namespace {
+
+std::vector<std::string> Fields(const std::string& record, std::size_t most) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (out.size() + 1 < most) {
+        const std::size_t bar = record.find('|', start);
+        if (bar == std::string::npos) break;
+        out.push_back(record.substr(start, bar - start));
+        start = bar + 1;
+    }
+    out.push_back(record.substr(start));
+    return out;
+}
+
+bool ReadIndex(const std::string& text, int limit, int& index) {
+    int v = -1;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 0 || v >= limit) return false;
+    index = v;
+    return true;
+}
+
+double* FinRegister(TvmBrain& fin, const std::string& name) {
+    if (name == "N") return &fin.N;
+    if (name == "I") return &fin.xI;
+    if (name == "PV") return &fin.PV;
+    if (name == "PMT") return &fin.PMT;
+    if (name == "FV") return &fin.FV;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string Calculator::UndoNumber(double x) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, r.ptr);
+}
+
+void Calculator::UndoSaveReg(int index) {
+    UndoStack.push_back("REG|" + std::to_string(index) + "|" + UndoNumber(StoReg[index]) + "|" +
+                        std::to_string(Nj[index]));
+}
+
+void Calculator::UndoSaveStk(int index) {
+    UndoStack.push_back("STK|" + std::to_string(index) + "|" + UndoNumber(Stk[index]));
+}
+
+void Calculator::UndoSaveFin(const std::string& name) {
+    if (const double* reg = FinRegister(Fin, name)) UndoStack.push_back("FIN|" + name + "|" + UndoNumber(*reg));
+}
+
+void Calculator::UndoSavePrg(int line) {
+    UndoStack.push_back("PRG|" + std::to_string(line) + "|" + PrgLst[line]);
+}
+
+void Calculator::UndoSaveDel() { UndoStack.push_back("DEL|" + editNum); }
+
+void Calculator::Key4310() {
+    // Outside the moment right after a clearing, the log is only looked at,
+    // never written back.
+    if (!bUndo) {
+        EndOfEditing();
+        Print("[ Undo ]", M.Display(Stk[1]));
+        return;
+    }
+
+    // Only the records newer than the newest entry deletion are replayed.
+    std::size_t from = 0;
+    std::size_t del = UndoStack.size();
+    for (std::size_t i = UndoStack.size(); i-- > 0;) {
+        if (UndoStack[i].rfind("DEL|", 0) == 0) {
+            del = i;
+            from = i + 1;
+            break;
+        }
+    }
+
+    // Oldest first, so each slot ends with its newest saved value.
+    for (std::size_t i = from; i < UndoStack.size(); ++i) {
+        const std::vector<std::string> f = Fields(UndoStack[i], 4);
+        const std::string& kind = f[0];
+        int index = 0;
+        double value = 0;
+        if (kind == "REG" && f.size() == 4 && ReadIndex(f[1], 100, index) && ReadNumber(f[2], value)) {
+            int count = 0;
+            const auto r = std::from_chars(f[3].data(), f[3].data() + f[3].size(), count);
+            if (r.ec != std::errc() || r.ptr != f[3].data() + f[3].size()) continue;
+            StoReg[index] = value;
+            Nj[index] = count;
+        } else if (kind == "STK" && f.size() >= 3 && ReadIndex(f[1], 5, index) && ReadNumber(f[2], value)) {
+            Stk[index] = value;
+        } else if (kind == "FIN" && f.size() >= 3 && ReadNumber(f[2], value)) {
+            if (double* reg = FinRegister(Fin, f[1])) *reg = value;
+        } else if (kind == "PRG" && f.size() >= 3 && ReadIndex(f[1], 1000, index)) {
+            // The code is everything after the second bar, bars included.
+            PrgLst[index] = UndoStack[i].substr(f[0].size() + f[1].size() + 2);
+        }
+    }
+
+    if (del == UndoStack.size()) {
+        bUndo = false;
+        EndOfEditing();
+        Print("[ Undo ]", M.Display(Stk[1]));
+        return;
+    }
+
+    editNum = UndoStack[del].substr(4);
+    Stk[1] = EntryValue(editNum);
+    DisplayEdit();
+    UndoStack.erase(UndoStack.begin() + static_cast<std::ptrdiff_t>(del));
+    bUndo = false;
+    for (const std::string& r : UndoStack)
+        if (r.rfind("DEL|", 0) == 0) bUndo = true;
+    if (!bUndo) UndoStack.clear();
+    LastFn.clear();
+}
+
+}  // namespace k7q

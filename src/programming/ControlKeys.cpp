@@ -1,0 +1,64 @@
+// Program control keys: R/S, SST, PSE, BST and GTO nnn.
+#include "engine/Core.h"
+#include "programming/ProgramCode.h"
+
+namespace k7q {
+
+void Calculator::Key31() {
+    prgcode::PrintTypedNumber(C);
+    EndOfEditing();
+    if (bPrgRun) {
+        // Inside a run: the run timer's stop step ends it and tapes the stop.
+        bPrgRun = false;
+        return;
+    }
+    C.Out.DspNumber(prgcode::kRunningText);
+    bPrgRun = true;
+    C.Out.StartRunTimer();
+    Print("[ R/S ]->RUN", "");
+}
+
+void Calculator::Key32() {
+    prgcode::PrintTypedNumber(C);
+    DisplayPrg();
+    if (prgLine >= G.maxlistsize || PrgLst[prgLine].empty()) prgLine = 0;
+}
+
+void Calculator::Key4331() {
+    if (!bPrgRun) {
+        EndOfEditing();
+        return;
+    }
+    bPause = true;
+    EndOfEditing();
+    Print("[ PSE ] ", M.Display(Stk[1]));
+}
+
+void Calculator::Key4332() {
+    prgcode::PrintTypedNumber(C);
+    prgLine = prgLine > 0 ? prgLine - 1 : -1;
+    if (prgLine < 0) {
+        prgLine = 0;
+        for (int i = static_cast<int>(PrgLst.size()) - 1; i > 0; --i) {
+            if (!PrgLst[i].empty()) {
+                prgLine = i;
+                break;
+            }
+        }
+    }
+    Print("[ BST ] ", "");
+    EndOfEditing();
+    // In program mode the end of editing has just shown (and taped) the line.
+    if (!bPrgMode) DisplayPrg();
+}
+
+void Calculator::Key4333() {
+    prgcode::PrintTypedNumber(C);
+    const int line = prgcode::LineNumber(parVal);
+    EndOfEditing();
+    if (line == 0) bPrgRun = false;
+    if (line >= 0 && line <= 999) prgLine = line;
+    Print("[ GTO ] " + prgcode::ThreeDigits(prgLine), "");
+}
+
+}  // namespace k7q

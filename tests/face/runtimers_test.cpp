@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "programming/RecordingOutside.h"
+
+using namespace k7q;
+using k7q::testing::ProgramFixture;
+
+namespace {
+struct RunTimersTest : ::testing::Test, ProgramFixture {
+    CalcContainer& face = core.Face;
+    RunTimersTest() { G.bPrint = true; }
+    // R/S from the keyboard at line 001.
+    void Start() {
+        calc.prgLine = 1;
+        calc.Key31();
+    }
+    int Stops() const { return out.TapeCount("[ R/S ]->STOP"); }
+    // The stop sequence ran exactly `n` times in all.
+    void ExpectStops(int n) const {
+        EXPECT_EQ(Stops(), n);
+        EXPECT_EQ(out.Count(2), n);
+        EXPECT_EQ(out.runTimerStops, n);
+        EXPECT_EQ(out.updates, n);
+        EXPECT_TRUE(out.visible);
+    }
+};
+}  // namespace
+
+TEST_F(RunTimersTest, NormalSpeedRunsOneLinePerTickAndStopsOnce) {
+    Load({"43|33|003", "43|33|005", "43|33|002", "43|33|005", "31"});
+    Start();
+    face.RSTimer_Action();
+    EXPECT_EQ(calc.prgLine, 3);
+    EXPECT_FALSE(out.visible);  // blinked
+    face.RSTimer_Action();
+    EXPECT_EQ(calc.prgLine, 2);
+    EXPECT_TRUE(out.visible);
+    face.RSTimer_Action();
+    face.RSTimer_Action();  // the R/S line ends the run
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_EQ(calc.prgLine, 6);
+    EXPECT_EQ(Stops(), 0);
+
+    face.RSTimer_Action();
+    ExpectStops(1);
+    EXPECT_EQ(calc.prgLine, 6);  // the next R/S goes on after the R/S line
+}
+
+TEST_F(RunTimersTest, FastRunEndsWithinATickAndStopsAtTheNext) {
+    core.Settings.bFast = true;
+    Load({"43|33|003", "43|33|005", "43|33|002", "43|33|005", "31"});
+    Start();
+    face.RSTimer_Action();
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_EQ(calc.prgLine, 6);
+    EXPECT_EQ(Stops(), 0);
+    face.RSTimer_Action();
+    ExpectStops(1);
+}
+
+TEST_F(RunTimersTest, ProgramEndingAtAnEmptyLineReturnsToLineZero) {
+    for (bool fast : {false, true}) {
+        core.Settings.bFast = fast;
+        Load({"43|33|002", ""});
+        Start();
+        for (int tick = 0; tick < 4 && calc.bPrgRun; ++tick) face.RSTimer_Action();
+        face.RSTimer_Action();
+        EXPECT_FALSE(calc.bPrgRun);
+        EXPECT_EQ(calc.prgLine, 0);
+        EXPECT_FALSE(G.bError);
+    }
+    EXPECT_EQ(Stops(), 2);
+}
+
+TEST_F(RunTimersTest, ErrorStopsTheRunAndLeavesTheReport) {
+    for (bool fast : {false, true}) {
+        core.Settings.bFast = fast;
+        G.bError = false;
+        Load({"43|33|002", "46|1", "31"});
+        Start();
+        face.RSTimer_Action();
+        if (!fast) face.RSTimer_Action();
+        EXPECT_TRUE(G.bError);
+        EXPECT_EQ(G.errTitle, "ERROR: Program line 002");
+        EXPECT_EQ(calc.prgLine, 2);
+        face.RSTimer_Action();
+        EXPECT_FALSE(calc.bPrgRun);
+        EXPECT_TRUE(G.bError);  // shown at the next key release, not by the run
+    }
+    ExpectStops(2);
+}
+
+TEST_F(RunTimersTest, KeyPressStopsTheRunAtTheNextTick) {
+    Load({"43|33|001"});
+    Start();
+    face.RSTimer_Action();
+    calc.bPrgRun = false;  // what a key press does
+    face.RSTimer_Action();
+    ExpectStops(1);
+}
+
+TEST_F(RunTimersTest, RunStartedBeyondTheLastLineStopsWithoutRunningALine) {
+    calc.prgLine = 1000;
+    calc.Key31();
+    face.RSTimer_Action();
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_EQ(calc.prgLine, 1000);
+    EXPECT_EQ(Stops(), 1);
+
+    calc.prgLine = -3;
+    calc.Key31();
+    face.RSTimer_Action();
+    EXPECT_EQ(calc.prgLine, 0);
+    EXPECT_EQ(Stops(), 2);
+}
+
+TEST_F(RunTimersTest, FastRunWithStopAtLine999ExecutesNothingPastIt) {
+    core.Settings.bFast = true;
+    calc.PrgLst[998] = "43|33|999";
+    calc.PrgLst[999] = "31";
+    calc.prgLine = 998;
+    calc.Key31();
+    face.RSTimer_Action();
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_EQ(calc.prgLine, 1000);
+    EXPECT_EQ(out.runTimerStarts, 1);  // no new run started
+    face.RSTimer_Action();
+    EXPECT_EQ(Stops(), 1);
+}
+
+TEST_F(RunTimersTest, PauseHoldsTheDisplayForThePauseTimer) {
+    for (bool fast : {false, true}) {
+        core.Settings.bFast = fast;
+        out.drawn.clear();
+        out.sounds.clear();
+        Load({"43|31", "31"});
+        Start();
+        face.RSTimer_Action();
+        EXPECT_TRUE(calc.bPause);
+        EXPECT_EQ(calc.prgLine, 2);
+        EXPECT_EQ(out.Count(2), 1);
+        EXPECT_EQ(out.drawn.back(), calc.dspLine);
+        EXPECT_TRUE(out.visible);
+        EXPECT_EQ(out.pauseTimerStarts, fast ? 2 : 1);
+
+        face.RSTimer_Action();  // ticks do nothing while paused
+        EXPECT_TRUE(out.visible);
+        EXPECT_EQ(calc.prgLine, 2);
+
+        face.PauseTimer_Action();
+        EXPECT_FALSE(calc.bPause);
+        EXPECT_EQ(out.drawn.back(), "  RUNNIN9  ");
+        face.RSTimer_Action();
+        face.RSTimer_Action();
+        EXPECT_FALSE(calc.bPrgRun);
+    }
+}
+
+// A fast run that never ends still hands the tick back, so the event loop
+// can deliver the key press that stops it.
+TEST_F(RunTimersTest, EndlessFastRunReturnsFromEveryTick) {
+    core.Settings.bFast = true;
+    Load({"43|33|002", "43|33|001"});
+    Start();
+    G.bPrint = false;  // a tape line per GTO would only fill memory here
+    for (int tick = 0; tick < 3; ++tick) {
+        face.RSTimer_Action();
+        EXPECT_TRUE(calc.bPrgRun);
+    }
+    G.bPrint = true;
+    calc.bPrgRun = false;
+    face.RSTimer_Action();
+    EXPECT_EQ(Stops(), 1);
+}
