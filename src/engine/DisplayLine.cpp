@@ -1,8 +1,8 @@
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "engine/Core.h"
+#include "engine/format_digits.h"
 
 namespace k7q {
 
@@ -44,7 +44,7 @@ void Calculator::DisplayX() {
     const std::string decimals = p == std::string::npos ? std::string() : mantissa.substr(p + S.decSep.size());
 
     const int cells = CountDigits(intText) + CountDigits(decimals);
-    const int room = exponent.empty() ? S.nDigits : S.nDigits - 3;
+    const int room = exponent.empty() ? S.Digits() : S.Digits() - 3;
     dspLine = intText + S.decSep + decimals + std::string(room > cells ? room - cells : 0, ' ') + exponent;
 }
 
@@ -66,17 +66,10 @@ void Calculator::Key4248() {
 
 void Calculator::Key4236() {
     EndOfEditing();
-    // nDigits significant digits of |X|, rounded, whatever the format.
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(Stk[1]), std::chars_format::scientific,
-                                 S.nDigits - 1);
-    std::string digits;
-    if (r.ec == std::errc()) {
-        for (const char* c = buf; c != r.ptr && *c != 'e'; ++c)
-            if (IsDigit(*c)) digits += *c;
-    }
-    if (static_cast<int>(digits.size()) != S.nDigits) digits.assign(S.nDigits, '0');
-    dspLine = digits;
+    // nDigits significant digits of |X|, rounded the way every number text
+    // is rounded, whatever the format.
+    const fmt::SigDigits s = fmt::RoundSig(std::fabs(Stk[1]), S.Digits());
+    dspLine.assign(s.d, static_cast<std::size_t>(s.n));
     Print("[ PREFIX ]", dspLine);
 }
 

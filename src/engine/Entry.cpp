@@ -73,7 +73,7 @@ void Calculator::Key0_9(int digit) {
         int count = 0;
         for (char c : editNum)
             if (c != '.' && c != ',') ++count;
-        if (count > S.nDigits) {
+        if (count > S.Digits()) {
             M.PlaySound(kErrorSound);
             return;
         }
@@ -110,7 +110,7 @@ void Calculator::Key26() {
     }
     const std::size_t point = editNum.find('.');
     const std::size_t intChars = point == std::string::npos ? editNum.size() : point;
-    if (editNum.find('E') != std::string::npos || static_cast<int>(intChars) > S.nDigits - 2) {
+    if (editNum.find('E') != std::string::npos || static_cast<int>(intChars) > S.Digits() - 2) {
         M.PlaySound(kErrorSound);
         return;
     }
@@ -210,7 +210,7 @@ void Calculator::DisplayEdit() {
     const auto r = std::to_chars(buf, buf + sizeof buf, iv, std::chars_format::fixed, 0);
     const std::string intDigits = r.ec == std::errc() ? std::string(buf, r.ptr) : "0";
 
-    const int room = hasExp ? S.nDigits - 3 : S.nDigits;
+    const int room = hasExp ? S.Digits() - 3 : S.Digits();
     int blanks;
     if (hasExp) {
         // The exponent keeps the last three cells: decimals that do not fit

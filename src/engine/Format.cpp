@@ -165,8 +165,7 @@ struct Opts {
 };
 
 Opts ReadOpts(const Settings_Vars& s) {
-    return Opts{Settings_Vars::ClampInt(s.nDigits, 10, 16), Settings_Vars::ClampInt(s.nDecs, 0, 9),
-                s.decSep, s.thSep};
+    return Opts{s.Digits(), s.Decs(), s.decSep, s.thSep};
 }
 
 // "9." then nDigits - 4 nines "E+99": the largest value each display shows.

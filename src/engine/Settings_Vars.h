@@ -45,6 +45,11 @@ public:
     static bool ValidDate(const std::string& s) { return s == "M.DY" || s == "D.MY" || s == "Y.MD"; }
     static bool ValidDecSep(const std::string& s) { return s == "." || s == ","; }
 
+    // Digit cells and decimals as the display is built for them, whatever
+    // a file or a caller left in the settings.
+    int Digits() const { return ClampInt(nDigits, 10, 16); }
+    int Decs() const { return ClampInt(nDecs, 0, 9); }
+
 private:
     Global_Variables& G;
 };

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/Core.h"
 
@@ -161,6 +162,11 @@ void Calculator::Key34() {
 
 void Calculator::Key35() {
     if (LastFn != "35") {
+        // Deletions of an entry that has ended can no longer be taken back
+        // (the undo mark went out with it); left in the log, one would put
+        // that old entry back in place of the X cleared now.
+        if (!bUndo)
+            std::erase_if(UndoStack, [](const std::string& r) { return r.rfind("DEL|", 0) == 0; });
         UndoSaveStk(1);
         Stk[1] = 0;
         EndOfEditing();

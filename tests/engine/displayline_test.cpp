@@ -42,6 +42,9 @@ TEST_F(DisplayLine, NumberLineOfX) {
         {1234.5678, "SCI", 2, 16, ",", " 1,234567800000+03"},
         {12345678901.5, "FIX", 2, 16, ",", " 12.345.678.901,50" + B(3)},
         {-1e100, "SCI", 2, 16, ".", "-9.999999999999+99"},
+        // Digit counts outside 10..16 are held to the display's range.
+        {-1234.567, "FIX", 2, 40, ".", "-1,234.57" + B(10)},
+        {1234.5678, "SCI", 2, 3, ".", " 1.234568+03"},
         // A value that rounds up to an exponent of 100 shows the overflow value.
         {9.99999996e99, "FIX", 2, 10, ".", " 9.999999+99"},
         {-9.99999996e99, "SCI", 2, 10, ",", "-9,999999+99"},
@@ -146,6 +149,12 @@ TEST_F(DisplayLine, PrefixShowsTheMantissaDigits) {
         {-1.2345e200, 10, "1234500000"},
         {1.0 / 3.0, 16, "3333333333333333"},
         {9.99999999999e99, 10, "1000000000"},
+        // An exact tie rounds away from zero, as in every number text.
+        {12345678905, 10, "1234567891"},
+        {-1234567890123456.5, 16, "1234567890123457"},
+        // Digit counts outside the display's range are held to it.
+        {1.5, -3, "1500000000"},
+        {1.5, 40, "1500000000000000"},
     };
     core.Globals.bPrint = true;
     for (const auto& c : cases) {

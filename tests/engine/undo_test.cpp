@@ -110,6 +110,25 @@ TEST_F(Undo, TwoClearedXValuesGiveBackTheNewest) {
     EXPECT_EQ(calc.Stk[1], 7);
 }
 
+TEST_F(Undo, ClearedXIsNotReplacedByAnEndedEntry) {
+    type("12");
+    calc.Key4330();
+    calc.Key36();
+    type("5");
+    calc.Key35();
+    calc.Key4310();
+    EXPECT_EQ(calc.Stk[1], 5);
+    EXPECT_FALSE(calc.bEdit);
+    // Deleting down to the sign and clearing that is still one entry.
+    SetUp();
+    type("5");
+    calc.Key4330();
+    calc.Key4330();
+    calc.Key4310();
+    EXPECT_EQ(calc.editNum, "+5");
+    EXPECT_EQ(calc.Stk[1], 5);
+}
+
 TEST_F(Undo, AKeyActionAfterADeletionPutsTheMarkOut) {
     type("45");
     calc.Key4330();

@@ -1,0 +1,231 @@
+#include "dispatch/KeyScript.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <sstream>
+#include <vector>
+
+#include "engine/Core.h"
+
+namespace k7q {
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool ParseInt(const std::string& s, int& v) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    return ec == std::errc() && p == end;
+}
+
+std::string OneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return s;
+}
+
+}  // namespace
+
+void KeyScript::Reset() {
+    Calculator& calc = C.Calc;
+    Global_Variables& G = C.Globals;
+    C.Settings.InitSettings();
+    C.Settings.bTrace = false;
+    G.bOFF = false;
+    G.bError = false;
+    G.errTitle.clear();
+    G.errMsg.clear();
+    G.buUpEvent = false;
+    G.bPrint = tapeOn;
+    running = false;
+    G.colorDsp = Global_Variables::DisplayColour(C.Settings.iDspBrth);
+    calc.LastFn.clear();
+    calc.lblSeq.clear();
+    calc.bPrgMode = false;
+    calc.bPrgRun = false;
+    calc.bPause = false;
+    C.Face.down.fill(false);
+    calc.InitMemory();
+    calc.EndOfEditing();
+}
+
+std::string KeyScript::StateLine() const {
+    const auto& s = C.Calc.Stk;
+    char nums[200];
+    std::snprintf(nums, sizeof nums, " X=%.17g Y=%.17g Z=%.17g T=%.17g LX=%.17g | ", s[1], s[2], s[3], s[4], s[0]);
+    return "[" + C.Calc.dspLine + "]" + nums + (lastError.empty() ? "-" : lastError);
+}
+
+void KeyScript::NoteTape(const std::string& key, const std::string& value) {
+    if (tapeOn) out("tape: " + key + "\t" + value);
+}
+
+void KeyScript::NoteError(const std::string& title, const std::string& detail) {
+    lastError = OneLine(title) + " / " + OneLine(detail);
+}
+
+void KeyScript::Run(const std::string& line) {
+    const std::vector<std::string> words = Words(line);
+    if (words.empty() || words[0][0] == '#') return;
+    lastError.clear();
+    std::string error;
+    bool ok = true;
+    try {
+        const std::string& cmd = words[0];
+        if (cmd == "reset" && words.size() == 1) {
+            Reset();
+        } else if (cmd == "set") {
+            if (words.size() != 3) {
+                ok = false;
+                error = "usage: set NAME VALUE";
+            } else {
+                ok = Set(words[1], words[2], error);
+                if (ok && !C.Calc.bPrgMode) C.Calc.DisplayX();
+            }
+        } else if (cmd == "tape") {
+            if (words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
+                tapeOn = words[1] == "on";
+                C.Globals.bPrint = tapeOn;
+            } else {
+                ok = false;
+                error = "usage: tape on|off";
+            }
+        } else {
+            ok = RunKeys(line, error);
+        }
+    } catch (const std::exception& e) {
+        ok = false;
+        error = std::string("failure: ") + e.what();
+    }
+    out(ok ? StateLine() : "error: " + OneLine(error));
+}
+
+bool KeyScript::RunKeys(const std::string& line, std::string& error) {
+    std::vector<std::string> words = Words(line);
+    const bool hold = words.size() > 1 && words.back() == "down";
+    if (hold) words.pop_back();
+    std::vector<int> indexes;
+    for (const std::string& w : words) {
+        int code = -1;
+        if (!ParseInt(w, code)) {
+            const bool numeric = w.find_first_not_of("+-0123456789") == std::string::npos;
+            error = (indexes.empty() && !numeric ? "unknown command '" : "unknown key code '") + w + "'";
+            return false;
+        }
+        const int index = CalcContainer::IndexOf(code);
+        if (index < 0) {
+            error = "unknown key code '" + w + "'";
+            return false;
+        }
+        indexes.push_back(index);
+    }
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        C.Face.kbdDown(indexes[i]);
+        if (!(hold && i + 1 == indexes.size())) {
+            C.Face.kbdUp(indexes[i]);
+            LetProgramRun();
+        }
+    }
+    return true;
+}
+
+void KeyScript::LetProgramRun() {
+    if (C.Calc.bPrgRun) running = true;
+    if (!running) return;
+    // An endless program is left running; the next key press stops it.
+    constexpr int kMaxTicks = 200000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int tick = 0; tick < kMaxTicks && std::chrono::steady_clock::now() < deadline; ++tick) {
+        if (C.Calc.bPause) C.Face.PauseTimer_Action();
+        const bool wasRunning = C.Calc.bPrgRun;
+        C.Face.RSTimer_Action();
+        if (!wasRunning) {
+            running = false;
+            return;
+        }
+    }
+}
+
+bool KeyScript::Set(const std::string& name, const std::string& value, std::string& error) {
+    Settings_Vars& S = C.Settings;
+    struct Flag {
+        const char* name;
+        bool Settings_Vars::*field;
+    };
+    static const Flag flags[] = {
+        {"bALG", &Settings_Vars::bALG},         {"bClickSnd", &Settings_Vars::bClickSnd},
+        {"bDecPer", &Settings_Vars::bDecPer},   {"bDelDigit", &Settings_Vars::bDelDigit},
+        {"bEffSnd", &Settings_Vars::bEffSnd},   {"bFast", &Settings_Vars::bFast},
+        {"bHilight", &Settings_Vars::bHilight}, {"bOnKeyQuit", &Settings_Vars::bOnKeyQuit},
+        {"bPrgIns", &Settings_Vars::bPrgIns},   {"bSpeak", &Settings_Vars::bSpeak},
+        {"bTrace", &Settings_Vars::bTrace}};
+    struct Number {
+        const char* name;
+        int Settings_Vars::*field;
+        int lo, hi;
+    };
+    static const Number numbers[] = {
+        {"iClickVol", &Settings_Vars::iClickVol, 0, 100}, {"iEffVol", &Settings_Vars::iEffVol, 0, 100},
+        {"iDspBrth", &Settings_Vars::iDspBrth, 0, 9},     {"nDecs", &Settings_Vars::nDecs, 0, 9},
+        {"nDigits", &Settings_Vars::nDigits, 10, 16}};
+
+    for (const Flag& f : flags) {
+        if (name != f.name) continue;
+        if (value != "true" && value != "false") {
+            error = name + " takes true or false, not '" + value + "'";
+            return false;
+        }
+        S.*f.field = value == "true";
+        return true;
+    }
+    for (const Number& n : numbers) {
+        if (name != n.name) continue;
+        int v = 0;
+        if (!ParseInt(value, v) || v < n.lo || v > n.hi) {
+            error = name + " takes a whole number from " + std::to_string(n.lo) + " to " + std::to_string(n.hi) +
+                    ", not '" + value + "'";
+            return false;
+        }
+        S.*n.field = v;
+        if (n.field == &Settings_Vars::iDspBrth) C.Globals.colorDsp = Global_Variables::DisplayColour(v);
+        return true;
+    }
+    if (name == "fixMode" || name == "fDate" || name == "decSep") {
+        const bool valid = name == "fixMode" ? Settings_Vars::ValidFixMode(value)
+                           : name == "fDate" ? Settings_Vars::ValidDate(value)
+                                             : Settings_Vars::ValidDecSep(value);
+        if (!valid) {
+            error = name + " takes " +
+                    (name == "fixMode" ? "FIX, SCI, ENG or ALL" : name == "fDate" ? "M.DY, D.MY or Y.MD" : ". or ,") +
+                    ", not '" + value + "'";
+            return false;
+        }
+        if (name == "fixMode") S.fixMode = value;
+        else if (name == "fDate") S.fDate = value;
+        else {
+            S.decSep = value;
+            S.thSep = value == "," ? "." : ",";
+        }
+        return true;
+    }
+    if (name == "thSep") {
+        error = "thSep follows decSep";
+        return false;
+    }
+    if (name == "keyAsciiEquiv") {
+        error = "keyAsciiEquiv is a table, not one value";
+        return false;
+    }
+    error = "unknown setting '" + name + "'";
+    return false;
+}
+
+}  // namespace k7q

@@ -1,0 +1,32 @@
+#include "engine/Core.h"
+
+namespace k7q {
+
+void CalcContainer::kbdUp(int index) {
+    if (Code(index) < 0) return;
+    Calculator& calc = C.Calc;
+    Global_Variables& G = C.Globals;
+    down[index] = false;
+    C.Out.RepaintKey(index);
+    if (G.buUpEvent) {
+        C.Methods.PlaySound(1);
+        G.buUpEvent = false;
+        if (calc.bPrgMode) {
+            if (calc.LastFn == "SST") {
+                ++calc.prgLine;
+                calc.LastFn.clear();
+            }
+            calc.DisplayPrg();
+        } else {
+            if (calc.LastFn == "SST") {
+                calc.LastFn.clear();
+                calc.ExecuteCommand();
+            }
+            calc.DisplayX();
+        }
+    }
+    C.Out.UpdateDisplay();
+    if (G.bError) C.Methods.ShowErrorMessage();
+}
+
+}  // namespace k7q

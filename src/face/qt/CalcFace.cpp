@@ -1,0 +1,398 @@
+#include "face/qt/CalcFace.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "dispatch/HelpTags.h"
+#include "engine/Core.h"
+#include "face/DisplayMenu.h"
+#include "face/FaceView.h"
+#include "face/LcdCells.h"
+#include "face/qt/FaceArt.h"
+
+using namespace k7q;
+namespace FL = k7q::FaceLayout;
+
+namespace {
+
+QColor toQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
+
+void setRect(QWidget* w, const DesignRect& r) { w->setGeometry(r.x, r.y, r.w, r.h); }
+
+// A picture scaled to a widget's size, area-averaged (sharper than a
+// bilinear stretch at the face's usual third of the design size) and kept
+// until the picture or the size changes.
+class Stretched {
+public:
+    const QImage& of(const QImage& src, const QSize& size) {
+        if (src.cacheKey() != key_ || size != img_.size()) {
+            key_ = src.cacheKey();
+            img_ = (src.isNull() || size.isEmpty()) ? QImage()
+                   : src.size() == size          ? src
+                                                 : src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        return img_;
+    }
+
+private:
+    qint64 key_ = -1;
+    QImage img_;
+};
+
+void drawStretched(QPainter& p, const QRect& target, const QImage& img, Stretched& cache) {
+    if (img.isNull()) return;
+    p.drawImage(target.topLeft(), cache.of(img, target.size()));
+}
+
+} // namespace
+
+namespace facewidgets {
+
+// Base of every canvas of the face: no focus, no background of its own.
+class Canvas : public QWidget {
+public:
+    Canvas(CalcFace* face, QWidget* parent) : QWidget(parent), face_(face) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_NoSystemBackground, true);
+    }
+
+protected:
+    QColor lcdColour() const { return toQColor(face_->core().Globals.colorDsp); }
+    CalcFace* face_;
+};
+
+// The bezel: the frame art cut into slices so the window fits the digits.
+class Bezel : public Canvas {
+public:
+    using Canvas::Canvas;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), lcdColour());
+        drawStretched(p, rect(), face_->bezelPicture(face_->digits()), cache_);
+    }
+
+private:
+    Stretched cache_;
+};
+
+// The liquid-crystal display; a press opens its menu.
+class LcdCanvas : public Canvas {
+public:
+    LcdCanvas(CalcFace* face, QWidget* parent) : Canvas(face, parent) { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (face_->dspPic_.isNull()) return;
+        QPainter p(this);
+        p.fillRect(rect(), lcdColour());
+        drawStretched(p, rect(), face_->dspPic_, cache_);
+    }
+    void mousePressEvent(QMouseEvent* e) override { face_->openDisplayMenu(e->globalPosition().toPoint()); }
+
+private:
+    Stretched cache_;
+};
+
+class UndoMark : public Canvas {
+public:
+    UndoMark(CalcFace* face, QWidget* parent) : Canvas(face, parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), lcdColour());
+        drawStretched(p, rect(), FaceArt::picture("Undo"), cache_);
+    }
+
+private:
+    Stretched cache_;
+};
+
+class Keyboard : public Canvas {
+public:
+    Keyboard(CalcFace* face, QWidget* parent, QString pictureName)
+        : Canvas(face, parent), name_(std::move(pictureName)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawStretched(p, rect(), FaceArt::picture(name_), cache_);
+    }
+
+private:
+    QString name_;
+    Stretched cache_;
+};
+
+// One calculator key: its own cut of the keyboard art, lit by a pending
+// prefix, darkened while pressed.
+class Key : public Canvas {
+public:
+    Key(CalcFace* face, QWidget* parent, int index) : Canvas(face, parent), index_(index) {
+        setCursor(Qt::PointingHandCursor);
+    }
+    QImage picNor, picSel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const Core& core = face_->core();
+        const int code = CalcContainer::Code(index_);
+        const FaceState::KeyLook look = FaceState::LookFor(code, core.Calc.LastFn);
+        QPainter p(this);
+        if (look.lit) drawStretched(p, rect(), picSel, sel_);
+        else drawStretched(p, rect(), picNor, nor_);
+        if (look.litOver) drawStretched(p, rect(), picSel, sel_);
+        if (core.Face.down[index_]) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 55));
+            p.drawRoundedRect(QRectF(rect()), 25, 25, Qt::RelativeSize);
+        }
+    }
+    // Only the first button of a press counts; the release comes when the
+    // last button goes up, wherever the pointer is then.
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->buttons() != e->button()) return;
+        face_->keyPressed(index_);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->buttons() != Qt::NoButton) return;
+        face_->keyReleased(index_);
+    }
+
+private:
+    int index_;
+    Stretched nor_, sel_;
+};
+
+} // namespace facewidgets
+
+CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
+    using namespace facewidgets;
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+
+    backFrame_ = new Bezel(this, this);
+    imgUndo_ = new UndoMark(this, backFrame_);
+    static const char* const placeholders[FL::kAnnunciators] = {"RPN", "F", "G", "( )", "BEGIN", "M.DY", "STO+_", "C", "PRGM"};
+    // Created in the design's order: sequence, RPN, PRGM, ( ), C, M.DY, G, F, BEGIN.
+    static const FL::Annunciator creation[FL::kAnnunciators] = {FL::Sequence, FL::RPN, FL::Prgm, FL::Pending, FL::Odd,
+                                                                 FL::MDY, FL::G, FL::F, FL::Beg};
+    for (FL::Annunciator a : creation) {
+        auto* l = new QLabel(QString::fromUtf8(placeholders[a]), backFrame_);
+        l->setAlignment(Qt::AlignCenter);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        l->setFocusPolicy(Qt::NoFocus);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, QColor(1, 1, 1));
+        l->setPalette(pal);
+        QFont font("Helvetica");
+        font.setStyleHint(QFont::SansSerif);
+        font.setBold(true);
+        font.setPixelSize(46);
+        l->setFont(font);
+        labels_[a] = l;
+    }
+    display_ = new LcdCanvas(this, backFrame_);
+    kbdNormal_ = new Keyboard(this, this, "KxCxN");
+    kbdFon_ = new Keyboard(this, this, "KxCxF");
+    kbdFon_->hide();
+    kbdFon_->setEnabled(false);
+    for (int i = 0; i < CalcContainer::kKeys; ++i) keys_[i] = new Key(this, this, i);
+
+    pseTimer_.setInterval(2000);
+    pseTimer_.setSingleShot(true);
+    rsTimer_.setInterval(100);
+    connect(&rsTimer_, &QTimer::timeout, this, [this] { core_.Face.RSTimer_Action(); });
+    connect(&pseTimer_, &QTimer::timeout, this, [this] { core_.Face.PauseTimer_Action(); });
+
+    applyScale();
+    UpdKeyImgs();
+    DspNumber(core_.Calc.dspLine);
+    UpdateDisplay();
+}
+
+CalcFace::~CalcFace() = default;
+
+int CalcFace::digits() const { return Settings_Vars::ClampInt(core_.Settings.nDigits, 10, 16); }
+
+void CalcFace::applyScale() {
+    const double s = core_.Globals.scrScale;
+    setFixedSize(FL::FacePixelW(s), FL::FacePixelH(s));
+    setRect(backFrame_, FL::Scaled(FL::kBezel, s));
+    setRect(display_, FL::Scaled(FL::kDisplay, s));
+    syncLcdWidth();
+    setRect(imgUndo_, FL::Scaled(FL::kUndo, s));
+    for (int a = 0; a < FL::kAnnunciators; ++a) {
+        setRect(labels_[a], FL::Scaled(FL::kLabels[a], s));
+        QFont font = labels_[a]->font();
+        // Fractional pixel sizes go through points at the screen's resolution.
+        const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
+        font.setPointSizeF(FL::LabelPixelSize(s) * 72.0 / dpi);
+        labels_[a]->setFont(font);
+    }
+    for (int i = 0; i < CalcContainer::kKeys; ++i) setRect(keys_[i], FL::Scaled(FL::KeyRect(i), s));
+    setRect(kbdFon_, FL::Scaled(FL::kKeyboard, s));
+    setRect(kbdNormal_, FL::Scaled(FL::kKeyboard, s));
+    update();
+}
+
+void CalcFace::syncLcdWidth() {
+    const int w = FL::LcdPixelWidth(digits(), core_.Globals.scrScale);
+    if (display_->width() != w) display_->resize(w, display_->height());
+}
+
+const QImage& CalcFace::bezelPicture(int n) {
+    const QImage& art = FaceArt::picture("DspFrm");
+    if (art.isNull()) {
+        bezelPic_ = QImage();
+        return bezelPic_;
+    }
+    if (bezelPic_.isNull() || bezelDigits_ != n) {
+        QImage pic(Lcd::kBezelW, Lcd::kBezelH, QImage::Format_ARGB32_Premultiplied);
+        pic.fill(Qt::transparent);
+        QPainter p(&pic);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        for (const Lcd::Slice& sl : Lcd::BezelSlices(n))
+            p.drawImage(QRect(sl.dstX, 0, sl.dstW, Lcd::kBezelH), art, QRect(sl.srcX, 0, sl.srcW, Lcd::kBezelH));
+        p.end();
+        bezelPic_ = pic;
+        bezelDigits_ = n;
+    }
+    return bezelPic_;
+}
+
+void CalcFace::DspNumber(const std::string& line) {
+    QImage pic(Lcd::PictureWidth(digits()), Lcd::kPictureH, QImage::Format_ARGB32_Premultiplied);
+    pic.fill(Qt::transparent);
+    QPainter p(&pic);
+    for (const Lcd::Glyph& g : Lcd::Layout(line)) {
+        const QImage& art = FaceArt::picture(QString::fromStdString(g.picture));
+        if (!art.isNull()) p.drawImage(QRect(g.x, g.y, g.w, g.h), art, QRect(0, 0, g.w, g.h));
+    }
+    p.end();
+    dspPic_ = pic;
+    syncLcdWidth();
+    display_->repaint();
+}
+
+void CalcFace::UpdateDisplay() {
+    const FaceView v = FaceState::Compute(core_);
+    core_.Globals.colorDsp = v.colour;
+    syncLcdWidth();
+    backFrame_->update();
+    display_->setVisible(v.lcd);
+    labels_[FL::Beg]->setVisible(v.steady);
+    labels_[FL::MDY]->setVisible(v.steady);
+    labels_[FL::Sequence]->setVisible(v.steady);
+    labels_[FL::RPN]->setVisible(v.steady);
+    imgUndo_->setVisible(v.undo);
+    labels_[FL::F]->setVisible(v.f);
+    labels_[FL::G]->setVisible(v.g);
+    kbdFon_->setVisible(v.fOverlay);
+    labels_[FL::Pending]->setVisible(v.pending);
+    labels_[FL::Odd]->setVisible(v.odd);
+    labels_[FL::Prgm]->setVisible(v.prgm);
+    if (!v.on) return;
+    for (auto* k : keys_) k->update();
+    labels_[FL::RPN]->setText(QString::fromStdString(v.rpn));
+    labels_[FL::Beg]->setText(QString::fromStdString(v.beg));
+    labels_[FL::MDY]->setText(QString::fromStdString(v.mdy));
+    labels_[FL::Sequence]->setText(QString::fromStdString(v.sequence));
+    if (v.renderLine) DspNumber(core_.Calc.dspLine);
+}
+
+void CalcFace::UpdKeyImgs() {
+    for (int i = 0; i < CalcContainer::kKeys; ++i) {
+        const DesignRect r = FL::KeyRect(i);
+        const QRect cut(r.x, r.y - FL::kKeyboardTop, r.w, r.h);
+        const FaceState::KeySheets sheets = FaceState::SheetsFor(CalcContainer::Code(i), core_.Settings.bDelDigit);
+        auto cutFrom = [&](const std::string& sheet) {
+            const QImage& art = FaceArt::picture(QString::fromStdString(sheet));
+            return art.isNull() ? QImage() : art.copy(cut);
+        };
+        keys_[i]->picNor = cutFrom(sheets.normal);
+        keys_[i]->picSel = cutFrom(sheets.lit);
+    }
+}
+
+void CalcFace::UpdHelpTagKeyEq() {
+    for (const auto& [index, label] : HelpTags::Assignments(core_.Settings.keyAsciiEquiv))
+        keys_[index]->setToolTip(QString::fromStdString(label));
+}
+
+void CalcFace::RepaintKey(int index) {
+    if (index >= 0 && index < CalcContainer::kKeys) keys_[index]->repaint();
+}
+
+void CalcFace::RepaintBezel() {
+    syncLcdWidth();
+    backFrame_->repaint();
+}
+
+void CalcFace::startRunTimer() { rsTimer_.start(); }
+void CalcFace::stopRunTimer() { rsTimer_.stop(); }
+void CalcFace::startPauseTimer() { pseTimer_.start(); }
+void CalcFace::setDisplayShown(bool shown) { display_->setVisible(shown); }
+bool CalcFace::displayShown() const { return !display_->isHidden(); }
+
+void CalcFace::openDisplayMenu(const QPoint& globalPos) {
+    QMenu menu(this);
+    QAction* copy = menu.addAction("Copy");
+    QAction* paste = menu.addAction("Paste");
+    menu.addSeparator();
+    QAction* clear = menu.addAction("Clear");
+    QAction* chosen = menu.exec(globalPos);
+    if (chosen == copy) displayMenuCommand(MenuCommand::Copy);
+    else if (chosen == paste) displayMenuCommand(MenuCommand::Paste);
+    else if (chosen == clear) displayMenuCommand(MenuCommand::Clear);
+}
+
+void CalcFace::displayMenuCommand(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::Copy:
+            QGuiApplication::clipboard()->setText(QString::fromStdString(DisplayMenu::Copy(core_)));
+            break;
+        case MenuCommand::Paste: {
+            const QString text = QGuiApplication::clipboard()->text();
+            std::optional<double> value = DisplayMenu::ParseLocaleFree(text.toStdString());
+            if (!value) {
+                bool ok = false;
+                const double v = QLocale::system().toDouble(text.trimmed(), &ok);
+                if (ok && std::isfinite(v)) value = v;
+            }
+            if (!DisplayMenu::Paste(core_, value)) return;
+            break;
+        }
+        case MenuCommand::Clear:
+            DisplayMenu::Clear(core_);
+            break;
+    }
+    core_.Out.UpdateDisplay();
+}
+
+void CalcFace::keyPressed(int index) { core_.Face.kbdDown(index); }
+void CalcFace::keyReleased(int index) { core_.Face.kbdUp(index); }
+
+QWidget* CalcFace::key(int index) const {
+    return (index >= 0 && index < CalcContainer::kKeys) ? keys_[index] : nullptr;
+}
+QWidget* CalcFace::bezel() const { return backFrame_; }
+QWidget* CalcFace::display() const { return display_; }
+QWidget* CalcFace::undoMark() const { return imgUndo_; }
+QWidget* CalcFace::keyboard() const { return kbdNormal_; }
+QWidget* CalcFace::fOverlay() const { return kbdFon_; }
+QLabel* CalcFace::annunciator(FL::Annunciator which) const { return labels_[which]; }

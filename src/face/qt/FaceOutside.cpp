@@ -1,0 +1,75 @@
+#include "face/qt/FaceOutside.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include "engine/Core.h"
+#include "face/FaceView.h"
+#include "face/qt/CalcFace.h"
+#include "face/qt/FaceArt.h"
+#include "face/qt/SpeechQueue.h"
+
+FaceOutside::FaceOutside() = default;
+FaceOutside::~FaceOutside() = default;
+
+void FaceOutside::attach(CalcFace* face) { face_ = face; }
+
+void FaceOutside::PlaySound(int index) {
+    if (!face_) return;
+    const k7q::FaceState::SoundChoice choice = k7q::FaceState::ChooseSound(index, face_->core().Settings);
+    if (!choice.play) return;
+    auto& effect = sounds_[choice.slot];
+    if (!soundLoaded_[choice.slot]) {
+        soundLoaded_[choice.slot] = true;
+        const QString file = FaceArt::path(QString::fromLatin1(choice.file));
+        if (QFileInfo::exists(file)) {
+            effect = std::make_unique<QSoundEffect>();
+            effect->setSource(QUrl::fromLocalFile(file));
+        }
+    }
+    if (!effect) return;
+    effect->setVolume(choice.volume / 100.0);
+    effect->play();
+}
+
+void FaceOutside::Speak(const std::string& text) {
+    if (!speech_) speech_ = std::make_unique<SpeechQueue>();
+    speech_->speak(QString::fromStdString(text));
+}
+
+void FaceOutside::ShowErrorBox(const std::string& title, const std::string& detail) {
+    const QString appName = face_ ? QString::fromStdString(face_->core().Globals.appName) : QString();
+    QMessageBox box(QMessageBox::Critical, appName, QString::fromStdString(title + "\n" + detail), QMessageBox::NoButton,
+                    face_ ? face_->window() : nullptr);
+    QPushButton* ok = box.addButton("Ok", QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.exec();
+}
+
+void FaceOutside::DspNumber(const std::string& line) {
+    if (face_) face_->DspNumber(line);
+}
+void FaceOutside::UpdateDisplay() {
+    if (face_) face_->UpdateDisplay();
+}
+void FaceOutside::SetDisplayVisible(bool visible) {
+    if (face_) face_->setDisplayShown(visible);
+}
+void FaceOutside::RepaintKey(int index) {
+    if (face_) face_->RepaintKey(index);
+}
+void FaceOutside::RepaintBezel() {
+    if (face_) face_->RepaintBezel();
+}
+void FaceOutside::StartRunTimer() {
+    if (face_) face_->startRunTimer();
+}
+void FaceOutside::StopRunTimer() {
+    if (face_) face_->stopRunTimer();
+}
+void FaceOutside::StartPauseTimer() {
+    if (face_) face_->startPauseTimer();
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/Outside.h"
+
+class CalcFace;
+class QSoundEffect;
+class SpeechQueue;
+
+// The face's share of the outside world: drawing, sounds, speech, the
+// error box and the run timers. The shell derives from it for the tape,
+// menus, quitting, web pages and the settings dialog.
+//   FaceOutside out; k7q::Core core(out); CalcFace face(core); out.attach(&face);
+class FaceOutside : public k7q::Outside {
+public:
+    FaceOutside();
+    ~FaceOutside() override;
+    FaceOutside(const FaceOutside&) = delete;
+    FaceOutside& operator=(const FaceOutside&) = delete;
+
+    virtual void attach(CalcFace* face);
+    CalcFace* face() const { return face_; }
+
+    void PlaySound(int index) override;
+    void Speak(const std::string& text) override;
+    void ShowErrorBox(const std::string& title, const std::string& detail) override;
+
+    void DspNumber(const std::string& line) override;
+    void UpdateDisplay() override;
+    void SetDisplayVisible(bool visible) override;
+    void RepaintKey(int index) override;
+    void RepaintBezel() override;
+
+    void StartRunTimer() override;
+    void StopRunTimer() override;
+    void StartPauseTimer() override;
+
+private:
+    CalcFace* face_ = nullptr;
+    std::unique_ptr<QSoundEffect> sounds_[8];
+    bool soundLoaded_[8] = {};
+    std::unique_ptr<SpeechQueue> speech_;
+};
