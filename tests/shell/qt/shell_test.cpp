@@ -378,3 +378,35 @@ TEST_F(Shell, AboutWindow) {
     EXPECT_FALSE(again->isVisible());
     delete again;
 }
+
+TEST_F(Shell, OnKeyHidesTheMenusOrQuits) {
+    start();
+    MainMenuBar* bar = app->bar;
+    type("q");  // ON: off
+    EXPECT_TRUE(core().Globals.bOFF);
+    EXPECT_FALSE(bar->MenuFile->menuAction()->isVisible());
+    EXPECT_FALSE(bar->mEditCopy->isEnabled());
+    type("q");  // ON: on again
+    EXPECT_FALSE(core().Globals.bOFF);
+    EXPECT_TRUE(bar->MenuEdit->menuAction()->isVisible());
+    EXPECT_TRUE(bar->mEditCopy->isEnabled());
+    EXPECT_TRUE(readFile("Memory.txt").isEmpty());
+
+    core().Settings.bOnKeyQuit = true;
+    type("7q");
+    EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":7.0,)"));
+    EXPECT_TRUE(readFile("Settings.txt").contains(R"("ONKEY":true,)"));
+}
+
+TEST_F(Shell, EditUndoRunsTheCalculatorsUndo) {
+    start();
+    type("5\r");
+    typeKey(Qt::Key_Backspace, "\b");  // CLx
+    EXPECT_EQ(core().Calc.Stk[1], 0);
+    app->EnableMenuItems();
+    ASSERT_TRUE(app->bar->mEditUndo->isEnabled());
+    app->bar->mEditUndo->trigger();
+    EXPECT_EQ(core().Calc.Stk[1], 5);
+    app->EnableMenuItems();
+    EXPECT_FALSE(app->bar->mEditUndo->isEnabled());
+}
