@@ -1,0 +1,369 @@
+#include "shell/Json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace k7q {
+
+JsonValue JsonValue::Bool(bool b) {
+    JsonValue v;
+    v.kind = Kind::Bool;
+    v.boolean = b;
+    return v;
+}
+
+JsonValue JsonValue::Int(long long n) {
+    JsonValue v;
+    v.kind = Kind::Number;
+    v.number = static_cast<double>(n);
+    v.integral = true;
+    return v;
+}
+
+JsonValue JsonValue::Double(double d) {
+    JsonValue v;
+    v.kind = Kind::Number;
+    v.number = d;
+    return v;
+}
+
+JsonValue JsonValue::String(std::string s) {
+    JsonValue v;
+    v.kind = Kind::String;
+    v.text = std::move(s);
+    return v;
+}
+
+JsonValue JsonValue::Object() {
+    JsonValue v;
+    v.kind = Kind::Object;
+    return v;
+}
+
+JsonValue& JsonValue::add(std::string name, JsonValue value) {
+    members.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+const JsonValue* JsonValue::find(const std::string& name) const {
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+        if (it->first == name) return &it->second;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- numbers
+
+bool ParseJsonNumber(const std::string& s, double& out) {
+    // JSON grammar: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+    size_t i = 0, n = s.size();
+    auto digits = [&] {
+        size_t start = i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+        return i > start;
+    };
+    if (i < n && s[i] == '-') ++i;
+    if (i < n && s[i] == '0') ++i;
+    else if (!digits()) return false;
+    if (i < n && s[i] == '.') {
+        ++i;
+        if (!digits()) return false;
+    }
+    bool negExp = false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) negExp = s[i++] == '-';
+        if (!digits()) return false;
+    }
+    if (i != n) return false;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + n, v);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to hold is zero; too large is refused: never infinity.
+        bool tiny = negExp || s.find_first_of("123456789") > s.find('.');
+        if (!tiny) return false;
+        v = s[0] == '-' ? -0.0 : 0.0;
+    } else if (ec != std::errc() || ptr != s.data() + n || !std::isfinite(v)) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+std::string FormatJsonDouble(double v) {
+    if (!std::isfinite(v)) v = 0;  // never written: the core keeps numbers finite
+    if (v == 0) v = 0;             // no "-0.0"
+    // The shortest fixed-point text that reads back exactly; it is the
+    // picture's form when it needs no more than fifteen decimals.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string fixed(buf, r.ptr);
+    size_t dot = fixed.find('.');
+    if (dot == std::string::npos) return fixed + ".0";
+    if (fixed.size() - dot - 1 <= 15) return fixed;
+    r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// ---------------------------------------------------------------- parser
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+class Parser {
+public:
+    explicit Parser(const std::string& t) : s(t) {}
+
+    JsonParseResult run() {
+        JsonParseResult res;
+        if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+        skipBlank();
+        if (i == s.size()) {
+            res.ok = true;
+            res.value = JsonValue::Object();
+            return res;
+        }
+        if (peek() != '{') return failure("the text is not a JSON object");
+        if (!value(res.value, 0)) return failure(err);
+        skipBlank();
+        if (i != s.size()) return failure("unexpected text after the object");
+        res.ok = true;
+        return res;
+    }
+
+private:
+    const std::string& s;
+    size_t i = 0;
+    std::string err;
+
+    JsonParseResult failure(const std::string& what) {
+        JsonParseResult res;
+        res.error = what + " (at character " + std::to_string(i + 1) + ")";
+        return res;
+    }
+    bool fail(const char* what) {
+        if (err.empty()) err = what;
+        return false;
+    }
+    char peek() const { return i < s.size() ? s[i] : '\0'; }
+    void skipBlank() {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    }
+    bool literal(const char* word) {
+        size_t n = std::char_traits<char>::length(word);
+        if (s.compare(i, n, word) != 0) return fail("unknown literal");
+        i += n;
+        return true;
+    }
+
+    bool value(JsonValue& out, int depth) {
+        if (depth > kMaxDepth) return fail("nesting too deep");
+        skipBlank();
+        switch (peek()) {
+        case '{': return object(out, depth);
+        case '[': return array(out, depth);
+        case '"': out.kind = JsonValue::Kind::String; return string(out.text);
+        case 't': out = JsonValue::Bool(true); return literal("true");
+        case 'f': out = JsonValue::Bool(false); return literal("false");
+        case 'n': out = JsonValue(); return literal("null");
+        default: return number(out);
+        }
+    }
+
+    bool object(JsonValue& out, int depth) {
+        out = JsonValue::Object();
+        ++i;
+        skipBlank();
+        if (peek() == '}') { ++i; return true; }
+        for (;;) {
+            skipBlank();
+            if (peek() != '"') return fail("a member name was expected");
+            std::string name;
+            if (!string(name)) return false;
+            skipBlank();
+            if (peek() != ':') return fail("':' was expected");
+            ++i;
+            JsonValue v;
+            if (!value(v, depth + 1)) return false;
+            out.members.emplace_back(std::move(name), std::move(v));
+            skipBlank();
+            if (peek() == ',') { ++i; continue; }
+            if (peek() == '}') { ++i; return true; }
+            return fail("',' or '}' was expected");
+        }
+    }
+
+    bool array(JsonValue& out, int depth) {
+        out = JsonValue();
+        out.kind = JsonValue::Kind::Array;
+        ++i;
+        skipBlank();
+        if (peek() == ']') { ++i; return true; }
+        for (;;) {
+            JsonValue v;
+            if (!value(v, depth + 1)) return false;
+            out.items.push_back(std::move(v));
+            skipBlank();
+            if (peek() == ',') { ++i; continue; }
+            if (peek() == ']') { ++i; return true; }
+            return fail("',' or ']' was expected");
+        }
+    }
+
+    bool number(JsonValue& out) {
+        size_t start = i;
+        while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' || s[i] == '+' ||
+                                s[i] == '.' || s[i] == 'e' || s[i] == 'E'))
+            ++i;
+        std::string t = s.substr(start, i - start);
+        if (t.empty()) return fail("a value was expected");
+        out = JsonValue::Double(0);
+        if (!ParseJsonNumber(t, out.number)) {
+            i = start;
+            return fail("malformed or out-of-range number");
+        }
+        out.integral = t.find_first_of(".eE") == std::string::npos;
+        return true;
+    }
+
+    bool hex4(unsigned& cp) {
+        if (i + 4 > s.size()) return fail("short \\u escape");
+        cp = 0;
+        for (int k = 0; k < 4; ++k) {
+            char c = s[i++];
+            cp <<= 4;
+            if (c >= '0' && c <= '9') cp |= c - '0';
+            else if (c >= 'a' && c <= 'f') cp |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') cp |= c - 'A' + 10;
+            else return fail("bad \\u escape");
+        }
+        return true;
+    }
+
+    static void utf8(std::string& out, unsigned cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    bool string(std::string& out) {
+        ++i;  // opening quote
+        out.clear();
+        for (;;) {
+            if (i >= s.size()) return fail("unterminated text");
+            char c = s[i++];
+            if (c == '"') return true;
+            if (static_cast<unsigned char>(c) < 0x20) return fail("control character in a text");
+            if (c != '\\') { out += c; continue; }
+            if (i >= s.size()) return fail("unterminated text");
+            char e = s[i++];
+            switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                unsigned cp = 0;
+                if (!hex4(cp)) return false;
+                if (cp >= 0xD800 && cp < 0xDC00) {
+                    unsigned lo = 0;
+                    if (s.compare(i, 2, "\\u") != 0) return fail("lone surrogate");
+                    i += 2;
+                    if (!hex4(lo)) return false;
+                    if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone surrogate");
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                } else if (cp >= 0xDC00 && cp < 0xE000) {
+                    return fail("lone surrogate");
+                }
+                utf8(out, cp);
+                break;
+            }
+            default: return fail("unknown escape");
+            }
+        }
+    }
+};
+
+void writeString(std::string& out, const std::string& t) {
+    out += '"';
+    for (char c : t) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void write(std::string& out, const JsonValue& v) {
+    switch (v.kind) {
+    case JsonValue::Kind::Null: out += "null"; break;
+    case JsonValue::Kind::Bool: out += v.boolean ? "true" : "false"; break;
+    case JsonValue::Kind::Number:
+        if (v.integral && std::fabs(v.number) < 9.2e18) out += std::to_string(static_cast<long long>(v.number));
+        else out += FormatJsonDouble(v.number);
+        break;
+    case JsonValue::Kind::String: writeString(out, v.text); break;
+    case JsonValue::Kind::Array:
+        out += '[';
+        for (size_t k = 0; k < v.items.size(); ++k) {
+            if (k) out += ',';
+            write(out, v.items[k]);
+        }
+        out += ']';
+        break;
+    case JsonValue::Kind::Object:
+        out += '{';
+        for (size_t k = 0; k < v.members.size(); ++k) {
+            if (k) out += ',';
+            writeString(out, v.members[k].first);
+            out += ':';
+            write(out, v.members[k].second);
+        }
+        out += '}';
+        break;
+    }
+}
+
+} // namespace
+
+JsonParseResult ParseJson(const std::string& text) { return Parser(text).run(); }
+
+std::string SerializeJson(const JsonValue& value) {
+    std::string out;
+    write(out, value);
+    return out;
+}
+
+} // namespace k7q

@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace k7q {
+
+// A small JSON value: enough for the saved-state files and the memory files.
+// Numbers are always finite doubles; an object keeps its members in file order.
+struct JsonValue {
+    enum class Kind { Null, Bool, Number, String, Array, Object };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    double number = 0;
+    bool integral = false;  // written as an integer (digits only)
+    std::string text;
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members;
+
+    static JsonValue Bool(bool b);
+    static JsonValue Int(long long v);
+    static JsonValue Double(double v);
+    static JsonValue String(std::string s);
+    static JsonValue Object();
+
+    // Appends a member (objects only).
+    JsonValue& add(std::string name, JsonValue value);
+    // The last member of that exact name, or nullptr.
+    const JsonValue* find(const std::string& name) const;
+};
+
+struct JsonParseResult {
+    bool ok = false;
+    std::string error;  // what is wrong and where, when !ok
+    JsonValue value;
+};
+
+// Parses one JSON text. Empty or blank text is an empty object. Never throws
+// on malformed input; numbers outside the double range are refused.
+JsonParseResult ParseJson(const std::string& text);
+
+// Compact serialisation: no blanks, "/" escaped as "\/".
+std::string SerializeJson(const JsonValue& value);
+
+// A double as text that reads back to the same value: fixed point with one to
+// fifteen decimals where that round-trips, else the shortest exact form.
+std::string FormatJsonDouble(double v);
+
+// Reads a number written by FormatJsonDouble (or any JSON number) locale-free.
+// False for anything else, or a value beyond the double range.
+bool ParseJsonNumber(const std::string& text, double& out);
+
+} // namespace k7q

@@ -1,0 +1,272 @@
+#include "shell/SavedState.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Core.h"
+#include "shell/Json.h"
+
+namespace k7q::SavedState {
+
+namespace {
+
+using Kind = JsonValue::Kind;
+
+// A decimal number as the index and binding texts hold it ("07", "1.5",
+// "-3"), truncated toward zero; false for anything else or beyond int.
+bool ReadWhole(const std::string& t, long long& out) {
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+    if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(d)) return false;
+    d = std::trunc(d);
+    if (d < INT_MIN || d > INT_MAX) return false;
+    out = static_cast<long long>(d);
+    return true;
+}
+
+// A JSON number as an int: truncated, and held within the int range.
+int ToInt(double d) {
+    d = std::trunc(d);
+    if (d < INT_MIN) return INT_MIN;
+    if (d > INT_MAX) return INT_MAX;
+    return static_cast<int>(d);
+}
+
+// The settings in the order the writer adds them; f is called with the
+// member name and the property (const for the writer).
+template <class CoreT, class F>
+void ForEachSetting(CoreT& c, F&& f) {
+    auto& s = c.Settings;
+    f("ALGM", s.bALG);
+    f("BCLK", s.bClickSnd);
+    f("N.XX", s.bDecPer);
+    f("CLXM", s.bDelDigit);
+    f("BEFX", s.bEffSnd);
+    f("FAST", s.bFast);
+    f("HIGH", s.bHilight);
+    f("ONKEY", s.bOnKeyQuit);
+    f("PRGIN", s.bPrgIns);
+    f("SPEAK", s.bSpeak);
+    f("TRACE", s.bTrace);
+    f("DSEP", s.decSep);
+    f("DATE", s.fDate);
+    f("FIXM", s.fixMode);
+    f("VCLK", s.iClickVol);
+    f("BRGH", s.iDspBrth);
+    f("VEFX", s.iEffVol);
+    f("DECS", s.nDecs);
+    f("NDIG", s.nDigits);
+    f("WScale", c.Globals.scrScale);
+    f("WTape", c.Globals.bWinTape);
+    f("WStkFin", c.Globals.bWinMem);
+}
+
+Kind KindOf(bool) { return Kind::Bool; }
+Kind KindOf(const std::string&) { return Kind::String; }
+Kind KindOf(int) { return Kind::Number; }
+Kind KindOf(double) { return Kind::Number; }
+
+void Assign(bool& p, const JsonValue& v) { p = v.boolean; }
+void Assign(std::string& p, const JsonValue& v) { p = v.text; }
+void Assign(int& p, const JsonValue& v) { p = ToInt(v.number); }
+void Assign(double& p, const JsonValue& v) { p = v.number; }
+
+JsonValue ToJson(bool p) { return JsonValue::Bool(p); }
+JsonValue ToJson(const std::string& p) { return JsonValue::String(p); }
+JsonValue ToJson(int p) { return JsonValue::Int(p); }
+JsonValue ToJson(double p) { return JsonValue::Double(p); }
+
+const char* KindName(Kind k) {
+    switch (k) {
+    case Kind::Bool: return "a flag";
+    case Kind::String: return "a text";
+    case Kind::Number: return "a number";
+    default: return "a value";
+    }
+}
+
+std::string WrongKind(const std::string& name, Kind want) {
+    return "The member \"" + name + "\" is not " + KindName(want) + ".";
+}
+
+std::string Padded(int n, int width) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, n);
+    return buf;
+}
+
+// One "Memory.txt" member: checks its kind and, when apply is set, stores it.
+// Returns the error text of a member of the wrong kind, else "".
+std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v, bool apply) {
+    size_t dash = name.find('-');
+    std::string group = name.substr(0, dash);
+    std::string item;
+    if (dash != std::string::npos) {
+        size_t end = name.find('-', dash + 1);
+        item = name.substr(dash + 1, end == std::string::npos ? std::string::npos : end - dash - 1);
+    }
+    auto& calc = c.Calc;
+    auto& fin = calc.Fin;
+    auto want = [&](Kind k) { return v.kind == k ? std::string() : WrongKind(name, k); };
+    auto number = [&](double& target) {
+        std::string e = want(Kind::Number);
+        if (e.empty() && apply) target = v.number;
+        return e;
+    };
+    auto flag = [&](bool& target) {
+        std::string e = want(Kind::Bool);
+        if (e.empty() && apply) target = v.boolean;
+        return e;
+    };
+
+    if (group == "Stk") {
+        static const char* items[5] = {"LX", "X", "Y", "Z", "T"};
+        for (int k = 0; k < 5; ++k)
+            if (item == items[k]) return number(calc.Stk[k]);
+        return "";
+    }
+    if (group == "Fin") {
+        if (item == "N") return number(fin.N);
+        if (item == "I") return number(fin.xI);
+        if (item == "PV") return number(fin.PV);
+        if (item == "PMT") return number(fin.PMT);
+        if (item == "FV") return number(fin.FV);
+        if (item == "BEG") return flag(fin.Begin);
+        if (item == "ODD") return flag(fin.Odd);
+        if (item == "GRP") {
+            std::string e = want(Kind::Number);
+            if (e.empty() && apply) fin.Group = ToInt(v.number);
+            return e;
+        }
+        return "";
+    }
+    long long index = -1;
+    if (!ReadWhole(item, index)) return "";
+    if (group == "REG" && index >= 0 && index <= 99) return number(calc.StoReg[index]);
+    if (group == "Nj" && index >= 0 && index <= 99) {
+        std::string e = want(Kind::Number);
+        // A repeat count is 1..99; a larger one would stall the cash-flow loops.
+        if (e.empty() && apply) calc.Nj[index] = Settings_Vars::ClampInt(ToInt(v.number), 1, 99);
+        return e;
+    }
+    if (group == "PRG" && index >= 0 && index <= 999) {
+        std::string e = want(Kind::String);
+        if (e.empty() && apply) calc.PrgLst[index] = v.text;
+        return e;
+    }
+    return "";
+}
+
+} // namespace
+
+void CheckSettings(Settings_Vars& s) {
+    if (!Settings_Vars::ValidDecSep(s.decSep)) s.decSep = ".";
+    s.thSep = s.decSep == "." ? "," : ".";
+    if (!Settings_Vars::ValidDate(s.fDate)) s.fDate = "M.DY";
+    if (!Settings_Vars::ValidFixMode(s.fixMode)) s.fixMode = "FIX";
+    s.iClickVol = Settings_Vars::ClampInt(s.iClickVol, 0, 100);
+    s.iEffVol = Settings_Vars::ClampInt(s.iEffVol, 0, 100);
+    s.iDspBrth = Settings_Vars::ClampInt(s.iDspBrth, 0, 9);
+    s.nDecs = Settings_Vars::ClampInt(s.nDecs, 0, 9);
+    s.nDigits = Settings_Vars::ClampInt(s.nDigits, 10, 16);
+}
+
+std::string KeyEquivText(const std::map<int, int>& table) {
+    std::string out;
+    for (auto [code, index] : table) {
+        if (!out.empty()) out += "//";
+        out += std::to_string(code) + "=" + std::to_string(index);
+    }
+    return out;
+}
+
+std::map<int, int> ParseKeyEquiv(const std::string& text) {
+    std::map<int, int> table;
+    size_t pos = 0;
+    for (;;) {
+        size_t end = text.find("//", pos);
+        std::string item = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        size_t eq = item.find('=');
+        if (eq != std::string::npos) {
+            size_t eq2 = item.find('=', eq + 1);
+            long long code = 0, index = 0;
+            if (ReadWhole(item.substr(0, eq), code) &&
+                ReadWhole(item.substr(eq + 1, eq2 == std::string::npos ? std::string::npos : eq2 - eq - 1), index) &&
+                index >= 0 && index <= 38)
+                table[static_cast<int>(code)] = static_cast<int>(index);
+        }
+        if (end == std::string::npos) break;
+        pos = end + 2;
+    }
+    return table;
+}
+
+std::string SettingsText(const Core& core) {
+    JsonValue obj = JsonValue::Object();
+    ForEachSetting(core, [&](const char* name, const auto& p) { obj.add(name, ToJson(p)); });
+    obj.add("KEQU", JsonValue::String(KeyEquivText(core.Settings.keyAsciiEquiv)));
+    return SerializeJson(obj);
+}
+
+ReadResult ApplySettingsText(Core& core, const std::string& text) {
+    ReadResult res;
+    JsonParseResult parsed = ParseJson(text);
+    if (!parsed.ok) {
+        res = {false, parsed.error};
+    } else {
+        const JsonValue& obj = parsed.value;
+        ForEachSetting(core, [&](const char* name, auto& p) {
+            const JsonValue* v = obj.find(name);
+            if (res.ok && v && v->kind != KindOf(p)) res = {false, WrongKind(name, KindOf(p))};
+        });
+        const JsonValue* keq = obj.find("KEQU");
+        if (res.ok && keq && keq->kind != Kind::String) res = {false, WrongKind("KEQU", Kind::String)};
+        if (res.ok) {
+            ForEachSetting(core, [&](const char* name, auto& p) {
+                if (const JsonValue* v = obj.find(name)) Assign(p, *v);
+            });
+            if (keq) core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->text);
+        }
+    }
+    CheckSettings(core.Settings);
+    return res;
+}
+
+std::string MemoryText(const Core& core) {
+    const Calculator& calc = core.Calc;
+    const TvmBrain& fin = calc.Fin;
+    JsonValue obj = JsonValue::Object();
+    obj.add("TYPE", JsonValue::String("MEMORY"));
+    static const char* stk[5] = {"Stk-LX", "Stk-X", "Stk-Y", "Stk-Z", "Stk-T"};
+    for (int k = 0; k < 5; ++k) obj.add(stk[k], JsonValue::Double(calc.Stk[k]));
+    obj.add("Fin-N", JsonValue::Double(fin.N));
+    obj.add("Fin-I", JsonValue::Double(fin.xI));
+    obj.add("Fin-PV", JsonValue::Double(fin.PV));
+    obj.add("Fin-PMT", JsonValue::Double(fin.PMT));
+    obj.add("Fin-FV", JsonValue::Double(fin.FV));
+    obj.add("Fin-BEG", JsonValue::Bool(fin.Begin));
+    obj.add("Fin-ODD", JsonValue::Bool(fin.Odd));
+    obj.add("Fin-GRP", JsonValue::Int(fin.Group));
+    for (int n = 0; n < 100; ++n) {
+        obj.add("REG-" + Padded(n, 2), JsonValue::Double(calc.StoReg[n]));
+        obj.add("Nj-" + Padded(n, 2), JsonValue::Int(calc.Nj[n]));
+    }
+    for (int n = 0; n < 1000; ++n)
+        if (!calc.PrgLst[n].empty()) obj.add("PRG-" + Padded(n, 3), JsonValue::String(calc.PrgLst[n]));
+    return SerializeJson(obj);
+}
+
+ReadResult ApplyMemoryText(Core& core, const std::string& text) {
+    JsonParseResult parsed = ParseJson(text);
+    if (!parsed.ok) return {false, parsed.error};
+    for (const auto& [name, v] : parsed.value.members) {
+        std::string e = MemoryMember(core, name, v, false);
+        if (!e.empty()) return {false, e};
+    }
+    for (const auto& [name, v] : parsed.value.members) MemoryMember(core, name, v, true);
+    return {};
+}
+
+} // namespace k7q::SavedState

@@ -1,0 +1,46 @@
+#pragma once
+#include <map>
+#include <string>
+
+namespace k7q {
+
+class Core;
+class Settings_Vars;
+
+// The two saved-state files, "Settings.txt" and "Memory.txt", as texts. The
+// Qt shell reads and writes the files themselves; everything about their
+// content lives here so it can be tested without a window.
+namespace SavedState {
+
+inline constexpr const char* kSettingsFile = "Settings.txt";
+inline constexpr const char* kMemoryFile = "Memory.txt";
+
+struct ReadResult {
+    bool ok = true;
+    std::string error;  // why the text was refused (nothing was applied then)
+};
+
+// The settings, the window scale, the panel flags and the key bindings.
+std::string SettingsText(const Core& core);
+// Applies a settings text. The whole text is checked before anything is
+// applied: a malformed text or a member of the wrong kind changes nothing.
+// Whatever happens, the range checks run afterwards.
+ReadResult ApplySettingsText(Core& core, const std::string& text);
+
+// The stack, the financial registers, the storage registers with their
+// repeat counts and the non-empty program lines.
+std::string MemoryText(const Core& core);
+ReadResult ApplyMemoryText(Core& core, const std::string& text);
+
+// Brings every setting read from any file into its allowed range and derives
+// the group separator from the decimal separator.
+void CheckSettings(Settings_Vars& s);
+
+// The key-equivalents text: "code=index" items joined by "//", in the
+// table's order. Reading drops items that are no numbers and bindings to
+// key indexes outside 0..38.
+std::string KeyEquivText(const std::map<int, int>& table);
+std::map<int, int> ParseKeyEquiv(const std::string& text);
+
+} // namespace SavedState
+} // namespace k7q

@@ -1,0 +1,56 @@
+#include "shell/WindowRules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace k7q::WindowRules {
+
+Layout ComputeLayout(double s, bool tape, bool mem) {
+    Layout l;
+    int cw = static_cast<int>(std::trunc(std::max(600.0, 2400 * s)));
+    int ch = static_cast<int>(std::trunc(std::max(340.0, 1400 * s)));
+    l.face = {0, 0, cw, ch};
+    l.width = tape ? cw + kTapeWidth : cw;
+    l.height = mem ? ch + kMemHeight : ch;
+    if (tape) l.tape = {cw, 0, kTapeWidth, (mem && cw > 600) ? ch + kMemHeight : ch};
+    if (mem) l.mem = {0, ch, (tape && cw <= 600) ? cw + kTapeWidth : cw, kMemHeight};
+    return l;
+}
+
+double ClampScale(double s) {
+    if (std::isnan(s)) return kMinScale;
+    return std::min(std::max(kMinScale, s), kMaxScale);
+}
+
+double ScaleForRoom(int W, int H, bool tape, bool mem) {
+    double w = tape ? W - kTapeWidth : W;
+    double h = mem ? H - kMemHeight : H;
+    if (h <= 0) return kMinScale;
+    double s = (w / h < 12.0 / 7.0) ? w / 2400 : h / 1400;
+    return ClampScale(s);
+}
+
+double FullScale(int availWidth, int availHeight, bool tape, bool mem) {
+    double w = tape ? availWidth - kTapeWidth : availWidth;
+    double h = mem ? availHeight - 320 : availHeight;
+    return std::min(w / 2400, h / 1400);
+}
+
+int LookupCode(int code) { return ((code >= 0 && code <= 7) || (code >= 10 && code <= 12)) ? 13 : code; }
+
+int KeyIndexFor(const std::map<int, int>& table, int code) {
+    if (code == 32) return kSpeakX;
+    auto it = table.find(LookupCode(code));
+    if (it == table.end() || it->second < 0 || it->second > 38) return kUnbound;
+    return it->second;
+}
+
+std::string PlainNumberText(double x) {
+    if (x == 0) x = 0;
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, r.ptr);
+}
+
+} // namespace k7q::WindowRules

@@ -1,0 +1,53 @@
+#pragma once
+#include <map>
+#include <string>
+
+namespace k7q {
+
+// The main window's geometry and PC-key rules, apart from any window system.
+namespace WindowRules {
+
+inline constexpr int kTapeWidth = 250;
+inline constexpr int kMemHeight = 300;
+inline constexpr double kMinScale = 0.25;
+inline constexpr double kMaxScale = 1.0;
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+struct Layout {
+    int width = 0, height = 0;  // the window's content
+    Rect face;
+    Rect tape;                  // meaningful only while the tape panel is shown
+    Rect mem;                   // meaningful only while the memory panel is shown
+};
+
+// The window, face and panel rectangles for a scale and the panel flags.
+Layout ComputeLayout(double scale, bool tape, bool mem);
+
+// The scale a user's resize to a content of w x h asks for (kept in range).
+double ScaleForRoom(int w, int h, bool tape, bool mem);
+
+// Maximum Size: the scale that fills the available area, without bounds.
+double FullScale(int availWidth, int availHeight, bool tape, bool mem);
+
+// Scale a size into 0.25..1.0 (NaN becomes the smallest scale).
+double ClampScale(double s);
+
+// A PC key's character code as the key table is looked up: the control
+// codes 0..7 and 10..12 stand for Return.
+int LookupCode(int code);
+
+inline constexpr int kSpeakX = -2;   // the space bar: speak X
+inline constexpr int kUnbound = -1;  // no binding: the error sound
+
+// The key index a PC character code works, or kSpeakX / kUnbound.
+int KeyIndexFor(const std::map<int, int>& table, int code);
+
+// X as plain text for the clipboard: point, no grouping, exact.
+std::string PlainNumberText(double x);
+
+} // namespace WindowRules
+} // namespace k7q

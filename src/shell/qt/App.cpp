@@ -1,0 +1,299 @@
+#include "shell/qt/App.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "face/qt/CalcFace.h"
+#include "shell/SavedState.h"
+#include "shell/WindowRules.h"
+#include "shell/qt/MainMenuBar.h"
+#include "shell/qt/MainWindow.h"
+#include "shell/qt/WAbout.h"
+
+namespace SS = k7q::SavedState;
+namespace WR = k7q::WindowRules;
+
+App::App() {
+    QCoreApplication::setApplicationVersion(kVersion);
+    QGuiApplication::setApplicationDisplayName(QString::fromStdString(core.Globals.appName));
+    bar = new MainMenuBar;
+    window = std::make_unique<MainWindow>(core, bar);
+    face = new CalcFace(core);
+    out.attach(face);
+    out.setApp(this);
+    window->onClose = [this] { Quit(); };
+    messageBox = [this](const QString& text) {
+        QMessageBox::information(window.get(), QString::fromStdString(core.Globals.appName), text);
+    };
+    attachCommands();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_CancelClose);
+}
+
+App::~App() {
+    if (signalNotifier)
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
+    if (!face->parent()) delete face;
+}
+
+void App::attachCommands() {
+    auto on = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, fn); };
+    on(bar->mFileAbout, &App::_mFileAbout_Action);
+    on(bar->mFileQuit, &App::Quit);
+    on(bar->mEditUndo, &App::_mEditUndo_Action);
+    on(bar->mEditCopy, &App::_mEditCopy_Action);
+    on(bar->mEditPaste, &App::_mEditPaste_Action);
+    on(bar->mEditReset, &App::_mEditReset_Action);
+    on(bar->mViewTape, &App::_mViewTape_Action);
+    on(bar->mViewMem, &App::_mViewMem_Action);
+    connect(bar->mViewSmall, &QAction::triggered, this, [this] { _mViewScale_Action(0.25); });
+    connect(bar->mViewMedium, &QAction::triggered, this, [this] { _mViewScale_Action(0.4); });
+    connect(bar->mViewLarge, &QAction::triggered, this, [this] { _mViewScale_Action(0.5); });
+    on(bar->mViewFull, &App::_mViewFull_Action);
+    on(bar->mViewPlus5, &App::_mViewPlus5_Action);
+    on(bar->mViewMinus5, &App::_mViewMinus5_Action);
+    // Memory files and the settings dialog come with their own subsystems.
+    for (QMenu* m : {bar->MenuFile, bar->MenuEdit, bar->MenuView})
+        connect(m, &QMenu::aboutToShow, this, &App::EnableMenuItems);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &App::EnableMenuItems);
+}
+
+// ------------------------------------------------------------ start-up
+
+void App::Event_Open() {
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    auto& g = core.Globals;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kMaker + "/" +
+                     QString::fromStdString(g.appName);
+    g.AppFolder = folder.toStdString();
+    QStringList problems;
+    if (!QDir().mkpath(folder)) problems << "The folder \"" + folder + "\" could not be created.";
+
+    core.Settings.InitSettings();
+    core.Calc.InitMemory();
+    for (const QString& p : {ReadSettingsFile(), ReadMemoryFile()})
+        if (!p.isEmpty()) problems << p;
+
+    face->UpdHelpTagKeyEq();
+    g.colorDsp = k7q::Global_Variables::DisplayColour(core.Settings.iDspBrth);
+    g.colorBkgnd = {70, 70, 70};
+    g.colorFrm = {150, 150, 150};
+
+    core.Calc.DisplayX();
+    face->DspNumber(core.Calc.dspLine);
+    face->UpdateDisplay();
+
+    window->Event_Open(face, window->availableArea());
+    window->show();
+    window->activateWindow();
+    g.bPrint = core.Settings.bTrace && g.bWinTape;
+    EnableMenuItems();
+
+    // A damaged file is reported once; the calculator runs on its defaults.
+    if (!problems.isEmpty()) {
+        QString text = problems.join("\n\n");
+        QTimer::singleShot(0, this, [this, text] { messageBox(text); });
+    }
+}
+
+QString App::readFile(const char* name, bool memory) {
+    QFile f(AppFolder() + "/" + name);
+    if (!f.exists()) return {};
+    QString why;
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = f.errorString();
+    } else {
+        QByteArray data = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            why = f.errorString();
+        } else {
+            std::string text = data.toStdString();
+            SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
+            if (!r.ok) why = QString::fromStdString(r.error);
+        }
+    }
+    if (why.isEmpty()) return {};
+    return QString("The file \"%1\" could not be read; its values keep their defaults.\n\n%2").arg(name, why);
+}
+
+QString App::ReadSettingsFile() { return readFile(SS::kSettingsFile, false); }
+QString App::ReadMemoryFile() { return readFile(SS::kMemoryFile, true); }
+
+// ------------------------------------------------------------ shut-down
+
+bool App::writeFile(const char* name, const std::string& text) {
+    // Written whole to a temporary file and renamed over the old one, so a
+    // failed write leaves the previous file as it was.
+    QSaveFile f(AppFolder() + "/" + name);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        f.cancelWriting();
+        f.commit();
+        return false;
+    }
+    return f.commit();
+}
+
+bool App::WriteSettingsFile() { return writeFile(SS::kSettingsFile, SS::SettingsText(core)); }
+bool App::WriteMemoryFile() { return writeFile(SS::kMemoryFile, SS::MemoryText(core)); }
+
+void App::Event_CancelClose() {
+    if (saved) return;
+    saved = true;
+    if (!WriteSettingsFile()) messageBox("Error Saving 'Settings'");
+    if (!WriteMemoryFile()) messageBox("Error Saving 'Memory'");
+}
+
+void App::Quit() {
+    Event_CancelClose();
+    window->hide();
+    QCoreApplication::quit();
+}
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+} // namespace
+
+void App::InstallSignalHandlers() {
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(signalNotifier, &QSocketNotifier::activated, this, [this] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
+        Quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+// ------------------------------------------------------------ menus
+
+void App::EnableMenuItems() {
+    const auto& g = core.Globals;
+    bool on = !g.bOFF;
+    bar->mFileLoad->setEnabled(false);      // memory files: not built yet
+    bar->mFileSave->setEnabled(false);
+    bar->mFileSettings->setEnabled(false);  // settings dialog: not built yet
+    bar->mEditUndo->setEnabled(on && core.Calc.bUndo);
+    bar->mEditCopy->setEnabled(on);
+    bar->mEditPaste->setEnabled(on && !QGuiApplication::clipboard()->text().isEmpty());
+    bar->mViewTape->setEnabled(window->tapePanel() != nullptr);
+    bar->mViewMem->setEnabled(window->memPanel() != nullptr);
+    bar->mViewTape->setChecked(g.bWinTape);
+    bar->mViewMem->setChecked(g.bWinMem);
+    bar->mViewSmall->setChecked(g.scrScale == 0.25);
+    bar->mViewMedium->setChecked(g.scrScale == 0.4);
+    bar->mViewLarge->setChecked(g.scrScale == 0.5);
+}
+
+void App::refreshFace() { core.Out.UpdateDisplay(); }
+
+void App::_mFileAbout_Action() {
+    WAbout* about = WAbout::instance(window.get(), core.Globals);
+    about->playSound = [this](int i) { core.Methods.PlaySound(i); };
+    about->openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    about->show();
+}
+
+void App::_mEditUndo_Action() {
+    if (core.Globals.bOFF || !core.Calc.bUndo) return;
+    core.Calc.Key4310();
+    refreshFace();
+    if (core.Globals.bError) core.Methods.ShowErrorMessage();
+}
+
+void App::_mEditCopy_Action() {
+    if (core.Globals.bOFF) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(WR::PlainNumberText(core.Calc.Stk[1])));
+}
+
+bool App::PastedNumber(const QString& raw, double& value) {
+    QString text = raw.trimmed();
+    double v = 0;
+    bool ok = k7q::Calculator::ReadNumber(text.toStdString(), v);
+    if (!ok) v = QLocale().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+void App::_mEditPaste_Action() {
+    auto& calc = core.Calc;
+    if (core.Globals.bOFF) return;
+    double v = 0;
+    if (!PastedNumber(QGuiApplication::clipboard()->text(), v)) {
+        core.Methods.PlaySound(-1);
+        return;
+    }
+    if (calc.bEdit) calc.EndOfEditing();
+    if (calc.bLift && !calc.bPending) calc.LiftStack();
+    calc.Stk[1] = v;
+    calc.Print("Paste", core.Methods.Display(calc.Stk[1]));
+    calc.EndOfEditing();
+    refreshFace();
+}
+
+void App::_mEditReset_Action() {
+    core.Calc.InitMemory();
+    core.Calc.EndOfEditing();
+    refreshFace();
+}
+
+// Shows or hides a panel; the item's check mark follows its flag.
+void App::togglePanel(bool& flag, QWidget* panel, QAction* item) {
+    if (!panel) return;
+    flag = !flag;
+    window->UpdateLayout();
+    item->setChecked(flag);
+}
+
+void App::_mViewTape_Action() { togglePanel(core.Globals.bWinTape, window->tapePanel(), bar->mViewTape); }
+void App::_mViewMem_Action() { togglePanel(core.Globals.bWinMem, window->memPanel(), bar->mViewMem); }
+
+void App::_mViewScale_Action(double scale) {
+    core.Globals.scrScale = scale;
+    window->UpdateLayout();
+    window->CentreOn(window->availableArea());
+}
+
+void App::_mViewFull_Action() {
+    auto& g = core.Globals;
+    QRect a = window->availableArea();
+    g.scrScale = WR::FullScale(a.width(), a.height(), g.bWinTape, g.bWinMem);
+    window->UpdateLayout();
+    window->CentreOn(a);
+}
+
+void App::_mViewPlus5_Action() {
+    core.Globals.scrScale += 0.05;
+    window->UpdateLayout();
+}
+
+void App::_mViewMinus5_Action() {
+    core.Globals.scrScale = std::max(core.Globals.scrScale - 0.05, 0.25);
+    window->UpdateLayout();
+}

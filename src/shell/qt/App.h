@@ -1,0 +1,82 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "engine/Core.h"
+#include "shell/qt/AppOutside.h"
+
+class CalcFace;
+class MainMenuBar;
+class MainWindow;
+class QAction;
+class QSocketNotifier;
+class QWidget;
+
+// The application: start-up, shut-down, the saved-state files and the menu
+// commands. One exists for the run (tests make one per case).
+class App : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kVersion = "4.0.2";
+    static constexpr const char* kMaker = "VantrelSoftware";
+
+    App();
+    ~App() override;
+
+    AppOutside out;
+    k7q::Core core{out};
+    CalcFace* face;             // owned by the window once embedded
+    MainMenuBar* bar;           // owned by the window
+    std::unique_ptr<MainWindow> window;
+
+    // Message boxes go through here so tests can watch them.
+    std::function<void(const QString&)> messageBox;
+
+    // Start-up: folder, defaults, saved files, first display, main window.
+    void Event_Open();
+    // Writes both saved-state files (runs once per quit).
+    void Event_CancelClose();
+    // The normal quit: saves, then leaves the event loop.
+    void Quit();
+    QString AppFolder() const { return QString::fromStdString(core.Globals.AppFolder); }
+
+    // The saved-state files; each returns an error text, empty on success.
+    QString ReadSettingsFile();
+    QString ReadMemoryFile();
+    bool WriteSettingsFile();
+    bool WriteMemoryFile();
+
+    // Sets the menu items' enabled states and check marks.
+    void EnableMenuItems();
+
+    // Menu commands.
+    void _mFileAbout_Action();
+    void _mEditUndo_Action();
+    void _mEditCopy_Action();
+    void _mEditPaste_Action();
+    void _mEditReset_Action();
+    void _mViewTape_Action();
+    void _mViewMem_Action();
+    void _mViewScale_Action(double scale);  // Minimum, Medium, Large Size
+    void _mViewFull_Action();
+    void _mViewPlus5_Action();
+    void _mViewMinus5_Action();
+
+    // SIGTERM, SIGINT and SIGHUP quit through Quit().
+    void InstallSignalHandlers();
+
+    // The pasted text as a number: locale-free first, then the user's locale.
+    static bool PastedNumber(const QString& text, double& value);
+
+private:
+    void attachCommands();
+    void refreshFace();
+    void togglePanel(bool& flag, QWidget* panel, QAction* item);
+    QString readFile(const char* name, bool memory);
+    bool writeFile(const char* name, const std::string& text);
+    bool saved = false;
+    QSocketNotifier* signalNotifier = nullptr;
+};

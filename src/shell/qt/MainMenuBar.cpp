@@ -1,0 +1,63 @@
+#include "shell/qt/MainMenuBar.h"
+
+#include <QMenu>
+
+MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent) {
+    setObjectName("MainMenuBar");
+    // Our own bar on every desktop, so the window's size is what we set.
+    setNativeMenuBar(false);
+
+    MenuFile = menu("MenuFile", "&File");
+    mFileAbout = item(MenuFile, "mFileAbout", "About...");
+    mFileAbout->setMenuRole(QAction::AboutRole);
+    separator(MenuFile, "mFileSep3");
+    mFileLoad = item(MenuFile, "mFileLoad", "Open...", QKeySequence("Ctrl+O"));
+    mFileSave = item(MenuFile, "mFileSave", "Save...", QKeySequence("Ctrl+S"));
+    separator(MenuFile, "UntitledSeparator");
+    mFileSettings = item(MenuFile, "mFileSettings", "Settings...");
+    mFileSettings->setMenuRole(QAction::PreferencesRole);
+    separator(MenuFile, "mFileSep4");
+    mFileQuit = item(MenuFile, "mFileQuit", "E&xit", QKeySequence("Ctrl+E"));
+    mFileQuit->setMenuRole(QAction::QuitRole);
+
+    MenuEdit = menu("MenuEdit", "&Edit");
+    mEditUndo = item(MenuEdit, "mEditUndo", "&Undo", QKeySequence("Ctrl+Z"));
+    separator(MenuEdit, "mEditSep1");
+    mEditCopy = item(MenuEdit, "mEditCopy", "&Copy", QKeySequence("Ctrl+C"));
+    mEditPaste = item(MenuEdit, "mEditPaste", "&Paste", QKeySequence("Ctrl+V"));
+    separator(MenuEdit, "mEditSep2");
+    mEditReset = item(MenuEdit, "mEditReset", "Reset Calculator");
+
+    MenuView = menu("MenuView", "&View");
+    mViewTape = item(MenuView, "mViewTape", "Paper Tape", QKeySequence("Ctrl+T"));
+    separator(MenuView, "mViewSep1");
+    mViewMem = item(MenuView, "mViewMem", "Memory Content", QKeySequence("Ctrl+M"));
+    separator(MenuView, "mViewSep2");
+    mViewSmall = item(MenuView, "mViewSmall", "Minimum Size", QKeySequence("Ctrl+1"));
+    mViewMedium = item(MenuView, "mViewMedium", "Medium Size", QKeySequence("Ctrl+2"));
+    mViewLarge = item(MenuView, "mViewLarge", "Large Size", QKeySequence("Ctrl+3"));
+    mViewFull = item(MenuView, "mViewFull", "Maximum Size");
+    separator(MenuView, "mViewSep3");
+    mViewPlus5 = item(MenuView, "mViewPlus5", "Increase Size", QKeySequence("Ctrl++"));
+    mViewMinus5 = item(MenuView, "mViewMinus5", "Decrease Size", QKeySequence("Ctrl+-"));
+    for (QAction* a : {mViewTape, mViewMem, mViewSmall, mViewMedium, mViewLarge}) a->setCheckable(true);
+}
+
+QMenu* MainMenuBar::menu(const char* name, const QString& caption) {
+    QMenu* m = addMenu(caption);
+    m->setObjectName(name);
+    return m;
+}
+
+QAction* MainMenuBar::item(QMenu* m, const char* name, const QString& caption, const QKeySequence& shortcut) {
+    QAction* a = m->addAction(caption);
+    a->setObjectName(name);
+    a->setShortcut(shortcut);
+    return a;
+}
+
+void MainMenuBar::separator(QMenu* m, const char* name) { m->addSeparator()->setObjectName(name); }
+
+void MainMenuBar::setMenusVisible(bool visible) {
+    for (QMenu* m : {MenuFile, MenuEdit, MenuView}) m->menuAction()->setVisible(visible);
+}

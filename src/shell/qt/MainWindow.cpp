@@ -1,0 +1,204 @@
+#include "shell/qt/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+
+#include "engine/Core.h"
+#include "face/qt/CalcFace.h"
+#include "shell/WindowRules.h"
+#include "shell/qt/MainMenuBar.h"
+
+namespace WR = k7q::WindowRules;
+
+bool KeyField::IsMenuChord(const QKeyEvent* e) {
+    return e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+bool KeyField::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:
+        // Plain keys are the calculator's; chords are the menu's shortcuts.
+        if (IsMenuChord(static_cast<QKeyEvent*>(e))) {
+            e->ignore();
+            return false;
+        }
+        e->accept();
+        return true;
+    case QEvent::KeyPress:
+        if (onKeyDown) onKeyDown(static_cast<QKeyEvent*>(e));
+        return true;
+    case QEvent::KeyRelease:
+        if (onKeyUp) onKeyUp(static_cast<QKeyEvent*>(e));
+        return true;
+    case QEvent::FocusOut:
+        if (onFocusOut) onFocusOut();
+        return QLineEdit::event(e);
+    default:
+        return QLineEdit::event(e);
+    }
+}
+
+MainWindow::MainWindow(k7q::Core& core, MainMenuBar* bar) : C(core) {
+    setMenuBar(bar);
+    setWindowTitle(QString::fromStdString(C.Globals.appName));
+    content = new QWidget(this);
+    content->setObjectName("content");
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
+    pal.setColor(QPalette::Window, QColor(50, 50, 50));
+    content->setPalette(pal);
+    content->setMinimumSize(600, 338);
+    content->setMaximumSize(4800, 2700);
+    setCentralWidget(content);
+
+    efKeyInput = new KeyField(content);
+    efKeyInput->setObjectName("efKeyInput");
+    efKeyInput->setGeometry(0, -50, 80, 22);
+    efKeyInput->setFocusPolicy(Qt::StrongFocus);
+    // Keys, not composed text: an input method would swallow the presses.
+    efKeyInput->setAttribute(Qt::WA_InputMethodEnabled, false);
+    efKeyInput->onKeyDown = [this](QKeyEvent* e) { efKeyInput_KeyDown(e); };
+    efKeyInput->onKeyUp = [this](QKeyEvent* e) { efKeyInput_KeyUp(e); };
+    efKeyInput->onFocusOut = [this] { releaseHeldKeys(); };
+    resize(1200, 675);
+}
+
+// The key field outlives this object's members while Qt tears the window
+// down; it must not call back into them.
+MainWindow::~MainWindow() {
+    efKeyInput->onKeyDown = nullptr;
+    efKeyInput->onKeyUp = nullptr;
+    efKeyInput->onFocusOut = nullptr;
+}
+
+void MainWindow::setPanels(QWidget* t, QWidget* m) {
+    tape = t;
+    mem = m;
+    for (QWidget* w : {tape, mem})
+        if (w) w->setParent(content);
+}
+
+// ------------------------------------------------------------------ keys
+
+namespace {
+// Identifies the physical key, so its release is known whatever Shift did.
+quint64 KeyId(const QKeyEvent* e) {
+    return e->nativeScanCode() ? e->nativeScanCode() : (quint64(1) << 40) | quint64(e->key());
+}
+} // namespace
+
+void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
+    if (e->isAutoRepeat() || KeyField::IsMenuChord(e)) return;
+    const QList<uint> text = e->text().toUcs4();
+    if (text.isEmpty()) return;  // Shift, arrows, function keys
+    int index = WR::KeyIndexFor(C.Settings.keyAsciiEquiv, static_cast<int>(text.first()));
+    held.insert(KeyId(e), index);
+    if (index == WR::kSpeakX) C.Out.Speak(C.Methods.Display(C.Calc.Stk[1]));
+    else if (index == WR::kUnbound) C.Methods.PlaySound(-1);
+    else C.Face.kbdDown(index);
+}
+
+void MainWindow::efKeyInput_KeyUp(QKeyEvent* e) {
+    if (e->isAutoRepeat()) return;
+    auto it = held.find(KeyId(e));
+    if (it == held.end()) return;  // its press worked nothing
+    int index = it.value();
+    held.erase(it);
+    C.Methods.PlaySound(1);
+    if (index == WR::kUnbound) C.Methods.PlaySound(-1);
+    else if (index != WR::kSpeakX) C.Face.kbdUp(index);
+}
+
+// A key whose release will never reach us (the focus went elsewhere) is
+// finished now, so no calculator key stays down.
+void MainWindow::releaseHeldKeys() {
+    const auto keys = held;
+    held.clear();
+    for (int index : keys)
+        if (index >= 0) C.Face.kbdUp(index);
+}
+
+// ---------------------------------------------------------------- layout
+
+int MainWindow::menuHeight() const {
+    QMenuBar* bar = menuBar();
+    if (!bar || bar->isHidden()) return 0;
+    // The bar collapses while its menus are hidden (calculator off).
+    return bar->sizeHint().height();
+}
+
+QRect MainWindow::availableArea() const {
+    QScreen* s = screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1920, 1040);
+}
+
+void MainWindow::Event_Open(CalcFace* f, const QRect& available) {
+    auto& g = C.Globals;
+    g.scrScale = WR::ClampScale(g.scrScale);
+    resize(static_cast<int>(std::trunc(2400 * g.scrScale)),
+           static_cast<int>(std::trunc(1400 * g.scrScale)) + menuHeight());
+    CentreOn(available);
+    face = f;
+    face->setParent(content);
+    face->setFocusPolicy(Qt::NoFocus);
+    face->show();
+    for (QWidget* w : {tape, mem})
+        if (w) w->lower();
+    UpdateLayout();
+}
+
+void MainWindow::CentreOn(const QRect& a) {
+    int w = width(), h = height() - menuHeight();
+    move(static_cast<int>(std::trunc(a.left() + (a.width() - w) / 2.0)),
+         static_cast<int>(std::trunc(a.top() + (a.height() - h) / 2.0)));
+}
+
+void MainWindow::UpdateLayout() {
+    auto& g = C.Globals;
+    WR::Layout l = WR::ComputeLayout(g.scrScale, g.bWinTape, g.bWinMem);
+    auto place = [](QWidget* w, const WR::Rect& r) { w->setGeometry(r.left, r.top, r.width, r.height); };
+    laying = true;
+    if (tape && g.bWinTape) place(tape, l.tape);
+    if (mem && g.bWinMem) place(mem, l.mem);
+    requested = QSize(l.width, l.height + menuHeight());
+    resize(requested);
+    if (face) {
+        place(face, l.face);
+        face->applyScale();
+    }
+    if (tape) tape->setVisible(g.bWinTape);
+    if (mem) mem->setVisible(g.bWinMem);
+    laying = false;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (laying || size() == requested) return;
+    // The user is resizing: the room decides the scale, and the window
+    // snaps to the face's shape.
+    auto& g = C.Globals;
+    g.scrScale = WR::ScaleForRoom(width(), height() - menuHeight(), g.bWinTape, g.bWinMem);
+    UpdateLayout();
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    efKeyInput->setFocus();
+    // The menu bar's real height is known only once shown.
+    QTimer::singleShot(0, this, [this] { UpdateLayout(); });
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) efKeyInput->setFocus();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    e->accept();
+    if (onClose) onClose();
+}

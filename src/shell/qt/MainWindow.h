@@ -1,0 +1,71 @@
+#pragma once
+#include <QHash>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <functional>
+
+namespace k7q { class Core; }
+class CalcFace;
+class MainMenuBar;
+
+// The hidden key field: every key reaches its handlers before any default
+// handling (Tab, Backspace and Return included); Ctrl and Alt chords go on to
+// the menu bar.
+class KeyField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit KeyField(QWidget* parent) : QLineEdit(parent) {}
+    std::function<void(QKeyEvent*)> onKeyDown, onKeyUp;
+    std::function<void()> onFocusOut;
+    static bool IsMenuChord(const QKeyEvent* e);
+
+protected:
+    bool event(QEvent* e) override;
+};
+
+// The main window: the face, with the tape panel at its right and the
+// memory panel below it, sized from the scale; it captures the PC keyboard.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(k7q::Core& core, MainMenuBar* bar);
+    ~MainWindow() override;
+
+    KeyField* efKeyInput;
+    QWidget* content;  // the window's area below the menu bar
+
+    // The panels come with their own subsystems; until then they are absent.
+    void setPanels(QWidget* tape, QWidget* mem);
+    QWidget* tapePanel() const { return tape; }
+    QWidget* memPanel() const { return mem; }
+
+    // Clamps the scale, sizes and centres the window on the available area
+    // and embeds the face.
+    void Event_Open(CalcFace* face, const QRect& available);
+    void UpdateLayout();
+    void CentreOn(const QRect& available);
+    // The available area of the screen the window is on.
+    QRect availableArea() const;
+
+    std::function<void()> onClose;  // closing the window quits
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void efKeyInput_KeyDown(QKeyEvent* e);
+    void efKeyInput_KeyUp(QKeyEvent* e);
+    void releaseHeldKeys();
+    int menuHeight() const;
+
+    k7q::Core& C;
+    CalcFace* face = nullptr;
+    QWidget* tape = nullptr;
+    QWidget* mem = nullptr;
+    QSize requested;     // the window size UpdateLayout last asked for
+    bool laying = false;
+    QHash<quint64, int> held;  // physical key -> what its press worked
+};

@@ -1,0 +1,32 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "shell/qt/App.h"
+
+namespace {
+// The last-chance handler: a failure no handler caught is shown, and the
+// program goes on running.
+class CorvaneApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override {
+        try {
+            return QApplication::notify(receiver, e);
+        } catch (const std::exception& ex) {
+            QMessageBox::warning(nullptr, QString(), QString("Run-time failure\r\r") + ex.what());
+        } catch (...) {
+            QMessageBox::warning(nullptr, QString(), QString("Run-time failure\r\r"));
+        }
+        return true;
+    }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    CorvaneApplication qa(argc, argv);
+    App app;
+    app.InstallSignalHandlers();
+    app.Event_Open();
+    return qa.exec();
+}

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+#include "face/qt/CalcFace.h"
+#include "shell/SavedState.h"
+#include "shell/qt/App.h"
+#include "shell/qt/MainMenuBar.h"
+#include "shell/qt/MainWindow.h"
+#include "shell/qt/WAbout.h"
+
+namespace {
+
+void EnsureQApp() {
+    static int argc = 1;
+    static char name[] = "gui_tests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+}
+
+// A fresh application over an empty data folder; message boxes are recorded.
+struct Shell : ::testing::Test {
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<App> app;
+    QStringList boxes;
+
+    void SetUp() override {
+        EnsureQApp();
+        home = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", home->path().toLocal8Bit());
+    }
+    void TearDown() override { app.reset(); }
+
+    QString folder() const { return home->path() + "/VantrelSoftware/Vantrel-K7Q Corvane"; }
+    void writeFile(const char* name, const QByteArray& text) {
+        QDir().mkpath(folder());
+        QFile f(folder() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray readFile(const char* name) {
+        QFile f(folder() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void start() {
+        app.reset();
+        boxes.clear();
+        app = std::make_unique<App>();
+        app->messageBox = [this](const QString& t) { boxes << t; };
+        app->Event_Open();
+        QCoreApplication::processEvents();
+    }
+    k7q::Core& core() { return app->core; }
+    KeyField* keys() { return app->window->efKeyInput; }
+    void send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text, bool autoRep = false) {
+        QKeyEvent e(type, key, mods, text, autoRep);
+        QApplication::sendEvent(keys(), &e);
+    }
+    void typeKey(int key, const QString& text) {
+        send(QEvent::KeyPress, key, Qt::NoModifier, text);
+        send(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    }
+    // Types a text on the PC keyboard, one press and release a character.
+    void type(const QString& text) {
+        for (QChar c : text) typeKey(c == '\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode()), QString(c));
+    }
+    QSize contentSize() {
+        QCoreApplication::processEvents();
+        return app->window->content->size();
+    }
+};
+
+} // namespace
+
+TEST_F(Shell, FirstRunCreatesTheFolderAndStartsOnDefaults) {
+    start();
+    EXPECT_TRUE(QDir(folder()).exists());
+    EXPECT_EQ(app->AppFolder(), folder());
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(app->window->isVisible());
+    EXPECT_EQ(app->window->windowTitle(), "Vantrel-K7Q Corvane");
+    EXPECT_EQ(core().Globals.scrScale, 0.3);
+    EXPECT_EQ(contentSize(), QSize(720, 420));
+    EXPECT_EQ(app->face->geometry(), QRect(0, 0, 720, 420));
+    EXPECT_EQ(core().Globals.colorDsp, (k7q::Rgb{210, 230, 180}));
+    EXPECT_EQ(core().Globals.colorBkgnd, (k7q::Rgb{70, 70, 70}));
+    EXPECT_FALSE(core().Globals.bPrint);
+    EXPECT_FALSE(core().Settings.bALG);
+    EXPECT_EQ(core().Calc.PrgLst[0], "42|16");
+    EXPECT_EQ(app->window->focusWidget(), keys());
+}
+
+TEST_F(Shell, SavedStateIsAppliedInOrder) {
+    // ALG from the settings does not change line 000: memory was cleared first.
+    writeFile("Settings.txt", R"({"ALGM":true,"BRGH":3,"WScale":0.1,"TRACE":true})");
+    start();
+    EXPECT_TRUE(core().Settings.bALG);
+    EXPECT_EQ(core().Calc.PrgLst[0], "42|16");
+    EXPECT_EQ(core().Globals.colorDsp, (k7q::Rgb{140, 153, 120}));
+    EXPECT_EQ(core().Globals.scrScale, 0.25);  // clamped when the window opens
+    EXPECT_EQ(contentSize(), QSize(600, 350));
+    EXPECT_FALSE(core().Globals.bPrint);  // tracing, but the tape is hidden
+}
+
+TEST_F(Shell, WindowLayoutFollowsScaleAndPanels) {
+    start();
+    QWidget tape, mem;
+    app->window->setPanels(&tape, &mem);
+    struct Case { double s; bool t, m; QSize content; QRect face, tapeR, memR; };
+    const Case cases[] = {
+        {0.3, true, true, {970, 720}, {0, 0, 720, 420}, {720, 0, 250, 720}, {0, 420, 720, 300}},
+        {0.25, true, true, {850, 650}, {0, 0, 600, 350}, {600, 0, 250, 350}, {0, 350, 850, 300}},
+        {0.4, true, false, {1210, 560}, {0, 0, 960, 560}, {960, 0, 250, 560}, {}},
+        {0.35, false, true, {840, 789}, {0, 0, 840, 489}, {}, {0, 489, 840, 300}},
+        {0.5, false, false, {1200, 700}, {0, 0, 1200, 700}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.s << " " << c.t << c.m);
+        core().Globals.scrScale = c.s;
+        core().Globals.bWinTape = c.t;
+        core().Globals.bWinMem = c.m;
+        app->window->UpdateLayout();
+        EXPECT_EQ(contentSize(), c.content);
+        EXPECT_EQ(app->face->geometry(), c.face);
+        EXPECT_EQ(tape.isVisibleTo(app->window.get()), c.t);
+        EXPECT_EQ(mem.isVisibleTo(app->window.get()), c.m);
+        if (c.t) {
+            EXPECT_EQ(tape.geometry(), c.tapeR);
+        }
+        if (c.m) {
+            EXPECT_EQ(mem.geometry(), c.memR);
+        }
+    }
+    app->window->setPanels(nullptr, nullptr);
+}
+
+TEST_F(Shell, UserResizeSetsTheScaleAndSnaps) {
+    start();
+    int menu = app->window->height() - contentSize().height();
+    app->window->resize(1000, 1000 + menu);
+    EXPECT_DOUBLE_EQ(core().Globals.scrScale, 1000.0 / 2400);
+    EXPECT_EQ(contentSize(), QSize(1000, 583));
+}
+
+TEST_F(Shell, ViewSizeCommands) {
+    start();
+    MainMenuBar* bar = app->bar;
+    auto& g = core().Globals;
+    bar->mViewMinus5->trigger();
+    EXPECT_EQ(g.scrScale, 0.25);
+    app->EnableMenuItems();
+    EXPECT_TRUE(bar->mViewSmall->isChecked());
+    bar->mViewMinus5->trigger();
+    EXPECT_EQ(g.scrScale, 0.25);
+    g.scrScale = 0.3;
+    bar->mViewPlus5->trigger();
+    bar->mViewPlus5->trigger();
+    app->EnableMenuItems();
+    EXPECT_FALSE(bar->mViewMedium->isChecked());  // 0.3 + 0.05 + 0.05 is not 0.4
+    bar->mViewMedium->trigger();
+    bar->mViewPlus5->trigger();
+    bar->mViewPlus5->trigger();
+    app->EnableMenuItems();
+    EXPECT_EQ(g.scrScale, 0.5);
+    EXPECT_TRUE(bar->mViewLarge->isChecked());
+    bar->mViewLarge->trigger();
+    EXPECT_EQ(contentSize(), QSize(1200, 700));
+    g.scrScale = 1.0;
+    bar->mViewPlus5->trigger();
+    EXPECT_EQ(g.scrScale, 1.05);  // no upper bound here
+    QRect a = app->window->availableArea();
+    bar->mViewFull->trigger();
+    EXPECT_EQ(g.scrScale, std::min(a.width() / 2400.0, a.height() / 1400.0));
+}
+
+TEST_F(Shell, EditCommandsCopyPasteReset) {
+    start();
+    auto& calc = core().Calc;
+    QClipboard* cb = QGuiApplication::clipboard();
+    calc.Stk = {9, 0.1 + 0.2, 2, 3, 4};
+    app->bar->mEditCopy->trigger();
+    EXPECT_EQ(cb->text(), "0.30000000000000004");
+
+    struct Case { const char* text; bool lift, pending; std::array<double, 5> after; };
+    const Case cases[] = {
+        {"12.5", false, false, {9, 12.5, 2, 3, 4}},
+        {" -1e3 ", true, false, {9, -1000, 1, 2, 3}},
+        {"+7", true, true, {9, 7, 2, 3, 4}},
+        {"abc", true, false, {9, 1, 2, 3, 4}},   // no number: refused, nothing changes
+        {"1e999", true, false, {9, 1, 2, 3, 4}}, // never infinity
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        calc.Stk = {9, 1, 2, 3, 4};
+        calc.bLift = c.lift;
+        calc.bPending = c.pending;
+        cb->setText(c.text);
+        app->EnableMenuItems();
+        app->bar->mEditPaste->trigger();
+        EXPECT_EQ(calc.Stk, c.after);
+    }
+
+    core().Settings.nDecs = 4;
+    calc.StoReg[3] = 5;
+    app->bar->mEditReset->trigger();
+    EXPECT_EQ(calc.Stk, (std::array<double, 5>{}));
+    EXPECT_EQ(calc.StoReg[3], 0);
+    EXPECT_EQ(core().Settings.nDecs, 4);
+}
+
+TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
+    start();
+    MainMenuBar* bar = app->bar;
+    QGuiApplication::clipboard()->setText("5");
+    core().Calc.bUndo = true;
+    app->EnableMenuItems();
+    EXPECT_TRUE(bar->mEditCopy->isEnabled());
+    EXPECT_TRUE(bar->mEditPaste->isEnabled());
+    EXPECT_TRUE(bar->mEditUndo->isEnabled());
+    // Memory files, the settings dialog and the panels are not built yet.
+    for (QAction* a : {bar->mFileLoad, bar->mFileSave, bar->mFileSettings, bar->mViewTape, bar->mViewMem})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    QGuiApplication::clipboard()->clear();
+    app->EnableMenuItems();
+    EXPECT_FALSE(bar->mEditPaste->isEnabled());
+    core().Globals.bOFF = true;
+    app->EnableMenuItems();
+    for (QAction* a : {bar->mEditUndo, bar->mEditCopy, bar->mEditPaste})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {bar->mFileAbout, bar->mFileQuit, bar->mEditReset, bar->mViewSmall, bar->mViewFull})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    core().Out.SetMenusVisible(false);
+    EXPECT_FALSE(bar->MenuFile->menuAction()->isVisible());
+    EXPECT_FALSE(bar->MenuView->menuAction()->isVisible());
+    EXPECT_EQ(contentSize(), QSize(720, 420));  // the face keeps its size
+    core().Out.SetMenusVisible(true);
+    EXPECT_TRUE(bar->MenuEdit->menuAction()->isVisible());
+    EXPECT_EQ(contentSize(), QSize(720, 420));
+    // Every entry can be found by its name.
+    for (const char* name : {"MenuFile", "mFileSep3", "UntitledSeparator", "mEditSep2", "mViewSep3", "mViewMinus5"})
+        EXPECT_NE(bar->findChild<QObject*>(name), nullptr) << name;
+    EXPECT_EQ(bar->mFileQuit->shortcut(), QKeySequence("Ctrl+E"));
+}
+
+TEST_F(Shell, PcKeysDriveTheCalculator) {
+    start();
+    auto& calc = core().Calc;
+    type("12.5\r3+");
+    EXPECT_EQ(calc.Stk[1], 15.5);
+    type("2");
+    EXPECT_TRUE(calc.bEdit);
+
+    // Ctrl chords reach the menu, not the calculator; Copy leaves the entry open.
+    QGuiApplication::clipboard()->clear();
+    app->window->activateWindow();
+    keys()->setFocus();
+    QTest::keyClick(keys(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "2");
+    EXPECT_TRUE(calc.bEdit);
+    type("*");
+    EXPECT_EQ(calc.Stk[1], 31);
+
+    // Keys without text and auto-repeats work nothing.
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, "");
+    send(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, "");
+    send(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7", true);
+    EXPECT_EQ(calc.Stk[1], 31);
+    EXPECT_FALSE(calc.bEdit);
+
+    // A release finishes the key its press started, whatever Shift did.
+    const int roll = core().Settings.keyAsciiEquiv.at('D');
+    send(QEvent::KeyPress, Qt::Key_D, Qt::ShiftModifier, "D");
+    EXPECT_TRUE(core().Face.down[roll]);
+    send(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier, "d");
+    EXPECT_FALSE(core().Face.down[roll]);
+    EXPECT_FALSE(core().Face.down[core().Settings.keyAsciiEquiv.at('d')]);
+
+    const auto stack = calc.Stk;
+    QTest::keyClick(keys(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(calc.Stk, stack);
+
+    // Tab is a calculator key (x<>y), not a focus move.
+    const int swap = core().Settings.keyAsciiEquiv.at(9);
+    QTest::keyPress(keys(), Qt::Key_Tab);
+    EXPECT_TRUE(core().Face.down[swap]);
+    QTest::keyRelease(keys(), Qt::Key_Tab);
+    EXPECT_FALSE(core().Face.down[swap]);
+    EXPECT_EQ(QApplication::focusWidget(), keys());
+}
+
+TEST_F(Shell, QuitSavesAndRestartRestores) {
+    start();
+    type("12.5\r3+");
+    core().Globals.scrScale = 0.4;
+    core().Settings.keyAsciiEquiv.erase('z');
+    core().Calc.PrgLst[5] = "43|33|012";
+    app->Quit();
+    QByteArray mem = readFile("Memory.txt");
+    EXPECT_TRUE(mem.contains(R"("Stk-X":15.5,)")) << mem.toStdString();
+    EXPECT_TRUE(readFile("Settings.txt").contains(R"("WScale":0.4,)"));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    start();
+    EXPECT_EQ(core().Calc.Stk[1], 15.5);
+    EXPECT_EQ(core().Calc.Stk[0], 3);
+    EXPECT_EQ(core().Calc.PrgLst[5], "43|33|012");
+    EXPECT_EQ(core().Globals.scrScale, 0.4);
+    EXPECT_EQ(core().Settings.keyAsciiEquiv.count('z'), 0u);
+    EXPECT_EQ(contentSize(), QSize(960, 560));
+}
+
+TEST_F(Shell, DamagedFilesAreReportedOnceAndStartUpGoesOn) {
+    writeFile("Settings.txt", R"({"ALGM":true,"DECS":)");
+    QDir().mkpath(folder() + "/Memory.txt");  // cannot be read as a file
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("Settings.txt"));
+    EXPECT_TRUE(boxes[0].contains("Memory.txt"));
+    EXPECT_FALSE(core().Settings.bALG);
+    EXPECT_TRUE(app->window->isVisible());
+
+    // Writing over a folder fails: reported, and the other file is still written.
+    boxes.clear();
+    QFile::remove(folder() + "/Settings.txt");
+    app->Quit();
+    EXPECT_EQ(boxes, QStringList{"Error Saving 'Memory'"});
+    EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\":false"));
+}
+
+TEST_F(Shell, QuitSignalSavesLikeExit) {
+    start();
+    app->InstallSignalHandlers();
+    type("42");
+    ::raise(SIGTERM);
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":42.0,)"));
+    app.reset();
+    EXPECT_EQ(std::signal(SIGTERM, SIG_DFL), SIG_DFL);  // handlers are gone with the app
+}
+
+TEST_F(Shell, AboutWindow) {
+    start();
+    app->bar->mFileAbout->trigger();
+    WAbout* about = WAbout::instance(nullptr, core().Globals);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(about->isModal());
+    EXPECT_EQ(about->size(), QSize(450, 310));
+    EXPECT_EQ(about->lbTitle->text(), "Vantrel-K7Q Corvane v4.0.2");
+    EXPECT_EQ(about->windowTitle(), "");
+    EXPECT_EQ(about->buClose->geometry(), QRect(350, 275, 80, 25));
+    EXPECT_EQ(about->urlHome2->geometry(), QRect(10, 116, 390, 25));
+    QStringList opened;
+    QList<int> sounds;
+    about->openUrl = [&](const QString& u) { opened << u; };
+    about->playSound = [&](int i) { sounds << i; };
+    QTest::mouseClick(about->urlHome2, Qt::LeftButton);
+    QTest::mouseClick(about->MailSupport, Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{QString::fromStdString(core().Globals.appWebPage),
+                                   QString("mailto:") + WAbout::kSupportMail}));
+    EXPECT_EQ(sounds, (QList<int>{0, 1, 0, 1}));
+    EXPECT_TRUE(about->isVisible());
+    QTest::mouseClick(about->buClose, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WAbout* again = WAbout::instance(nullptr, core().Globals);
+    EXPECT_FALSE(again->isVisible());
+    delete again;
+}
+
+TEST_F(Shell, OnKeyHidesTheMenusOrQuits) {
+    start();
+    MainMenuBar* bar = app->bar;
+    type("q");  // ON: off
+    EXPECT_TRUE(core().Globals.bOFF);
+    EXPECT_FALSE(bar->MenuFile->menuAction()->isVisible());
+    EXPECT_FALSE(bar->mEditCopy->isEnabled());
+    type("q");  // ON: on again
+    EXPECT_FALSE(core().Globals.bOFF);
+    EXPECT_TRUE(bar->MenuEdit->menuAction()->isVisible());
+    EXPECT_TRUE(bar->mEditCopy->isEnabled());
+    EXPECT_TRUE(readFile("Memory.txt").isEmpty());
+
+    core().Settings.bOnKeyQuit = true;
+    type("7q");
+    EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":7.0,)"));
+    EXPECT_TRUE(readFile("Settings.txt").contains(R"("ONKEY":true,)"));
+}
+
+TEST_F(Shell, EditUndoRunsTheCalculatorsUndo) {
+    start();
+    type("5\r");
+    typeKey(Qt::Key_Backspace, "\b");  // CLx
+    EXPECT_EQ(core().Calc.Stk[1], 0);
+    app->EnableMenuItems();
+    ASSERT_TRUE(app->bar->mEditUndo->isEnabled());
+    app->bar->mEditUndo->trigger();
+    EXPECT_EQ(core().Calc.Stk[1], 5);
+    app->EnableMenuItems();
+    EXPECT_FALSE(app->bar->mEditUndo->isEnabled());
+}

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/Core.h"
+#include "shell/Json.h"
+#include "shell/SavedState.h"
+
+using namespace k7q;
+namespace SS = k7q::SavedState;
+
+namespace {
+struct Saved : ::testing::Test {
+    Outside out;
+    Core core{out};
+    Settings_Vars& s = core.Settings;
+    Calculator& calc = core.Calc;
+    void SetUp() override {
+        s.InitSettings();
+        calc.InitMemory();
+    }
+};
+
+// Member names of a serialised flat object, in file order.
+std::vector<std::string> Names(const std::string& text) {
+    JsonParseResult r = ParseJson(text);
+    EXPECT_TRUE(r.ok) << r.error;
+    std::vector<std::string> names;
+    for (auto& m : r.value.members) names.push_back(m.first);
+    return names;
+}
+}  // namespace
+
+// ------------------------------------------------------------ numbers
+
+TEST(JsonNumbers, FixedPictureWhereItRoundTripsElseShortestExact) {
+    struct Case { double v; const char* text; };
+    const Case cases[] = {
+        {2, "2.0"},
+        {0.3, "0.3"},
+        {-1.25, "-1.25"},
+        {0, "0.0"},
+        {-0.0, "0.0"},
+        {1e20, "100000000000000000000.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e-16, "1e-16"},
+        {123.456789012345, "123.456789012345"},
+        {1e300 / 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string text = FormatJsonDouble(c.v);
+        EXPECT_EQ(text, c.text ? c.text : text);
+        EXPECT_EQ(text.find('e') == std::string::npos, c.text == nullptr || std::string(c.text).find('e') == std::string::npos);
+        double back = -1;
+        ASSERT_TRUE(ParseJsonNumber(FormatJsonDouble(c.v), back));
+        EXPECT_EQ(back, c.v) << FormatJsonDouble(c.v);
+    }
+}
+
+TEST(JsonNumbers, EveryDoubleReadsBackExactly) {
+    const double values[] = {1.0 / 3, -2.0 / 7, 6.02214076e23, 5e-324, std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::min(), 1234567890.123456789, 0.1, 1e15 + 0.5};
+    for (double v : values) {
+        double back = 0;
+        ASSERT_TRUE(ParseJsonNumber(FormatJsonDouble(v), back));
+        EXPECT_EQ(back, v) << FormatJsonDouble(v);
+    }
+}
+
+TEST(JsonNumbers, ReaderRefusesNonNumbersAndOverflowButUnderflowsToZero) {
+    double v = 7;
+    for (const char* bad : {"", "-", "1.", ".5", "01", "1e", "+1", "1e400", "-1e999", "NaN", "Infinity", "0x10", "1 "})
+        EXPECT_FALSE(ParseJsonNumber(bad, v)) << bad;
+    ASSERT_TRUE(ParseJsonNumber("1e-400", v));
+    EXPECT_EQ(v, 0);
+    ASSERT_TRUE(ParseJsonNumber("-2.5E+3", v));
+    EXPECT_EQ(v, -2500);
+}
+
+// ------------------------------------------------------------ JSON texts
+
+TEST(Json, ParsesEscapesAndWritesSolidusEscaped) {
+    JsonParseResult r = ParseJson(R"({"a":"x\/y\"z\\\b\f\n\r\t\u00e9\ud83d\ude00","b":[1,{"c":null}],"d":true})");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value.find("a")->text, "x/y\"z\\\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(r.value.find("b")->items.size(), 2u);
+    EXPECT_TRUE(r.value.find("d")->boolean);
+    JsonValue o = JsonValue::Object();
+    o.add("k", JsonValue::String("1//2\"\x01"));
+    EXPECT_EQ(SerializeJson(o), R"({"k":"1\/\/2\"\u0001"})");
+}
+
+TEST(Json, MalformedTextsAreRefusedWithoutCrashing) {
+    const std::string deep(100000, '[');
+    const char* bad[] = {"[]", "\"x\"", "{", "{\"a\"}", "{\"a\":}", "{\"a\":1,}", "{\"a\":1}x", "{\"a\":tru}",
+                         "{\"a\":\"\x01\"}", "{\"a\":\"\\ud800\"}", "{\"a\":\"\\q\"}", "{\"a\":1e999}",
+                         "{\"a\":\"open", "{'a':1}", "\xff\xfe{"};
+    for (const char* t : bad) EXPECT_FALSE(ParseJson(t).ok) << t;
+    EXPECT_FALSE(ParseJson("{\"a\":" + deep).ok);
+    EXPECT_TRUE(ParseJson(" \r\n\t").ok);
+    EXPECT_TRUE(ParseJson("\xEF\xBB\xBF{}").ok);
+}
+
+// ------------------------------------------------------------ Settings.txt
+
+TEST_F(Saved, SettingsWriterOrderAndForm) {
+    std::string text = SS::SettingsText(core);
+    std::vector<std::string> want = {"ALGM", "BCLK", "N.XX", "CLXM", "BEFX", "FAST", "HIGH", "ONKEY",
+                                     "PRGIN", "SPEAK", "TRACE", "DSEP", "DATE", "FIXM", "VCLK", "BRGH",
+                                     "VEFX", "DECS", "NDIG", "WScale", "WTape", "WStkFin", "KEQU"};
+    EXPECT_EQ(Names(text), want);
+    EXPECT_EQ(text.find_first_of(" \n"), std::string::npos);
+    EXPECT_NE(text.find("\"ALGM\":false,\"BCLK\":true,"), std::string::npos);
+    EXPECT_NE(text.find("\"DSEP\":\".\",\"DATE\":\"M.DY\",\"FIXM\":\"FIX\",\"VCLK\":100,"), std::string::npos);
+    EXPECT_NE(text.find("\"WScale\":0.3,"), std::string::npos);
+    EXPECT_NE(text.find("\"KEQU\":\"8=29\\/\\/9=28\\/\\/13=30\\/\\/37=22"), std::string::npos);
+    EXPECT_EQ(text.back(), '}');
+}
+
+TEST_F(Saved, SettingsRoundTrip) {
+    s.bALG = s.bSpeak = s.bTrace = true;
+    s.bClickSnd = false;
+    s.decSep = ",";
+    s.fDate = "Y.MD";
+    s.fixMode = "SCI";
+    s.iClickVol = 7;
+    s.iDspBrth = 3;
+    s.iEffVol = 0;
+    s.nDecs = 5;
+    s.nDigits = 13;
+    core.Globals.scrScale = 0.3 + 0.05 + 0.05;
+    core.Globals.bWinTape = true;
+    s.keyAsciiEquiv = {{97, 5}, {200, 38}};
+    std::string text = SS::SettingsText(core);
+
+    Outside out2;
+    Core other(out2);
+    other.Settings.InitSettings();
+    ASSERT_TRUE(SS::ApplySettingsText(other, text).ok);
+    EXPECT_EQ(SS::SettingsText(other), text);
+    EXPECT_EQ(other.Settings.thSep, ".");
+    EXPECT_EQ(other.Globals.scrScale, 0.3 + 0.05 + 0.05);
+    EXPECT_FALSE(other.Globals.bWinMem);
+}
+
+TEST_F(Saved, SettingsReaderClampsAndChecks) {
+    struct Case { const char* text; void (*check)(const Settings_Vars&); };
+    const Case cases[] = {
+        {R"({"DECS":12,"NDIG":5})", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 9); EXPECT_EQ(v.nDigits, 10); }},
+        {R"({"NDIG":20,"VCLK":-5,"VEFX":1e300,"BRGH":4.9})", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.nDigits, 16); EXPECT_EQ(v.iClickVol, 0); EXPECT_EQ(v.iEffVol, 100); EXPECT_EQ(v.iDspBrth, 4); }},
+        {R"({"DSEP":";"})", [](const Settings_Vars& v) { EXPECT_EQ(v.decSep, "."); EXPECT_EQ(v.thSep, ","); }},
+        {R"({"DSEP":","})", [](const Settings_Vars& v) { EXPECT_EQ(v.thSep, "."); }},
+        {R"({"DATE":"X","FIXM":"ENG"})", [](const Settings_Vars& v) { EXPECT_EQ(v.fDate, "M.DY"); EXPECT_EQ(v.fixMode, "ENG"); }},
+        {R"({"FIXM":"eng"})", [](const Settings_Vars& v) { EXPECT_EQ(v.fixMode, "FIX"); }},
+        {R"({"KEQU":"97=5"})", [](const Settings_Vars& v) { EXPECT_EQ(v.keyAsciiEquiv, (std::map<int, int>{{97, 5}})); }},
+        {R"({"KEQU":""})", [](const Settings_Vars& v) { EXPECT_TRUE(v.keyAsciiEquiv.empty()); }},
+        {R"({"KEQU":"97=5=9\/\/98=39\/\/99=-1\/\/x=3\/\/100=2.7\/\/97=6\/\/"})", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.keyAsciiEquiv, (std::map<int, int>{{97, 6}, {100, 2}})); }},
+        {R"({"ALGM":true,"Unknown":[1,2]})", [](const Settings_Vars& v) {
+             EXPECT_TRUE(v.bALG); EXPECT_EQ(v.keyAsciiEquiv.size(), 39u); EXPECT_EQ(v.nDecs, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s.InitSettings();
+        EXPECT_TRUE(SS::ApplySettingsText(core, c.text).ok);
+        c.check(s);
+    }
+}
+
+TEST_F(Saved, BadSettingsTextChangesNothingButStillChecks) {
+    for (const char* text : {"{\"ALGM\":true,\"DECS\":5", R"({"ALGM":true,"DECS":"5"})", R"({"ALGM":1})",
+                             R"({"WScale":null})", R"({"KEQU":7})", "not json"}) {
+        SCOPED_TRACE(text);
+        s.InitSettings();
+        s.thSep = "x";
+        SS::ReadResult r = SS::ApplySettingsText(core, text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_FALSE(s.bALG);
+        EXPECT_EQ(s.nDecs, 2);
+        EXPECT_EQ(s.thSep, ",");
+    }
+    s.thSep = "x";
+    EXPECT_TRUE(SS::ApplySettingsText(core, "").ok);
+    EXPECT_EQ(s.thSep, ",");
+}
+
+// ------------------------------------------------------------ Memory.txt
+
+TEST_F(Saved, MemoryWriterOrderAndForm) {
+    calc.Stk = {1, 2, 3, 4, 5};
+    calc.Fin.PV = -100.5;
+    calc.Fin.Group = 12;
+    calc.StoReg[7] = 0.1 + 0.2;
+    calc.Nj[7] = 4;
+    calc.PrgLst[7] = "44|10|11";
+    std::string text = SS::MemoryText(core);
+    std::vector<std::string> names = Names(text);
+    ASSERT_EQ(names.size(), 214u + 2);
+    std::vector<std::string> head(names.begin(), names.begin() + 16);
+    EXPECT_EQ(head, (std::vector<std::string>{"TYPE", "Stk-LX", "Stk-X", "Stk-Y", "Stk-Z", "Stk-T", "Fin-N", "Fin-I",
+                                               "Fin-PV", "Fin-PMT", "Fin-FV", "Fin-BEG", "Fin-ODD", "Fin-GRP",
+                                               "REG-00", "Nj-00"}));
+    EXPECT_EQ(names[213], "Nj-99");
+    EXPECT_EQ(names[214], "PRG-000");
+    EXPECT_EQ(names[215], "PRG-007");
+    EXPECT_EQ(text.substr(0, 45), R"({"TYPE":"MEMORY","Stk-LX":1.0,"Stk-X":2.0,"St)");
+    EXPECT_NE(text.find(R"("Fin-PV":-100.5,)"), std::string::npos);
+    EXPECT_NE(text.find(R"("Fin-BEG":false,"Fin-ODD":false,"Fin-GRP":12,)"), std::string::npos);
+    EXPECT_NE(text.find(R"("REG-07":0.30000000000000004,"Nj-07":4,)"), std::string::npos);
+    EXPECT_NE(text.find(R"("PRG-000":"42|16","PRG-007":"44|10|11"})"), std::string::npos);
+}
+
+TEST_F(Saved, MemoryRoundTrip) {
+    for (int k = 0; k < 5; ++k) calc.Stk[k] = (k + 1) / 7.0;
+    calc.Fin.N = 360;
+    calc.Fin.xI = 0.5 / 12;
+    calc.Fin.FV = -1e20;
+    calc.Fin.Begin = calc.Fin.Odd = true;
+    calc.Fin.Group = 3;
+    for (int n = 0; n < 100; ++n) {
+        calc.StoReg[n] = n * 1.1e-7 - 3;
+        calc.Nj[n] = 1 + n % 99;
+    }
+    calc.PrgLst[0] = "42|26";
+    calc.PrgLst[999] = "43|33|000";
+    std::string text = SS::MemoryText(core);
+
+    Outside out2;
+    Core other(out2);
+    other.Settings.InitSettings();
+    other.Calc.InitMemory();
+    ASSERT_TRUE(SS::ApplyMemoryText(other, text).ok);
+    EXPECT_EQ(other.Calc.Stk, calc.Stk);
+    EXPECT_EQ(other.Calc.StoReg, calc.StoReg);
+    EXPECT_EQ(other.Calc.Nj, calc.Nj);
+    EXPECT_EQ(other.Calc.PrgLst, calc.PrgLst);
+    EXPECT_EQ(SS::MemoryText(other), text);
+}
+
+TEST_F(Saved, MemoryReaderIgnoresStrangersAndClampsCounts) {
+    const char* text = R"({"TYPE":5,"Stk-W":1,"Fin-Q":2,"REG-100":3,"PRG-1000":"x","REG-x":4,"Other":[],
+        "Nj-07":0,"Nj-08":-3,"Nj-09":1e9,"Nj-10":2.9,"REG-5":8,"REG-06-extra":9,"PRG-1.5":"36",
+        "Stk-X":1e-400,"Fin-GRP":1e12,"Fin-BEG":true})";
+    calc.Stk[1] = 5;
+    SS::ReadResult r = SS::ApplyMemoryText(core, text);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(calc.Nj[7], 1);
+    EXPECT_EQ(calc.Nj[8], 1);
+    EXPECT_EQ(calc.Nj[9], 99);
+    EXPECT_EQ(calc.Nj[10], 2);
+    EXPECT_EQ(calc.StoReg[5], 8);
+    EXPECT_EQ(calc.StoReg[6], 9);
+    EXPECT_EQ(calc.PrgLst[1], "36");
+    EXPECT_EQ(calc.PrgLst[0], "42|16");
+    EXPECT_EQ(calc.Stk[1], 0);
+    EXPECT_EQ(calc.Fin.Group, std::numeric_limits<int>::max());
+    EXPECT_TRUE(calc.Fin.Begin);
+    for (double v : calc.StoReg) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST_F(Saved, BadMemoryTextChangesNothing) {
+    for (const char* text : {R"({"REG-01":5,"REG-02":"6"})", R"({"REG-01":5,"PRG-003":36})",
+                             R"({"REG-01":5,"Fin-BEG":1})", R"({"REG-01":5,"Stk-X":1e400})", R"({"REG-01":5,)"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(SS::ApplyMemoryText(core, text).ok);
+        EXPECT_EQ(calc.StoReg[1], 0);
+    }
+    EXPECT_TRUE(SS::ApplyMemoryText(core, "  ").ok);
+    EXPECT_EQ(calc.PrgLst[0], "42|16");
+}

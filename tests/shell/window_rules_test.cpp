@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "engine/Settings_Vars.h"
+#include "engine/Global_Variables.h"
+#include "shell/WindowRules.h"
+
+using namespace k7q;
+using namespace k7q::WindowRules;
+
+TEST(WindowLayout, TableAtSeveralScalesAndPanelStates) {
+    struct Case { double s; bool tape, mem; int w, h; Rect face, tapeR, memR; };
+    const Case cases[] = {
+        {0.3, false, false, 720, 420, {0, 0, 720, 420}, {}, {}},
+        {0.35, false, false, 840, 489, {0, 0, 840, 489}, {}, {}},  // 489.99999999999994 truncated
+        {0.3, true, true, 970, 720, {0, 0, 720, 420}, {720, 0, 250, 720}, {0, 420, 720, 300}},
+        {0.25, true, true, 850, 650, {0, 0, 600, 350}, {600, 0, 250, 350}, {0, 350, 850, 300}},
+        {0.3, true, false, 970, 420, {0, 0, 720, 420}, {720, 0, 250, 420}, {}},
+        {0.5, false, true, 1200, 1000, {0, 0, 1200, 700}, {}, {0, 700, 1200, 300}},
+        {0.1, false, false, 600, 340, {0, 0, 600, 340}, {}, {}},   // the face's floor
+        {1.05, false, false, 2520, 1470, {0, 0, 2520, 1470}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.s << " tape " << c.tape << " mem " << c.mem);
+        Layout l = ComputeLayout(c.s, c.tape, c.mem);
+        EXPECT_EQ(l.width, c.w);
+        EXPECT_EQ(l.height, c.h);
+        EXPECT_EQ(l.face, c.face);
+        if (c.tape) {
+            EXPECT_EQ(l.tape, c.tapeR);
+        }
+        if (c.mem) {
+            EXPECT_EQ(l.mem, c.memR);
+        }
+    }
+}
+
+TEST(WindowLayout, UserResizeSnapsToTheFaceShape) {
+    EXPECT_DOUBLE_EQ(ScaleForRoom(1000, 1000, false, false), 1000.0 / 2400);
+    EXPECT_EQ(ComputeLayout(ScaleForRoom(1000, 1000, false, false), false, false).height, 583);
+    EXPECT_EQ(ScaleForRoom(1200, 700, false, false), 0.5);
+    double s = ScaleForRoom(1220, 866, true, true);
+    EXPECT_EQ(s, 970.0 / 2400);
+    Layout l = ComputeLayout(s, true, true);
+    EXPECT_EQ(l.width, 1220);
+    EXPECT_EQ(l.height, 865);
+    EXPECT_EQ(ScaleForRoom(100, 100, false, false), 0.25);
+    EXPECT_EQ(ScaleForRoom(9000, 9000, false, false), 1.0);
+    EXPECT_EQ(ScaleForRoom(800, 200, false, true), 0.25);  // no room left below the memory panel
+    EXPECT_EQ(ClampScale(0.1), 0.25);
+    EXPECT_EQ(ClampScale(3), 1.0);
+}
+
+TEST(WindowLayout, MaximumSizeOnAnAvailableArea) {
+    EXPECT_EQ(FullScale(1920, 1040, false, false), 1040.0 / 1400);
+    EXPECT_EQ(FullScale(1920, 1040, true, false), 1670.0 / 2400);
+    EXPECT_EQ(FullScale(1920, 1040, false, true), 720.0 / 1400);
+    EXPECT_EQ(FullScale(1920, 1040, true, true), 720.0 / 1400);
+}
+
+TEST(PcKeys, LookupThroughTheBindings) {
+    Global_Variables g;
+    Settings_Vars s(g);
+    s.InitSettings();
+    const auto& t = s.keyAsciiEquiv;
+    EXPECT_EQ(KeyIndexFor(t, 32), kSpeakX);
+    EXPECT_EQ(KeyIndexFor(t, 10), 30);  // line feed acts as Return: ENTER
+    for (int c : {0, 1, 7, 11, 12, 13}) EXPECT_EQ(KeyIndexFor(t, c), 30) << c;
+    EXPECT_EQ(KeyIndexFor(t, 8), 29);
+    EXPECT_EQ(KeyIndexFor(t, 9), 28);
+    EXPECT_EQ(KeyIndexFor(t, '7'), 7);
+    EXPECT_EQ(KeyIndexFor(t, 233), kUnbound);
+    EXPECT_EQ(KeyIndexFor(t, 27), kUnbound);
+    EXPECT_EQ(KeyIndexFor({{97, 40}}, 97), kUnbound);  // never a key outside 0..38
+}
+
+TEST(PcKeys, PlainNumberTextReadsBackExactly) {
+    EXPECT_EQ(PlainNumberText(2), "2");
+    EXPECT_EQ(PlainNumberText(-0.0), "0");
+    EXPECT_EQ(PlainNumberText(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(PlainNumberText(-1234.5), "-1234.5");
+}
