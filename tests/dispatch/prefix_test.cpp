@@ -274,13 +274,25 @@ TEST(SpokenNames, Texts) {
 }
 
 TEST_F(DispatchTest, SpeaksBeforeActingAndPrMode) {
+    struct Row {
+        std::vector<int> keys;
+        std::vector<std::string> spoken;
+    };
+    const Row rows[] = {
+        {{43, 33}, {"G functions", "Go to"}},
+        {{42, 31}, {"F functions", "Program mode", "ON"}},  // P/R: a second text after it acts
+        {{42, 31}, {"F functions", "Program mode", "OFF"}},
+        {{41, 5, 41}, {"OFF", "ON"}},  // a key the off state ignores says nothing
+    };
     S.bSpeak = true;
-    calc.LastFn = "43";
-    Key(33);
-    EXPECT_EQ(out.spoken, std::vector<std::string>{"Go to"});
+    for (const Row& r : rows) {
+        out.spoken.clear();
+        for (int k : r.keys) Key(k);
+        EXPECT_EQ(out.spoken, r.spoken) << r.keys.front();
+    }
     out.spoken.clear();
     S.bSpeak = false;
-    Key(5);
+    Keys({5, 42, 31});
     EXPECT_TRUE(out.spoken.empty());
 }
 

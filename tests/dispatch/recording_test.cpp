@@ -48,6 +48,7 @@ const Recording kRecordings[] = {
     {"43", false, 9, r::Key439, ""},
     {"43", false, 32, r::Key4332, ""},
     {"43", false, 10, r::Key4310, ""},
+    {"42", false, 33, r::Key4233, ""},  // CLEAR PRGM acts at once
     {"43", false, 8, r::Key438, "43|8"},
     {"43", false, 48, r::Key4348, "43|48"},
     {"44", false, 5, r::Key44, "44|5"},
