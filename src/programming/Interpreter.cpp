@@ -142,6 +142,9 @@ void Calculator::ExecuteCommand() {
         action = Unknown(Move::Stay);
     }
 
+    // A line that runs no routine must not leave its argument behind for the
+    // next GTO typed on the keyboard.
+    if (!action.known || (action.digit < 0 && !action.routine)) parVal.clear();
     if (!action.known) {
         G.SetError(title, "Can't run the program code " + code);
         if (action.move == Move::Next) ++prgLine;

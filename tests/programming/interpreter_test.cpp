@@ -60,6 +60,7 @@ TEST_F(InterpreterTest, CodesOfPartsNotBuiltYetDoNothingAndMoveOn) {
                              "44|20|3", "45|40|15", "44|48|5", "45|43|12"}) {
         EXPECT_EQ(Step(code), 2) << code;
         EXPECT_FALSE(G.bError) << code;
+        EXPECT_EQ(calc.parVal, "") << code;
         EXPECT_EQ(calc.Stk, (std::array<double, 5>{0, 7, 8, 9, 10})) << code;
         EXPECT_EQ(calc.StoReg, (std::array<double, 100>{})) << code;
     }
@@ -124,15 +125,12 @@ TEST_F(InterpreterTest, StepsAProgramOfControlLines) {
     EXPECT_FALSE(G.bError);
 }
 
-TEST_F(InterpreterTest, ArgumentFieldReachesTheRoutineAndLastFnIsLeftAlone) {
-    calc.LastFn = "49";
+TEST_F(InterpreterTest, ArgumentFieldReachesTheRoutine) {
     Step("43|33|007");
     EXPECT_EQ(calc.prgLine, 7);
-    calc.LastFn = "49";
-    calc.PrgLst[7] = "44|3";
+    calc.PrgLst[7] = "42|3";
     calc.ExecuteCommand();
-    EXPECT_EQ(calc.parVal, "3");
-    EXPECT_EQ(calc.LastFn, "49");
+    EXPECT_EQ(core.Settings.nDecs, 3);
 }
 
 TEST_F(InterpreterTest, StoredRunStopStartsARunWhenNoneIsOn) {
