@@ -269,19 +269,21 @@ TEST_F(FaceTest, OutsideWithoutSoundFilesOrSpeechStaysQuiet) {
 TEST_F(FaceTest, ErrorBoxHasStopIconAndOneOk) {
     FaceOutside real;
     real.attach(face.get());
-    QString text;
+    QString text, title = "unset";
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         text = box->text();
+        title = box->windowTitle();
         icon = box->icon();
         for (QAbstractButton* b : box->buttons()) buttons << b->text();
         box->buttons().front()->click();
     });
     real.ShowErrorBox("ERROR: 'PMT' calculation", "Can't calculate 'PMT' with 'N' = 0");
     EXPECT_EQ(text, "ERROR: 'PMT' calculation\nCan't calculate 'PMT' with 'N' = 0");
+    EXPECT_TRUE(title.isEmpty()) << title.toStdString();
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, QStringList{"Ok"});
 }
