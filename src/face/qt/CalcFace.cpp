@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "dispatch/HelpTags.h"
@@ -103,6 +104,35 @@ private:
     Stretched cache_;
 };
 
+// An annunciator: a transparent centred label. A text wider than its place
+// ("GTO .12_") is narrowed to fit rather than cut at both ends.
+class Annunciator : public QLabel {
+public:
+    Annunciator(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        // Centred by its advance, the ink reaches from (w - adv) / 2 + left
+        // to (w - adv) / 2 + right; keep it a pixel inside both edges.
+        const QFontMetricsF fm(font());
+        const double adv = fm.horizontalAdvance(text());
+        const QRectF ink = fm.boundingRect(text());
+        const double need = std::max(adv - 2 * ink.left(), 2 * ink.right() - adv);
+        const double room = width() - 2.0;
+        if (need <= room || room <= 0) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        const double k = room / need;
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.translate(1.0, 0);
+        p.scale(k, 1.0);
+        p.drawText(QRectF(0, 0, room / k, height()), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+};
+
 class UndoMark : public Canvas {
 public:
     UndoMark(CalcFace* face, QWidget* parent) : Canvas(face, parent) {
@@ -194,7 +224,7 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
     static const FL::Annunciator creation[FL::kAnnunciators] = {FL::Sequence, FL::RPN, FL::Prgm, FL::Pending, FL::Odd,
                                                                  FL::MDY, FL::G, FL::F, FL::Beg};
     for (FL::Annunciator a : creation) {
-        auto* l = new QLabel(QString::fromUtf8(placeholders[a]), backFrame_);
+        auto* l = new Annunciator(QString::fromUtf8(placeholders[a]), backFrame_);
         l->setAlignment(Qt::AlignCenter);
         l->setTextFormat(Qt::PlainText);
         l->setAttribute(Qt::WA_TransparentForMouseEvents, true);

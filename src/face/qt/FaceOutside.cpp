@@ -41,8 +41,8 @@ void FaceOutside::Speak(const std::string& text) {
 }
 
 void FaceOutside::ShowErrorBox(const std::string& title, const std::string& detail) {
-    const QString appName = face_ ? QString::fromStdString(face_->core().Globals.appName) : QString();
-    QMessageBox box(QMessageBox::Critical, appName, QString::fromStdString(title + "\n" + detail), QMessageBox::NoButton,
+    // No title of its own: the window system names the box after the program.
+    QMessageBox box(QMessageBox::Critical, QString(), QString::fromStdString(title + "\n" + detail), QMessageBox::NoButton,
                     face_ ? face_->window() : nullptr);
     box.setTextFormat(Qt::PlainText);  // error texts are never markup
     QPushButton* ok = box.addButton("Ok", QMessageBox::AcceptRole);

@@ -118,6 +118,41 @@ TEST_F(FaceTest, AnnunciatorsFollowTheState) {
     EXPECT_EQ(text(FL::RPN), "ALG");
 }
 
+TEST_F(FaceTest, AnnunciatorTextsFitTheirPlace) {
+    // Ink columns of a label drawn on its own: none may touch an edge, where
+    // a text too wide for its place would be cut.
+    auto inkSpan = [](QLabel* l) {
+        QImage img(l->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        l->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qAlpha(img.pixel(x, y)) > 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    struct Case { FL::Annunciator label; const char* text; };
+    const Case cases[] = {{FL::Sequence, "GTO .12_"}, {FL::Sequence, "GTO.___"}, {FL::Sequence, "RCL G _"},
+                          {FL::Sequence, "STO+_"},    {FL::Beg, "BEGIN"},          {FL::MDY, "M.DY"},
+                          {FL::Prgm, "PRGM"},         {FL::RPN, "ALG"}};
+    for (double s : {0.3, 0.5, 1.0}) {
+        core->Globals.scrScale = s;
+        face->applyScale();
+        for (const Case& c : cases) {
+            QLabel* l = face->annunciator(c.label);
+            l->setText(c.text);
+            const auto [first, last] = inkSpan(l);
+            EXPECT_GT(first, 0) << c.text << " at " << s;
+            EXPECT_LT(last, l->width() - 1) << c.text << " at " << s;
+            EXPECT_GT(last - first, l->width() / 3) << c.text << " at " << s;
+        }
+    }
+}
+
 TEST_F(FaceTest, KeyPicturesFollowPrefixAndDeleteDigit) {
     const int five = CalcContainer::IndexOf(5), fKey = CalcContainer::IndexOf(42), gKey = CalcContainer::IndexOf(43),
               clx = CalcContainer::IndexOf(35), minus = CalcContainer::IndexOf(30);
@@ -234,19 +269,21 @@ TEST_F(FaceTest, OutsideWithoutSoundFilesOrSpeechStaysQuiet) {
 TEST_F(FaceTest, ErrorBoxHasStopIconAndOneOk) {
     FaceOutside real;
     real.attach(face.get());
-    QString text;
+    QString text, title = "unset";
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         text = box->text();
+        title = box->windowTitle();
         icon = box->icon();
         for (QAbstractButton* b : box->buttons()) buttons << b->text();
         box->buttons().front()->click();
     });
     real.ShowErrorBox("ERROR: 'PMT' calculation", "Can't calculate 'PMT' with 'N' = 0");
     EXPECT_EQ(text, "ERROR: 'PMT' calculation\nCan't calculate 'PMT' with 'N' = 0");
+    EXPECT_TRUE(title.isEmpty()) << title.toStdString();
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, QStringList{"Ok"});
 }
