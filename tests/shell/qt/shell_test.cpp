@@ -371,6 +371,11 @@ TEST_F(Shell, AboutWindow) {
                                    QString("mailto:") + WAbout::kSupportMail}));
     EXPECT_EQ(sounds, (QList<int>{0, 1, 0, 1}));
     EXPECT_TRUE(about->isVisible());
+    // No key closes it: there is no default or cancel button.
+    for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab}) {
+        QTest::keyClick(about, k);
+        EXPECT_TRUE(about->isVisible()) << k;
+    }
     QTest::mouseClick(about->buClose, Qt::LeftButton);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
