@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include "face/qt/CalcFace.h"
@@ -338,14 +339,27 @@ TEST_F(Shell, DamagedFilesAreReportedOnceAndStartUpGoesOn) {
     EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\":false"));
 }
 
-TEST_F(Shell, QuitSignalSavesLikeExit) {
-    start();
-    app->InstallSignalHandlers();
-    type("42");
-    ::raise(SIGTERM);
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":42.0,)"));
+TEST_F(Shell, EveryQuitRouteSaves) {
+    struct Route { const char* name; std::function<void(App&)> quit; };
+    const Route routes[] = {
+        {"SIGTERM", [](App&) { ::raise(SIGTERM); }},
+        {"SIGINT", [](App&) { ::raise(SIGINT); }},
+        {"SIGHUP", [](App&) { ::raise(SIGHUP); }},
+        {"close box", [](App& a) { a.window->close(); }},
+        {"File > Exit", [](App& a) { a.bar->mFileQuit->trigger(); }},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.name);
+        QFile::remove(folder() + "/Memory.txt");
+        start();
+        app->InstallSignalHandlers();
+        type("42");
+        r.quit(*app);
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":42.0,)"));
+        EXPECT_FALSE(app->window->isVisible());
+    }
     app.reset();
     EXPECT_EQ(std::signal(SIGTERM, SIG_DFL), SIG_DFL);  // handlers are gone with the app
 }
