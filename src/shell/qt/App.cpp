@@ -125,6 +125,8 @@ QString App::readFile(const char* name, bool memory) {
             std::string text = data.toStdString();
             SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
             if (!r.ok) why = QString::fromStdString(r.error);
+            // The program never writes an empty file: one is a damaged one.
+            else if (data.trimmed().isEmpty()) why = "The file is empty.";
         }
     }
     if (why.isEmpty()) return {};

@@ -339,6 +339,34 @@ TEST_F(Shell, DamagedFilesAreReportedOnceAndStartUpGoesOn) {
     EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\":false"));
 }
 
+TEST_F(Shell, EachDamagedFileIsReportedOnce) {
+    struct Case { const char* file; const char* text; bool reported; };
+    const Case cases[] = {
+        {"Settings.txt", R"({"NDIG":12})", false},
+        {"Settings.txt", "{", true},
+        {"Settings.txt", "", true},
+        {"Settings.txt", " \r\n", true},
+        {"Settings.txt", R"({"DECS":"4"})", true},
+        {"Memory.txt", R"({"REG-01":2})", false},
+        {"Memory.txt", "", true},
+        {"Memory.txt", R"({"REG-01":2,"Stk-X":"7"})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.text);
+        QDir(folder()).removeRecursively();
+        writeFile(c.file, c.text);
+        start();
+        ASSERT_EQ(boxes.size(), c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_TRUE(boxes[0].contains(c.file));
+            EXPECT_EQ(core().Settings.nDecs, 2);
+            EXPECT_EQ(core().Calc.StoReg[1], 0);
+        }
+        EXPECT_EQ(core().Settings.thSep, ",");
+        EXPECT_TRUE(app->window->isVisible());
+    }
+}
+
 TEST_F(Shell, EveryQuitRouteSaves) {
     struct Route { const char* name; std::function<void(App&)> quit; };
     const Route routes[] = {
