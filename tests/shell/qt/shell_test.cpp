@@ -235,6 +235,19 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     QGuiApplication::clipboard()->clear();
     app->EnableMenuItems();
     EXPECT_FALSE(bar->mEditPaste->isEnabled());
+
+    // Keys never ask the clipboard (its owner may be slow to answer); a menu
+    // opening or a new clipboard content does.
+    int asked = 0;
+    app->clipboardText = [&] { ++asked; return QString("7"); };
+    type("12\r3+");
+    EXPECT_EQ(asked, 0);
+    emit QGuiApplication::clipboard()->dataChanged();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(bar->mEditPaste->isEnabled());
+    emit bar->MenuEdit->aboutToShow();
+    EXPECT_EQ(asked, 2);
+    app->clipboardText = [&] { ++asked; return QString(); };
     core().Globals.bOFF = true;
     app->EnableMenuItems();
     for (QAction* a : {bar->mEditUndo, bar->mEditCopy, bar->mEditPaste})
