@@ -291,6 +291,20 @@ TEST_F(Shell, PcKeysDriveTheCalculator) {
     send(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7", true);
     EXPECT_EQ(calc.Stk[1], 31);
     EXPECT_FALSE(calc.bEdit);
+    // A held key whose repeat the window system reports as a release and a
+    // press at one instant, without the repeat flag, still types one digit.
+    const struct { QEvent::Type type; ulong time; } held[] = {
+        {QEvent::KeyPress, 1000}, {QEvent::KeyRelease, 1500}, {QEvent::KeyPress, 1500},
+        {QEvent::KeyRelease, 1540}, {QEvent::KeyPress, 1540}, {QEvent::KeyRelease, 1600},
+    };
+    for (auto h : held) {
+        QKeyEvent e(h.type, Qt::Key_8, Qt::NoModifier, "8");
+        e.setTimestamp(h.time);
+        QApplication::sendEvent(keys(), &e);
+    }
+    EXPECT_EQ(calc.Stk[1], 8);
+    EXPECT_FALSE(core().Face.down[8]);
+    type("\r");
 
     // A release finishes the key its press started, whatever Shift did.
     const int roll = core().Settings.keyAsciiEquiv.at('D');
