@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real window with real X key events: types a calculation, quits
-# with File > Exit's shortcut, checks the saved memory, restarts and sees the
-# result come back.  Usage: xdotool_e2e.sh path/to/corvane
+# with File > Exit's shortcut or a signal, checks the saved memory, restarts
+# and sees the result come back.  Usage: xdotool_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
 command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
@@ -14,28 +14,34 @@ export EXE=$exe MEMORY="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/Memor
 
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
-# Starts the calculator, types the keys, quits with Ctrl+E, waits for the end.
+# Starts the calculator, works the keys (an xdotool command line), quits
+# (Ctrl+E, or the signal given) and waits for the end.
 session() {
     "$EXE" & pid=$!
     wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
     xdotool windowfocus --sync "$wid"
     sleep 0.3
-    xdotool type --delay 60 "$1"
+    eval "$1"
     sleep 0.3
-    xdotool key --delay 60 ctrl+e
+    if [ -n "${2:-}" ]; then kill -"$2" "$pid"; else xdotool key --delay 60 ctrl+e; fi
     timeout 10 tail --pid="$pid" -f /dev/null
     wait "$pid"
 }
 value() { grep -o "\"$1\":[^,}]*" "$MEMORY" | cut -d: -f2; }
 
-session "12.5
-3+"
+session "xdotool type --delay 60 \"12.5
+3+\""
 x=$(value Stk-X)
 [ "$x" = "15.5" ] || { echo "after 12.5 ENTER 3 +: X is $x, expected 15.5"; exit 1; }
 
 # The restarted calculator holds 15.5: doubling it gives 31.
-session "2*"
+session "xdotool type --delay 60 2*"
 x=$(value Stk-X)
 [ "$x" = "31.0" ] || { echo "after restart and 2 x: X is $x, expected 31.0"; exit 1; }
-echo "PC keyboard, quit and restore work"
+
+# A held key types once, whatever its repeats; SIGTERM saves like Exit.
+session "xdotool keydown 7; sleep 1; xdotool keyup 7" TERM
+x=$(value Stk-X); y=$(value Stk-Y)
+[ "$x $y" = "7.0 31.0" ] || { echo "after holding 7 and SIGTERM: X, Y are $x, $y, expected 7.0, 31.0"; exit 1; }
+echo "PC keyboard, quit, signal and restore work"
 '

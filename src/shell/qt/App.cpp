@@ -38,6 +38,7 @@ App::App() {
     out.attach(face);
     out.setApp(this);
     window->onClose = [this] { Quit(); };
+    clipboardText = [] { return QGuiApplication::clipboard()->text(); };
     messageBox = [this](const QString& text) {
         QMessageBox::information(window.get(), QString::fromStdString(core.Globals.appName), text);
     };
@@ -69,8 +70,11 @@ void App::attachCommands() {
     on(bar->mViewMinus5, &App::_mViewMinus5_Action);
     // Memory files and the settings dialog come with their own subsystems.
     for (QMenu* m : {bar->MenuFile, bar->MenuEdit, bar->MenuView})
-        connect(m, &QMenu::aboutToShow, this, &App::EnableMenuItems);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &App::EnableMenuItems);
+        connect(m, &QMenu::aboutToShow, this, [this] { EnableMenuItems(); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        clipboardStale = true;
+        EnableMenuItems();
+    });
 }
 
 // ------------------------------------------------------------ start-up
@@ -125,6 +129,8 @@ QString App::readFile(const char* name, bool memory) {
             std::string text = data.toStdString();
             SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
             if (!r.ok) why = QString::fromStdString(r.error);
+            // The program never writes an empty file: one is a damaged one.
+            else if (data.trimmed().isEmpty()) why = "The file is empty.";
         }
     }
     if (why.isEmpty()) return {};
@@ -192,15 +198,19 @@ void App::InstallSignalHandlers() {
 
 // ------------------------------------------------------------ menus
 
-void App::EnableMenuItems() {
+void App::EnableMenuItems(bool askClipboard) {
     const auto& g = core.Globals;
     bool on = !g.bOFF;
+    if (on && (askClipboard || clipboardStale)) {
+        clipboardHasText = !clipboardText().isEmpty();
+        clipboardStale = false;
+    }
     bar->mFileLoad->setEnabled(false);      // memory files: not built yet
     bar->mFileSave->setEnabled(false);
     bar->mFileSettings->setEnabled(false);  // settings dialog: not built yet
     bar->mEditUndo->setEnabled(on && core.Calc.bUndo);
     bar->mEditCopy->setEnabled(on);
-    bar->mEditPaste->setEnabled(on && !QGuiApplication::clipboard()->text().isEmpty());
+    bar->mEditPaste->setEnabled(on && clipboardHasText);
     bar->mViewTape->setEnabled(window->tapePanel() != nullptr);
     bar->mViewMem->setEnabled(window->memPanel() != nullptr);
     bar->mViewTape->setChecked(g.bWinTape);

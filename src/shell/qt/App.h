@@ -49,8 +49,13 @@ public:
     bool WriteSettingsFile();
     bool WriteMemoryFile();
 
-    // Sets the menu items' enabled states and check marks.
-    void EnableMenuItems();
+    // Sets the menu items' enabled states and check marks. The clipboard is
+    // asked only when askClipboard is set (a menu opens, the clipboard
+    // changed): a key release keeps its last answer, since a slow clipboard
+    // owner would stall every key.
+    void EnableMenuItems(bool askClipboard = true);
+    // The clipboard's text as the enabling asks it (tests replace it).
+    std::function<QString()> clipboardText;
 
     // Menu commands.
     void _mFileAbout_Action();
@@ -78,5 +83,7 @@ private:
     QString readFile(const char* name, bool memory);
     bool writeFile(const char* name, const std::string& text);
     bool saved = false;
+    bool clipboardHasText = false;
+    bool clipboardStale = true;  // changed while the calculator was off
     QSocketNotifier* signalNotifier = nullptr;
 };

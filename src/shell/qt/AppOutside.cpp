@@ -11,7 +11,7 @@ void AppOutside::PrintKey(const std::string&, const std::string&) {}
 
 void AppOutside::UpdateDisplay() {
     FaceOutside::UpdateDisplay();
-    if (app) app->EnableMenuItems();
+    if (app) app->EnableMenuItems(false);
 }
 
 void AppOutside::SetMenusVisible(bool visible) {

@@ -93,6 +93,9 @@ quint64 KeyId(const QKeyEvent* e) {
 
 void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
     if (e->isAutoRepeat() || KeyField::IsMenuChord(e)) return;
+    // A release and a press of one key at the same instant are the window
+    // system's repeat of a held key, even when it did not flag them so.
+    if (KeyId(e) == lastRelease.first && e->timestamp() == lastRelease.second && e->timestamp() != 0) return;
     const QList<uint> text = e->text().toUcs4();
     if (text.isEmpty()) return;  // Shift, arrows, function keys
     int index = WR::KeyIndexFor(C.Settings.keyAsciiEquiv, static_cast<int>(text.first()));
@@ -104,6 +107,7 @@ void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
 
 void MainWindow::efKeyInput_KeyUp(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
+    lastRelease = {KeyId(e), e->timestamp()};
     auto it = held.find(KeyId(e));
     if (it == held.end()) return;  // its press worked nothing
     int index = it.value();

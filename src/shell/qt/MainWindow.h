@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <functional>
+#include <utility>
 
 namespace k7q { class Core; }
 class CalcFace;
@@ -68,4 +69,5 @@ private:
     QSize requested;     // the window size UpdateLayout last asked for
     bool laying = false;
     QHash<quint64, int> held;  // physical key -> what its press worked
+    std::pair<quint64, quint64> lastRelease{0, 0};  // physical key, time
 };

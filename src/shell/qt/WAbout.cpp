@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -92,6 +93,9 @@ WAbout::WAbout(QWidget* parent, const k7q::Global_Variables& g) : QDialog(parent
 
     Event_Open();
 }
+
+// The window handles no keys: Escape does not close it, only Close does.
+void WAbout::keyPressEvent(QKeyEvent* e) { e->ignore(); }
 
 void WAbout::Event_Open() {
     lbTitle->setText(QString::fromStdString(G.appName) + " v" + QCoreApplication::applicationVersion());

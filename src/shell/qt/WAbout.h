@@ -41,6 +41,9 @@ public:
     std::function<void(int)> playSound;
     std::function<void(const QString&)> openUrl;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     WAbout(QWidget* parent, const k7q::Global_Variables& g);
     void Event_Open();

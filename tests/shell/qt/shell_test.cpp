@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include "face/qt/CalcFace.h"
@@ -234,6 +235,19 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     QGuiApplication::clipboard()->clear();
     app->EnableMenuItems();
     EXPECT_FALSE(bar->mEditPaste->isEnabled());
+
+    // Keys never ask the clipboard (its owner may be slow to answer); a menu
+    // opening or a new clipboard content does.
+    int asked = 0;
+    app->clipboardText = [&] { ++asked; return QString("7"); };
+    type("12\r3+");
+    EXPECT_EQ(asked, 0);
+    emit QGuiApplication::clipboard()->dataChanged();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(bar->mEditPaste->isEnabled());
+    emit bar->MenuEdit->aboutToShow();
+    EXPECT_EQ(asked, 2);
+    app->clipboardText = [&] { ++asked; return QString(); };
     core().Globals.bOFF = true;
     app->EnableMenuItems();
     for (QAction* a : {bar->mEditUndo, bar->mEditCopy, bar->mEditPaste})
@@ -277,6 +291,20 @@ TEST_F(Shell, PcKeysDriveTheCalculator) {
     send(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7", true);
     EXPECT_EQ(calc.Stk[1], 31);
     EXPECT_FALSE(calc.bEdit);
+    // A held key whose repeat the window system reports as a release and a
+    // press at one instant, without the repeat flag, still types one digit.
+    const struct { QEvent::Type type; ulong time; } held[] = {
+        {QEvent::KeyPress, 1000}, {QEvent::KeyRelease, 1500}, {QEvent::KeyPress, 1500},
+        {QEvent::KeyRelease, 1540}, {QEvent::KeyPress, 1540}, {QEvent::KeyRelease, 1600},
+    };
+    for (auto h : held) {
+        QKeyEvent e(h.type, Qt::Key_8, Qt::NoModifier, "8");
+        e.setTimestamp(h.time);
+        QApplication::sendEvent(keys(), &e);
+    }
+    EXPECT_EQ(calc.Stk[1], 8);
+    EXPECT_FALSE(core().Face.down[8]);
+    type("\r");
 
     // A release finishes the key its press started, whatever Shift did.
     const int roll = core().Settings.keyAsciiEquiv.at('D');
@@ -338,14 +366,55 @@ TEST_F(Shell, DamagedFilesAreReportedOnceAndStartUpGoesOn) {
     EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\":false"));
 }
 
-TEST_F(Shell, QuitSignalSavesLikeExit) {
-    start();
-    app->InstallSignalHandlers();
-    type("42");
-    ::raise(SIGTERM);
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":42.0,)"));
+TEST_F(Shell, EachDamagedFileIsReportedOnce) {
+    struct Case { const char* file; const char* text; bool reported; };
+    const Case cases[] = {
+        {"Settings.txt", R"({"NDIG":12})", false},
+        {"Settings.txt", "{", true},
+        {"Settings.txt", "", true},
+        {"Settings.txt", " \r\n", true},
+        {"Settings.txt", R"({"DECS":"4"})", true},
+        {"Memory.txt", R"({"REG-01":2})", false},
+        {"Memory.txt", "", true},
+        {"Memory.txt", R"({"REG-01":2,"Stk-X":"7"})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.text);
+        QDir(folder()).removeRecursively();
+        writeFile(c.file, c.text);
+        start();
+        ASSERT_EQ(boxes.size(), c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_TRUE(boxes[0].contains(c.file));
+            EXPECT_EQ(core().Settings.nDecs, 2);
+            EXPECT_EQ(core().Calc.StoReg[1], 0);
+        }
+        EXPECT_EQ(core().Settings.thSep, ",");
+        EXPECT_TRUE(app->window->isVisible());
+    }
+}
+
+TEST_F(Shell, EveryQuitRouteSaves) {
+    struct Route { const char* name; std::function<void(App&)> quit; };
+    const Route routes[] = {
+        {"SIGTERM", [](App&) { ::raise(SIGTERM); }},
+        {"SIGINT", [](App&) { ::raise(SIGINT); }},
+        {"SIGHUP", [](App&) { ::raise(SIGHUP); }},
+        {"close box", [](App& a) { a.window->close(); }},
+        {"File > Exit", [](App& a) { a.bar->mFileQuit->trigger(); }},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.name);
+        QFile::remove(folder() + "/Memory.txt");
+        start();
+        app->InstallSignalHandlers();
+        type("42");
+        r.quit(*app);
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":42.0,)"));
+        EXPECT_FALSE(app->window->isVisible());
+    }
     app.reset();
     EXPECT_EQ(std::signal(SIGTERM, SIG_DFL), SIG_DFL);  // handlers are gone with the app
 }
@@ -371,6 +440,11 @@ TEST_F(Shell, AboutWindow) {
                                    QString("mailto:") + WAbout::kSupportMail}));
     EXPECT_EQ(sounds, (QList<int>{0, 1, 0, 1}));
     EXPECT_TRUE(about->isVisible());
+    // No key closes it: there is no default or cancel button.
+    for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab}) {
+        QTest::keyClick(about, k);
+        EXPECT_TRUE(about->isVisible()) << k;
+    }
     QTest::mouseClick(about->buClose, Qt::LeftButton);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
