@@ -170,12 +170,14 @@ bool KeyScript::Set(const std::string& name, const std::string& value, std::stri
     struct Number {
         const char* name;
         int Settings_Vars::*field;
-        int lo, hi;
+        Settings_Vars::Range range;
     };
     static const Number numbers[] = {
-        {"iClickVol", &Settings_Vars::iClickVol, 0, 100}, {"iEffVol", &Settings_Vars::iEffVol, 0, 100},
-        {"iDspBrth", &Settings_Vars::iDspBrth, 0, 9},     {"nDecs", &Settings_Vars::nDecs, 0, 9},
-        {"nDigits", &Settings_Vars::nDigits, 10, 16}};
+        {"iClickVol", &Settings_Vars::iClickVol, Settings_Vars::kVolume},
+        {"iEffVol", &Settings_Vars::iEffVol, Settings_Vars::kVolume},
+        {"iDspBrth", &Settings_Vars::iDspBrth, Settings_Vars::kBrightness},
+        {"nDecs", &Settings_Vars::nDecs, Settings_Vars::kDecimals},
+        {"nDigits", &Settings_Vars::nDigits, Settings_Vars::kDigits}};
 
     for (const Flag& f : flags) {
         if (name != f.name) continue;
@@ -189,8 +191,9 @@ bool KeyScript::Set(const std::string& name, const std::string& value, std::stri
     for (const Number& n : numbers) {
         if (name != n.name) continue;
         int v = 0;
-        if (!ParseInt(value, v) || v < n.lo || v > n.hi) {
-            error = name + " takes a whole number from " + std::to_string(n.lo) + " to " + std::to_string(n.hi) +
+        if (!ParseInt(value, v) || !n.range.Holds(v)) {
+            error = name + " takes a whole number from " + std::to_string(n.range.lo) + " to " +
+                    std::to_string(n.range.hi) +
                     ", not '" + value + "'";
             return false;
         }
@@ -212,7 +215,7 @@ bool KeyScript::Set(const std::string& name, const std::string& value, std::stri
         else if (name == "fDate") S.fDate = value;
         else {
             S.decSep = value;
-            S.thSep = value == "," ? "." : ",";
+            S.thSep = Settings_Vars::ThSepFor(value);
         }
         return true;
     }

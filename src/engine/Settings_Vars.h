@@ -44,11 +44,23 @@ public:
     static bool ValidFixMode(const std::string& s) { return s == "FIX" || s == "SCI" || s == "ENG" || s == "ALL"; }
     static bool ValidDate(const std::string& s) { return s == "M.DY" || s == "D.MY" || s == "Y.MD"; }
     static bool ValidDecSep(const std::string& s) { return s == "." || s == ","; }
+    // The grouping separator is always the other character.
+    static std::string ThSepFor(const std::string& decSep) { return decSep == "," ? "." : ","; }
+
+    struct Range {
+        int lo, hi;
+        int Clamp(int v) const { return ClampInt(v, lo, hi); }
+        bool Holds(int v) const { return v >= lo && v <= hi; }
+    };
+    static constexpr Range kVolume{0, 100};      // iClickVol, iEffVol
+    static constexpr Range kBrightness{0, 9};    // iDspBrth
+    static constexpr Range kDecimals{0, 9};      // nDecs
+    static constexpr Range kDigits{10, 16};      // nDigits
 
     // Digit cells and decimals as the display is built for them, whatever
     // a file or a caller left in the settings.
-    int Digits() const { return ClampInt(nDigits, 10, 16); }
-    int Decs() const { return ClampInt(nDecs, 0, 9); }
+    int Digits() const { return kDigits.Clamp(nDigits); }
+    int Decs() const { return kDecimals.Clamp(nDecs); }
 
 private:
     Global_Variables& G;

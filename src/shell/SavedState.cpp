@@ -163,14 +163,14 @@ std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v, b
 
 void CheckSettings(Settings_Vars& s) {
     if (!Settings_Vars::ValidDecSep(s.decSep)) s.decSep = ".";
-    s.thSep = s.decSep == "." ? "," : ".";
+    s.thSep = Settings_Vars::ThSepFor(s.decSep);
     if (!Settings_Vars::ValidDate(s.fDate)) s.fDate = "M.DY";
     if (!Settings_Vars::ValidFixMode(s.fixMode)) s.fixMode = "FIX";
-    s.iClickVol = Settings_Vars::ClampInt(s.iClickVol, 0, 100);
-    s.iEffVol = Settings_Vars::ClampInt(s.iEffVol, 0, 100);
-    s.iDspBrth = Settings_Vars::ClampInt(s.iDspBrth, 0, 9);
-    s.nDecs = Settings_Vars::ClampInt(s.nDecs, 0, 9);
-    s.nDigits = Settings_Vars::ClampInt(s.nDigits, 10, 16);
+    s.iClickVol = Settings_Vars::kVolume.Clamp(s.iClickVol);
+    s.iEffVol = Settings_Vars::kVolume.Clamp(s.iEffVol);
+    s.iDspBrth = Settings_Vars::kBrightness.Clamp(s.iDspBrth);
+    s.nDecs = Settings_Vars::kDecimals.Clamp(s.nDecs);
+    s.nDigits = Settings_Vars::kDigits.Clamp(s.nDigits);
 }
 
 std::string KeyEquivText(const std::map<int, int>& table) {
