@@ -128,8 +128,6 @@ public:
     void UndoSaveFin(const std::string& name);  // FIN|N, I, PV, PMT or FV|value
     void UndoSavePrg(int line);                 // PRG|line|code
     void UndoSaveDel();                         // DEL|editNum
-    // Shortest locale-free text that reads back to the same double.
-    static std::string UndoNumber(double x);
 
     // ---- Keystroke programming (src/programming/)
     void PrgCodeEntry(const std::string& code);  // store a code on the next line

@@ -330,6 +330,12 @@ std::string Global_Methods::Display(double x) {
     return out;
 }
 
+std::string Global_Methods::ExactText(double x) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, r.ptr);
+}
+
 std::string Global_Methods::ToString(double x) {
     if (std::isnan(x)) x = 0;
     x = ClampRange(x);

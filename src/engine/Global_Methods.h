@@ -17,6 +17,9 @@ public:
     std::string FormatENG(double x);
     std::string FormatALL(double x);
     std::string ToString(double x);     // locale-free full-precision text
+    // Locale-free shortest text that reads back to the same double ("12.5",
+    // "1e+20"): clipboard, undo records.
+    static std::string ExactText(double x);
 
     // What a result beyond the double range becomes; the display shows it
     // as its overflow text.

@@ -40,27 +40,21 @@ double* FinRegister(TvmBrain& fin, const std::string& name) {
 
 }  // namespace
 
-std::string Calculator::UndoNumber(double x) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x);
-    return std::string(buf, r.ptr);
-}
-
 void Calculator::UndoBeginRecords() {
     if (!bUndo) UndoStack.clear();
 }
 
 void Calculator::UndoSaveReg(int index) {
-    UndoStack.push_back("REG|" + std::to_string(index) + "|" + UndoNumber(StoReg[index]) + "|" +
+    UndoStack.push_back("REG|" + std::to_string(index) + "|" + Global_Methods::ExactText(StoReg[index]) + "|" +
                         std::to_string(Nj[index]));
 }
 
 void Calculator::UndoSaveStk(int index) {
-    UndoStack.push_back("STK|" + std::to_string(index) + "|" + UndoNumber(Stk[index]));
+    UndoStack.push_back("STK|" + std::to_string(index) + "|" + Global_Methods::ExactText(Stk[index]));
 }
 
 void Calculator::UndoSaveFin(const std::string& name) {
-    if (const double* reg = FinRegister(Fin, name)) UndoStack.push_back("FIN|" + name + "|" + UndoNumber(*reg));
+    if (const double* reg = FinRegister(Fin, name)) UndoStack.push_back("FIN|" + name + "|" + Global_Methods::ExactText(*reg));
 }
 
 void Calculator::UndoSavePrg(int line) {

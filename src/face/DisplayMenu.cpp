@@ -1,11 +1,22 @@
 #include "face/DisplayMenu.h"
 
+#include <cctype>
+
 #include "engine/Core.h"
 
 namespace k7q::DisplayMenu {
 
+std::optional<double> ParseLocaleFree(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+    double v = 0;
+    if (!Calculator::ReadNumber(text.substr(b, e - b), v)) return std::nullopt;
+    return v;
+}
+
 std::string Copy(Core& core) {
-    std::string text = ClipboardText(core.Calc.Stk[1]);
+    std::string text = Global_Methods::ExactText(core.Calc.Stk[1]);
     core.Calc.EndOfEditing();
     return text;
 }
@@ -18,7 +29,7 @@ bool Paste(Core& core, std::optional<double> value) {
     }
     // A paste during typing keeps the typed number: the entry ends first.
     if (calc.bEdit) calc.EndOfEditing();
-    if (calc.bLift && !(core.Settings.bALG && calc.bPending)) calc.LiftStack();
+    if (calc.bLift && !calc.ChainBlocksLift()) calc.LiftStack();
     calc.Stk[1] = *value;
     if (core.Globals.bPrint) calc.Print("Paste", core.Methods.Display(calc.Stk[1]));
     calc.EndOfEditing();

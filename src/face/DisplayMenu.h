@@ -15,10 +15,6 @@ namespace DisplayMenu {
 // exponent, surrounding blanks allowed). Infinity and NaN are no numbers.
 std::optional<double> ParseLocaleFree(const std::string& text);
 
-// X as clipboard text: locale-free, the shortest digits that read back to
-// the same double, plain where that is short ("12.5", "1e+20").
-std::string ClipboardText(double x);
-
 // Copy: the text for the clipboard (X, locale-free).
 std::string Copy(Core& core);
 

@@ -1,8 +1,9 @@
 #include "shell/WindowRules.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "engine/Global_Methods.h"
 
 namespace k7q::WindowRules {
 
@@ -47,10 +48,7 @@ int KeyIndexFor(const std::map<int, int>& table, int code) {
 }
 
 std::string PlainNumberText(double x) {
-    if (x == 0) x = 0;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, x);
-    return std::string(buf, r.ptr);
+    return Global_Methods::ExactText(x == 0 ? 0.0 : x);  // no "-0" on the clipboard
 }
 
 } // namespace k7q::WindowRules

@@ -56,7 +56,7 @@ TEST_F(Undo, RecordsHaveTheirFieldsInOrder) {
 TEST_F(Undo, NumbersReadBackExactly) {
     for (double v : {0.1, -2.5, 1.0 / 3.0, 1e-300, -1.7976931348623157e308, 123456789012345678.0}) {
         double back = 0;
-        ASSERT_TRUE(Calculator::ReadNumber(Calculator::UndoNumber(v), back)) << Calculator::UndoNumber(v);
+        ASSERT_TRUE(Calculator::ReadNumber(Global_Methods::ExactText(v), back)) << Global_Methods::ExactText(v);
         EXPECT_EQ(back, v);
     }
 }

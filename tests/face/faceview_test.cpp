@@ -127,7 +127,7 @@ TEST_F(FaceViewTest, SoundGating) {
 }
 
 TEST(PasteText, ClipboardTextReadsBack) {
-    using DisplayMenu::ClipboardText;
+    const auto ClipboardText = &Global_Methods::ExactText;
     EXPECT_EQ(ClipboardText(12.5), "12.5");
     EXPECT_EQ(ClipboardText(-1234.567), "-1234.567");
     EXPECT_EQ(ClipboardText(0), "0");

@@ -394,20 +394,21 @@ void CalcFace::openDisplayMenu(const QPoint& globalPos) {
     else if (chosen == clear) displayMenuCommand(MenuCommand::Clear);
 }
 
+std::optional<double> CalcFace::PastedNumber(const QString& text) {
+    if (std::optional<double> value = DisplayMenu::ParseLocaleFree(text.toStdString())) return value;
+    bool ok = false;
+    const double v = QLocale::system().toDouble(text.trimmed(), &ok);
+    if (ok && std::isfinite(v)) return v;
+    return std::nullopt;
+}
+
 void CalcFace::displayMenuCommand(MenuCommand command) {
     switch (command) {
         case MenuCommand::Copy:
             QGuiApplication::clipboard()->setText(QString::fromStdString(DisplayMenu::Copy(core_)));
             break;
         case MenuCommand::Paste: {
-            const QString text = QGuiApplication::clipboard()->text();
-            std::optional<double> value = DisplayMenu::ParseLocaleFree(text.toStdString());
-            if (!value) {
-                bool ok = false;
-                const double v = QLocale::system().toDouble(text.trimmed(), &ok);
-                if (ok && std::isfinite(v)) value = v;
-            }
-            if (!DisplayMenu::Paste(core_, value)) return;
+            if (!DisplayMenu::Paste(core_, PastedNumber(QGuiApplication::clipboard()->text()))) return;
             break;
         }
         case MenuCommand::Clear:

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "face/FaceLayout.h"
@@ -60,6 +61,8 @@ public:
     enum class MenuCommand { Copy, Paste, Clear };
     void openDisplayMenu(const QPoint& globalPos);
     void displayMenuCommand(MenuCommand command);
+    // Pasted text as a number: locale-free first, then in the user's locale.
+    static std::optional<double> PastedNumber(const QString& text);
 
     // Mouse on a face key.
     void keyPressed(int index);

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "face/DisplayMenu.h"
 #include "face/qt/CalcFace.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
@@ -241,30 +242,9 @@ void App::_mEditCopy_Action() {
     QGuiApplication::clipboard()->setText(QString::fromStdString(WR::PlainNumberText(core.Calc.Stk[1])));
 }
 
-bool App::PastedNumber(const QString& raw, double& value) {
-    QString text = raw.trimmed();
-    double v = 0;
-    bool ok = k7q::Calculator::ReadNumber(text.toStdString(), v);
-    if (!ok) v = QLocale().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
 void App::_mEditPaste_Action() {
-    auto& calc = core.Calc;
     if (core.Globals.bOFF) return;
-    double v = 0;
-    if (!PastedNumber(QGuiApplication::clipboard()->text(), v)) {
-        core.Methods.PlaySound(-1);
-        return;
-    }
-    if (calc.bEdit) calc.EndOfEditing();
-    if (calc.bLift && !calc.bPending) calc.LiftStack();
-    calc.Stk[1] = v;
-    calc.Print("Paste", core.Methods.Display(calc.Stk[1]));
-    calc.EndOfEditing();
-    refreshFace();
+    if (k7q::DisplayMenu::Paste(core, CalcFace::PastedNumber(QGuiApplication::clipboard()->text()))) refreshFace();
 }
 
 void App::_mEditReset_Action() {

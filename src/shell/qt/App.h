@@ -74,7 +74,6 @@ public:
     void InstallSignalHandlers();
 
     // The pasted text as a number: locale-free first, then the user's locale.
-    static bool PastedNumber(const QString& text, double& value);
 
 private:
     void attachCommands();

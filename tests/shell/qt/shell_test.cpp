@@ -206,6 +206,7 @@ TEST_F(Shell, EditCommandsCopyPasteReset) {
         calc.Stk = {9, 1, 2, 3, 4};
         calc.bLift = c.lift;
         calc.bPending = c.pending;
+        core().Settings.bALG = c.pending;  // a pending chain holds the lift back in ALG only
         cb->setText(c.text);
         app->EnableMenuItems();
         app->bar->mEditPaste->trigger();
