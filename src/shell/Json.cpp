@@ -111,6 +111,25 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
+// The two-character escapes, read and written: the letter after the
+// backslash and the character it stands for ("/" is written escaped too).
+constexpr std::pair<char, char> kEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'/', '/'},  {'b', '\b'},
+                                              {'f', '\f'}, {'n', '\n'},   {'r', '\r'}, {'t', '\t'}};
+
+// The character an escape letter stands for; '\0' for no such escape.
+char Unescaped(char letter) {
+    for (auto [l, c] : kEscapes)
+        if (l == letter) return c;
+    return '\0';
+}
+
+// The escape letter a character is written with; '\0' when it has none.
+char EscapeLetter(char c) {
+    for (auto [l, ch] : kEscapes)
+        if (ch == c) return l;
+    return '\0';
+}
+
 class Parser {
 public:
     explicit Parser(const std::string& t) : s(t) {}
@@ -270,33 +289,25 @@ private:
             if (c != '\\') { out += c; continue; }
             if (i >= s.size()) return fail("unterminated text");
             char e = s[i++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                unsigned cp = 0;
-                if (!hex4(cp)) return false;
-                if (cp >= 0xD800 && cp < 0xDC00) {
-                    unsigned lo = 0;
-                    if (s.compare(i, 2, "\\u") != 0) return fail("lone surrogate");
-                    i += 2;
-                    if (!hex4(lo)) return false;
-                    if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone surrogate");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                } else if (cp >= 0xDC00 && cp < 0xE000) {
-                    return fail("lone surrogate");
-                }
-                utf8(out, cp);
-                break;
+            if (e != 'u') {
+                char c = Unescaped(e);
+                if (!c) return fail("unknown escape");
+                out += c;
+                continue;
             }
-            default: return fail("unknown escape");
+            unsigned cp = 0;
+            if (!hex4(cp)) return false;
+            if (cp >= 0xD800 && cp < 0xDC00) {
+                unsigned lo = 0;
+                if (s.compare(i, 2, "\\u") != 0) return fail("lone surrogate");
+                i += 2;
+                if (!hex4(lo)) return false;
+                if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone surrogate");
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+            } else if (cp >= 0xDC00 && cp < 0xE000) {
+                return fail("lone surrogate");
             }
+            utf8(out, cp);
         }
     }
 };
@@ -304,23 +315,15 @@ private:
 void writeString(std::string& out, const std::string& t) {
     out += '"';
     for (char c : t) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
+        if (char letter = EscapeLetter(c)) {
+            out += '\\';
+            out += letter;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+            out += buf;
+        } else {
+            out += c;
         }
     }
     out += '"';

@@ -63,6 +63,24 @@ void ForEachSetting(CoreT& c, F&& f) {
     f("WStkFin", c.Globals.bWinMem);
 }
 
+// The stack and financial members of "Memory.txt" in the order the writer
+// adds them, as ForEachSetting.
+template <class CoreT, class F>
+void ForEachRegister(CoreT& c, F&& f) {
+    auto& calc = c.Calc;
+    auto& fin = calc.Fin;
+    static const char* stk[5] = {"Stk-LX", "Stk-X", "Stk-Y", "Stk-Z", "Stk-T"};
+    for (int k = 0; k < 5; ++k) f(stk[k], calc.Stk[k]);
+    f("Fin-N", fin.N);
+    f("Fin-I", fin.xI);
+    f("Fin-PV", fin.PV);
+    f("Fin-PMT", fin.PMT);
+    f("Fin-FV", fin.FV);
+    f("Fin-BEG", fin.Begin);
+    f("Fin-ODD", fin.Odd);
+    f("Fin-GRP", fin.Group);
+}
+
 Kind KindOf(bool) { return Kind::Bool; }
 Kind KindOf(const std::string&) { return Kind::String; }
 Kind KindOf(int) { return Kind::Number; }
@@ -97,6 +115,15 @@ std::string Padded(int n, int width) {
     return buf;
 }
 
+// Checks a member's kind against its property and, when apply is set,
+// stores it. Returns the error text of a member of the wrong kind, else "".
+template <class T>
+std::string Take(const std::string& name, const JsonValue& v, T& p, bool apply) {
+    if (v.kind != KindOf(p)) return WrongKind(name, KindOf(p));
+    if (apply) Assign(p, v);
+    return "";
+}
+
 // One "Memory.txt" member: checks its kind and, when apply is set, stores it.
 // Returns the error text of a member of the wrong kind, else "".
 std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v, bool apply) {
@@ -107,55 +134,26 @@ std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v, b
         size_t end = name.find('-', dash + 1);
         item = name.substr(dash + 1, end == std::string::npos ? std::string::npos : end - dash - 1);
     }
+    if (group == "Stk" || group == "Fin") {
+        const std::string key = group + "-" + item;
+        std::string e;
+        ForEachRegister(c, [&](const char* n, auto& p) {
+            if (key == n) e = Take(name, v, p, apply);
+        });
+        return e;
+    }
     auto& calc = c.Calc;
-    auto& fin = calc.Fin;
-    auto want = [&](Kind k) { return v.kind == k ? std::string() : WrongKind(name, k); };
-    auto number = [&](double& target) {
-        std::string e = want(Kind::Number);
-        if (e.empty() && apply) target = v.number;
-        return e;
-    };
-    auto flag = [&](bool& target) {
-        std::string e = want(Kind::Bool);
-        if (e.empty() && apply) target = v.boolean;
-        return e;
-    };
-
-    if (group == "Stk") {
-        static const char* items[5] = {"LX", "X", "Y", "Z", "T"};
-        for (int k = 0; k < 5; ++k)
-            if (item == items[k]) return number(calc.Stk[k]);
-        return "";
-    }
-    if (group == "Fin") {
-        if (item == "N") return number(fin.N);
-        if (item == "I") return number(fin.xI);
-        if (item == "PV") return number(fin.PV);
-        if (item == "PMT") return number(fin.PMT);
-        if (item == "FV") return number(fin.FV);
-        if (item == "BEG") return flag(fin.Begin);
-        if (item == "ODD") return flag(fin.Odd);
-        if (item == "GRP") {
-            std::string e = want(Kind::Number);
-            if (e.empty() && apply) fin.Group = ToInt(v.number);
-            return e;
-        }
-        return "";
-    }
     long long index = -1;
     if (!ReadWhole(item, index)) return "";
-    if (group == "REG" && index >= 0 && index <= 99) return number(calc.StoReg[index]);
+    if (group == "REG" && index >= 0 && index <= 99) return Take(name, v, calc.StoReg[index], apply);
     if (group == "Nj" && index >= 0 && index <= 99) {
-        std::string e = want(Kind::Number);
+        int count = 0;
+        std::string e = Take(name, v, count, apply);
         // A repeat count is 1..99; a larger one would stall the cash-flow loops.
-        if (e.empty() && apply) calc.Nj[index] = Settings_Vars::ClampInt(ToInt(v.number), 1, 99);
+        if (e.empty() && apply) calc.Nj[index] = Settings_Vars::ClampInt(count, 1, 99);
         return e;
     }
-    if (group == "PRG" && index >= 0 && index <= 999) {
-        std::string e = want(Kind::String);
-        if (e.empty() && apply) calc.PrgLst[index] = v.text;
-        return e;
-    }
+    if (group == "PRG" && index >= 0 && index <= 999) return Take(name, v, calc.PrgLst[index], apply);
     return "";
 }
 
@@ -236,19 +234,9 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
 
 std::string MemoryText(const Core& core) {
     const Calculator& calc = core.Calc;
-    const TvmBrain& fin = calc.Fin;
     JsonValue obj = JsonValue::Object();
     obj.add("TYPE", JsonValue::String("MEMORY"));
-    static const char* stk[5] = {"Stk-LX", "Stk-X", "Stk-Y", "Stk-Z", "Stk-T"};
-    for (int k = 0; k < 5; ++k) obj.add(stk[k], JsonValue::Double(calc.Stk[k]));
-    obj.add("Fin-N", JsonValue::Double(fin.N));
-    obj.add("Fin-I", JsonValue::Double(fin.xI));
-    obj.add("Fin-PV", JsonValue::Double(fin.PV));
-    obj.add("Fin-PMT", JsonValue::Double(fin.PMT));
-    obj.add("Fin-FV", JsonValue::Double(fin.FV));
-    obj.add("Fin-BEG", JsonValue::Bool(fin.Begin));
-    obj.add("Fin-ODD", JsonValue::Bool(fin.Odd));
-    obj.add("Fin-GRP", JsonValue::Int(fin.Group));
+    ForEachRegister(core, [&](const char* name, const auto& p) { obj.add(name, ToJson(p)); });
     for (int n = 0; n < 100; ++n) {
         obj.add("REG-" + Padded(n, 2), JsonValue::Double(calc.StoReg[n]));
         obj.add("Nj-" + Padded(n, 2), JsonValue::Int(calc.Nj[n]));

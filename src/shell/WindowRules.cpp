@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "engine/Global_Methods.h"
+#include "face/FaceLayout.h"
 
 namespace k7q::WindowRules {
 
 Layout ComputeLayout(double s, bool tape, bool mem) {
     Layout l;
-    int cw = static_cast<int>(std::trunc(std::max(600.0, 2400 * s)));
-    int ch = static_cast<int>(std::trunc(std::max(340.0, 1400 * s)));
+    int cw = FaceLayout::FacePixelW(s);
+    int ch = FaceLayout::FacePixelH(s);
     l.face = {0, 0, cw, ch};
     l.width = tape ? cw + kTapeWidth : cw;
     l.height = mem ? ch + kMemHeight : ch;

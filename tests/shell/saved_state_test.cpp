@@ -11,15 +11,19 @@ using namespace k7q;
 namespace SS = k7q::SavedState;
 
 namespace {
-struct Saved : ::testing::Test {
+// A calculator on its defaults, as start-up leaves it before the files are read.
+struct FreshCore {
     Outside out;
     Core core{out};
+    FreshCore() {
+        core.Settings.InitSettings();
+        core.Calc.InitMemory();
+    }
+};
+
+struct Saved : ::testing::Test, FreshCore {
     Settings_Vars& s = core.Settings;
     Calculator& calc = core.Calc;
-    void SetUp() override {
-        s.InitSettings();
-        calc.InitMemory();
-    }
 };
 
 // Member names of a serialised flat object, in file order.
@@ -134,9 +138,8 @@ TEST_F(Saved, SettingsRoundTrip) {
     s.keyAsciiEquiv = {{97, 5}, {200, 38}};
     std::string text = SS::SettingsText(core);
 
-    Outside out2;
-    Core other(out2);
-    other.Settings.InitSettings();
+    FreshCore fresh;
+    Core& other = fresh.core;
     ASSERT_TRUE(SS::ApplySettingsText(other, text).ok);
     EXPECT_EQ(SS::SettingsText(other), text);
     EXPECT_EQ(other.Settings.thSep, ".");
@@ -228,10 +231,8 @@ TEST_F(Saved, MemoryRoundTrip) {
     calc.PrgLst[999] = "43|33|000";
     std::string text = SS::MemoryText(core);
 
-    Outside out2;
-    Core other(out2);
-    other.Settings.InitSettings();
-    other.Calc.InitMemory();
+    FreshCore fresh;
+    Core& other = fresh.core;
     ASSERT_TRUE(SS::ApplyMemoryText(other, text).ok);
     EXPECT_EQ(other.Calc.Stk, calc.Stk);
     EXPECT_EQ(other.Calc.StoReg, calc.StoReg);

@@ -95,12 +95,11 @@ void App::Event_Open() {
         if (!p.isEmpty()) problems << p;
 
     face->UpdHelpTagKeyEq();
-    g.colorDsp = k7q::Global_Variables::DisplayColour(core.Settings.iDspBrth);
     g.colorBkgnd = {70, 70, 70};
     g.colorFrm = {150, 150, 150};
 
+    // The refresh sets the display colour and draws the new line.
     core.Calc.DisplayX();
-    face->DspNumber(core.Calc.dspLine);
     face->UpdateDisplay();
 
     window->Event_Open(face, window->availableArea());

@@ -144,8 +144,8 @@ QRect MainWindow::availableArea() const {
 void MainWindow::Event_Open(CalcFace* f, const QRect& available) {
     auto& g = C.Globals;
     g.scrScale = WR::ClampScale(g.scrScale);
-    resize(static_cast<int>(std::trunc(2400 * g.scrScale)),
-           static_cast<int>(std::trunc(1400 * g.scrScale)) + menuHeight());
+    const WR::Rect faceRect = WR::ComputeLayout(g.scrScale, false, false).face;
+    resize(faceRect.width, faceRect.height + menuHeight());
     CentreOn(available);
     face = f;
     face->setParent(content);
