@@ -95,6 +95,7 @@ void App::Event_Open() {
         if (!p.isEmpty()) problems << p;
 
     face->UpdHelpTagKeyEq();
+    face->UpdKeyImgs();  // the CLx and g - pictures follow the delete-digit setting just read
     g.colorBkgnd = {70, 70, 70};
     g.colorFrm = {150, 150, 150};
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "face/qt/CalcFace.h"
+#include "face/qt/FaceArt.h"
 #include "shell/SavedState.h"
 #include "shell/qt/App.h"
 #include "shell/qt/MainMenuBar.h"
@@ -112,6 +113,21 @@ TEST_F(Shell, SavedStateIsAppliedInOrder) {
     EXPECT_EQ(core().Globals.scrScale, 0.25);  // clamped when the window opens
     EXPECT_EQ(contentSize(), QSize(600, 350));
     EXPECT_FALSE(core().Globals.bPrint);  // tracing, but the tape is hidden
+}
+
+TEST_F(Shell, SavedDeleteDigitSettingShowsOnTheKeys) {
+    // Flat keyboards tell which one a key was cut from.
+    QTemporaryDir art;
+    for (const char* sheet : {"KxCxN", "KxDxN"}) {
+        QImage img(2400, 960, QImage::Format_ARGB32);
+        img.fill(sheet[2] == 'D' ? Qt::yellow : Qt::red);
+        img.save(art.filePath(QString(sheet) + ".png"));
+    }
+    FaceArt::setFolder(art.path());
+    writeFile("Settings.txt", R"({"CLXM":true})");
+    start();
+    const QImage clx = app->face->key(k7q::CalcContainer::IndexOf(35))->grab().toImage();
+    EXPECT_EQ(clx.pixelColor(clx.width() / 2, clx.height() / 2), QColor(Qt::yellow));
 }
 
 TEST_F(Shell, WindowLayoutFollowsScaleAndPanels) {
