@@ -79,7 +79,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), lcdColour());
-        drawStretched(p, rect(), face_->bezelPicture(face_->digits()), cache_);
+        drawStretched(p, rect(), face_->bezelPicture(face_->core().Settings.Digits()), cache_);
     }
 
 private:
@@ -260,8 +260,6 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
 
 CalcFace::~CalcFace() = default;
 
-int CalcFace::digits() const { return Settings_Vars::ClampInt(core_.Settings.nDigits, 10, 16); }
-
 void CalcFace::applyScale() {
     const double s = core_.Globals.scrScale;
     setFixedSize(FL::FacePixelW(s), FL::FacePixelH(s));
@@ -284,7 +282,7 @@ void CalcFace::applyScale() {
 }
 
 void CalcFace::syncLcdWidth() {
-    const int w = FL::LcdPixelWidth(digits(), core_.Globals.scrScale);
+    const int w = FL::LcdPixelWidth(core_.Settings.Digits(), core_.Globals.scrScale);
     if (display_->width() != w) display_->resize(w, display_->height());
 }
 
@@ -309,7 +307,7 @@ const QImage& CalcFace::bezelPicture(int n) {
 }
 
 void CalcFace::DspNumber(const std::string& line) {
-    QImage pic(Lcd::PictureWidth(digits()), Lcd::kPictureH, QImage::Format_ARGB32_Premultiplied);
+    QImage pic(Lcd::PictureWidth(core_.Settings.Digits()), Lcd::kPictureH, QImage::Format_ARGB32_Premultiplied);
     pic.fill(Qt::transparent);
     QPainter p(&pic);
     for (const Lcd::Glyph& g : Lcd::Layout(line)) {

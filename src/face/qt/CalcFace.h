@@ -81,7 +81,6 @@ private:
     friend class facewidgets::Key;
     void syncLcdWidth();
     const QImage& bezelPicture(int nDigits);
-    int digits() const;
 
     k7q::Core& core_;
     facewidgets::Bezel* backFrame_ = nullptr;
