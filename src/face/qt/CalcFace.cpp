@@ -307,6 +307,12 @@ const QImage& CalcFace::bezelPicture(int n) {
 }
 
 void CalcFace::DspNumber(const std::string& line) {
+    renderLine(line);
+    syncLcdWidth();
+    display_->repaint();
+}
+
+void CalcFace::renderLine(const std::string& line) {
     QImage pic(Lcd::PictureWidth(core_.Settings.Digits()), Lcd::kPictureH, QImage::Format_ARGB32_Premultiplied);
     pic.fill(Qt::transparent);
     QPainter p(&pic);
@@ -316,8 +322,6 @@ void CalcFace::DspNumber(const std::string& line) {
     }
     p.end();
     dspPic_ = pic;
-    syncLcdWidth();
-    display_->repaint();
 }
 
 void CalcFace::UpdateDisplay() {
@@ -343,7 +347,8 @@ void CalcFace::UpdateDisplay() {
     labels_[FL::Beg]->setText(QString::fromStdString(v.beg));
     labels_[FL::MDY]->setText(QString::fromStdString(v.mdy));
     labels_[FL::Sequence]->setText(QString::fromStdString(v.sequence));
-    if (v.renderLine) DspNumber(core_.Calc.dspLine);
+    // The bezel's update above repaints the LCD inside it as well.
+    if (v.renderLine) renderLine(core_.Calc.dspLine);
 }
 
 void CalcFace::UpdKeyImgs() {

@@ -80,6 +80,7 @@ private:
     friend class facewidgets::LcdCanvas;
     friend class facewidgets::Key;
     void syncLcdWidth();
+    void renderLine(const std::string& line);  // dspPic_ only, no repaint
     const QImage& bezelPicture(int nDigits);
 
     k7q::Core& core_;
