@@ -234,8 +234,7 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
         l->setPalette(pal);
         QFont font("Helvetica");
         font.setStyleHint(QFont::SansSerif);
-        font.setBold(true);
-        font.setPixelSize(46);
+        font.setBold(true);  // its size comes with the scale (applyScale)
         l->setFont(font);
         labels_[a] = l;
     }
