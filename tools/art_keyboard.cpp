@@ -288,10 +288,6 @@ QImage keyboard(Lit lit, bool deleteDigit) {
   return img;
 }
 
-QStringList keyboardFileNames() {
-  return {"KxCxN.png", "KxCxF.png", "KxCxG.png", "KxDxN.png", "KxDxG.png"};
-}
-
 void makeKeyboards(const QString& dir) {
   save(keyboard(Lit::None, false), dir, "KxCxN.png");
   save(keyboard(Lit::F, false), dir, "KxCxF.png");

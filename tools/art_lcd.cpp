@@ -146,13 +146,6 @@ constexpr std::array<CellGlyph, 20> kCells{{
 
 }  // namespace
 
-QStringList lcdFileNames() {
-  QStringList names;
-  for (const CellGlyph& g : kCells) names << QString(g.name) + ".png";
-  names << "dpoint.png" << "dcoma.png" << "Undo.png";
-  return names;
-}
-
 void makeLcd(const QString& dir) {
   for (const CellGlyph& g : kCells) save(cell(g.segments), dir, QString(g.name) + ".png");
   save(mark(false), dir, "dpoint.png");

@@ -18,7 +18,6 @@ constexpr int kUndoW = k7q::FaceLayout::kUndo.w, kUndoH = k7q::FaceLayout::kUndo
 constexpr int kKeyboardW = k7q::FaceLayout::kKeyboard.w, kKeyboardH = k7q::FaceLayout::kKeyboard.h;
 using k7q::FaceLayout::kKeyboardTop;             // face y of the keyboard's top edge
 
-QStringList lcdFileNames();
 void makeLcd(const QString& dir);
 QImage lcdGlyph(const QString& name);            // "d07", "cE", "dpoint" ...
 
@@ -28,10 +27,11 @@ QStringList bezelTexts();
 enum class Lit { None, F, G };
 QImage keyboard(Lit lit, bool deleteDigit);
 QStringList keyboardLegends();                   // every text drawn on the keyboards
-QStringList keyboardFileNames();
 void makeKeyboards(const QString& dir);
 
-QStringList soundFileNames();
 void makeSounds(const QString& dir);
+
+// A composed view of the face (and close-ups beside it) for judging the art.
+void writePreview(const QString& file);
 
 }  // namespace art
