@@ -13,61 +13,65 @@
 #include <QPainterPath>
 #include <QRegion>
 
-#include <vector>
+#include <array>
+
+#include "face/CalcContainer.h"
 
 namespace art {
 
 namespace {
 
+using k7q::CalcContainer;
+
 struct KeyDef {
-  int code;
   QString main, f, g;
 };
 
-// In key-index order (ascending key code). "^" and "_" mark superscripts and
-// subscripts; an empty f or g legend means the key has no function there.
-const std::vector<KeyDef>& keyTable() {
-  static const std::vector<KeyDef> keys = {
-      {0, "0", "FIX 0", "x\u0304"},
-      {1, "1", "FIX 1", "x\u0302,r"},
-      {2, "2", "FIX 2", "\u0177,r"},
-      {3, "3", "FIX 3", "n!"},
-      {4, "4", "FIX 4", "D.MY"},
-      {5, "5", "FIX 5", "M.DY"},
-      {6, "6", "FIX 6", "x\u0304_w"},
-      {7, "7", "FIX 7", "BEG"},
-      {8, "8", "FIX 8", "END"},
-      {9, "9", "FIX 9", "MEM"},
-      {10, "\u00F7", "", "UNDO"},
-      {11, "n", "AMORT", "12\u00D7"},
-      {12, "i", "INT", "12\u00F7"},
-      {13, "PV", "NPV", "CF_o"},
-      {14, "PMT", "RND", "CF_j"},
-      {15, "FV", "IRR", "N_j"},
-      {16, "CHS", "RPN", "DATE"},
-      {20, "\u00D7", "", "x^2"},
-      {21, "y^x", "PRICE", "\u221Ax"},
-      {22, "1/x", "YTM", "e^x"},
-      {23, "%T", "SL", "LN"},
-      {24, "\u0394%", "SOYD", "FRAC"},
-      {25, "%", "DB", "INTG"},
-      {26, "EEX", "ALG", "\u0394DYS"},
-      {30, "\u2212", "\u263C\u2212", "\u2190"},
-      {31, "R/S", "P/R", "PSE"},
-      {32, "SST", "\u03A3", "BST"},
-      {33, "R\u2193", "PRGM", "GTO"},
-      {34, "x\u21C4y", "FIN", "x\u2264y"},
-      {35, "CLx", "REG", "x=0"},
-      {36, "ENTER", "PREFIX", ""},
-      {40, "+", "\u263C+", "LSTx"},
-      {41, "ON", "HELP", "SETUP"},
-      {42, "f", "", ""},
-      {43, "g", "", ""},
-      {44, "STO", "", "("},
-      {45, "RCL", "", ")"},
-      {48, ".", "SCI", "s"},
-      {49, "\u03A3+", "", "\u03A3\u2212"},
-  };
+// In key-index order (the key code is in the comment). "^" and "_" mark
+// superscripts and subscripts; an empty f or g legend means the key has no
+// function there.
+const std::array<KeyDef, CalcContainer::kKeys>& keyTable() {
+  static const std::array<KeyDef, CalcContainer::kKeys> keys{{
+      {"0", "FIX 0", "x\u0304"},  // 0
+      {"1", "FIX 1", "x\u0302,r"},  // 1
+      {"2", "FIX 2", "\u0177,r"},  // 2
+      {"3", "FIX 3", "n!"},  // 3
+      {"4", "FIX 4", "D.MY"},  // 4
+      {"5", "FIX 5", "M.DY"},  // 5
+      {"6", "FIX 6", "x\u0304_w"},  // 6
+      {"7", "FIX 7", "BEG"},  // 7
+      {"8", "FIX 8", "END"},  // 8
+      {"9", "FIX 9", "MEM"},  // 9
+      {"\u00F7", "", "UNDO"},  // 10
+      {"n", "AMORT", "12\u00D7"},  // 11
+      {"i", "INT", "12\u00F7"},  // 12
+      {"PV", "NPV", "CF_o"},  // 13
+      {"PMT", "RND", "CF_j"},  // 14
+      {"FV", "IRR", "N_j"},  // 15
+      {"CHS", "RPN", "DATE"},  // 16
+      {"\u00D7", "", "x^2"},  // 20
+      {"y^x", "PRICE", "\u221Ax"},  // 21
+      {"1/x", "YTM", "e^x"},  // 22
+      {"%T", "SL", "LN"},  // 23
+      {"\u0394%", "SOYD", "FRAC"},  // 24
+      {"%", "DB", "INTG"},  // 25
+      {"EEX", "ALG", "\u0394DYS"},  // 26
+      {"\u2212", "\u263C\u2212", "\u2190"},  // 30
+      {"R/S", "P/R", "PSE"},  // 31
+      {"SST", "\u03A3", "BST"},  // 32
+      {"R\u2193", "PRGM", "GTO"},  // 33
+      {"x\u21C4y", "FIN", "x\u2264y"},  // 34
+      {"CLx", "REG", "x=0"},  // 35
+      {"ENTER", "PREFIX", ""},  // 36
+      {"+", "\u263C+", "LSTx"},  // 40
+      {"ON", "HELP", "SETUP"},  // 41
+      {"f", "", ""},  // 42
+      {"g", "", ""},  // 43
+      {"STO", "", "("},  // 44
+      {"RCL", "", ")"},  // 45
+      {".", "SCI", "s"},  // 48
+      {"\u03A3+", "", "\u03A3\u2212"},  // 49
+  }};
   return keys;
 }
 
@@ -77,20 +81,10 @@ const QString kClearX = "CLx";
 const QString kClearWord = "CLEAR";
 const QString kSun = "\u263C";  // the display-brightness keys
 
-// Design rectangle of a key in keyboard-picture coordinates.
+// The face's rectangle of a key (by code) in keyboard-picture coordinates.
 QRect keyRect(int code) {
-  int row, col;
-  if (code <= 9) {
-    static const int rows[10] = {4, 3, 3, 3, 2, 2, 2, 1, 1, 1};
-    static const int cols[10] = {7, 7, 8, 9, 7, 8, 9, 7, 8, 9};
-    row = rows[code];
-    col = cols[code];
-  } else {
-    row = code / 10;
-    col = code % 10 == 0 ? 10 : code % 10;
-  }
-  const int x = 50 + 235 * (col - 1), y = 510 + 230 * (row - 1) - kKeyboardTop;
-  return QRect(x, y, 185, code == 36 ? 370 : 140);
+  const k7q::DesignRect r = k7q::FaceLayout::KeyRect(CalcContainer::IndexOf(code));
+  return QRect(r.x, r.y - kKeyboardTop, r.w, r.h);
 }
 
 enum class Tint { Dark, Gold, Blue };
@@ -219,7 +213,8 @@ QImage keyShadows() {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 190));
-    for (const KeyDef& k : keyTable()) p.drawRoundedRect(QRectF(keyRect(k.code)).translated(0, 7).adjusted(2, 0, -2, 0), 22, 22);
+    for (int code : CalcContainer::kCodes)
+      p.drawRoundedRect(QRectF(keyRect(code)).translated(0, 7).adjusted(2, 0, -2, 0), 22, 22);
   }
   boxBlur(layer, 4);
   return layer;
@@ -259,13 +254,15 @@ QImage keyboard(Lit lit, bool deleteDigit) {
   fp.setRenderHint(QPainter::Antialiasing);
   const QColor fColour = litF ? fLit : fNormal, gColour = litG ? gLit : gNormal;
 
-  for (const KeyDef& k : keyTable()) {
-    const QRect r = keyRect(k.code);
+  for (int i = 0; i < CalcContainer::kKeys; ++i) {
+    const KeyDef& k = keyTable()[i];
+    const int code = CalcContainer::Code(i);
+    const QRect r = keyRect(code);
     QString main = k.main, g = k.g;
-    if (deleteDigit && k.code == 35) main = kDeleteDigit;
-    if (deleteDigit && k.code == 30) g = kClearX;
-    const Tint tint = k.code == 42 ? Tint::Gold : k.code == 43 ? Tint::Blue : Tint::Dark;
-    const bool keyLit = (k.code == 42 && litF) || (k.code == 43 && litG);
+    if (deleteDigit && code == 35) main = kDeleteDigit;
+    if (deleteDigit && code == 30) g = kClearX;
+    const Tint tint = code == 42 ? Tint::Gold : code == 43 ? Tint::Blue : Tint::Dark;
+    const bool keyLit = (code == 42 && litF) || (code == 43 && litG);
     const KeyColours c = coloursOf(tint, keyLit);
     paintKeyBody(p, r, c);
     QColor mainColour = c.legend;
@@ -285,14 +282,10 @@ QImage keyboard(Lit lit, bool deleteDigit) {
   drawLegendLayer(p, fLayer, litF, fGlow);
   // The g glow stays on the keys: it is only ever seen in their cut-outs.
   QRegion keys;
-  for (const KeyDef& k : keyTable()) keys += keyRect(k.code);
+  for (int code : CalcContainer::kCodes) keys += keyRect(code);
   p.setClipRegion(keys);
   drawLegendLayer(p, gLayer, litG, gGlow);
   return img;
-}
-
-QStringList keyboardFileNames() {
-  return {"KxCxN.png", "KxCxF.png", "KxCxG.png", "KxDxN.png", "KxDxG.png"};
 }
 
 void makeKeyboards(const QString& dir) {

@@ -90,7 +90,7 @@ QImage cell(const char* segs) {
 QImage mark(bool comma) {
   QImage img = newImage(kMarkW, kMarkH);
   QPainterPath path;
-  const double s = 11.5, x = 5.5, y = B - 92 - s - 1;
+  const double s = 11.5, x = 5.5, y = B - k7q::Lcd::kMarkY - s - 1;
   path.addRect(QRectF(x, y, s, s));
   if (comma) {
     QPainterPath tail;
@@ -101,7 +101,7 @@ QImage mark(bool comma) {
     tail.closeSubpath();
     path = path.united(tail);
   }
-  paintInk(img, slant(kSlantCentre - 92).map(path));
+  paintInk(img, slant(kSlantCentre - k7q::Lcd::kMarkY).map(path));
   return img;
 }
 
@@ -145,13 +145,6 @@ constexpr std::array<CellGlyph, 20> kCells{{
 }};
 
 }  // namespace
-
-QStringList lcdFileNames() {
-  QStringList names;
-  for (const CellGlyph& g : kCells) names << QString(g.name) + ".png";
-  names << "dpoint.png" << "dcoma.png" << "Undo.png";
-  return names;
-}
 
 void makeLcd(const QString& dir) {
   for (const CellGlyph& g : kCells) save(cell(g.segments), dir, QString(g.name) + ".png");

@@ -5,18 +5,19 @@
 #include <QString>
 #include <QStringList>
 
+#include "face/FaceLayout.h"
+#include "face/LcdCells.h"
+
 namespace art {
 
-// Display cells and marks: each file is exactly the region the display
-// draws from it.
-constexpr int kCellW = 80, kCellH = 120;
-constexpr int kMarkW = 20, kMarkH = 36;
-constexpr int kUndoW = 90, kUndoH = 50;          // one pixel per design unit
-constexpr int kBezelW = 2400, kBezelH = 440;
-constexpr int kKeyboardW = 2400, kKeyboardH = 960;
-constexpr int kKeyboardTop = 440;                // face y of the keyboard's top edge
+// Sizes are the face's own: each display file is exactly the region the
+// display draws from it, the others are one pixel per design unit.
+using k7q::Lcd::kCellW, k7q::Lcd::kCellH, k7q::Lcd::kMarkW, k7q::Lcd::kMarkH;
+using k7q::Lcd::kBezelW, k7q::Lcd::kBezelH;
+constexpr int kUndoW = k7q::FaceLayout::kUndo.w, kUndoH = k7q::FaceLayout::kUndo.h;
+constexpr int kKeyboardW = k7q::FaceLayout::kKeyboard.w, kKeyboardH = k7q::FaceLayout::kKeyboard.h;
+using k7q::FaceLayout::kKeyboardTop;             // face y of the keyboard's top edge
 
-QStringList lcdFileNames();
 void makeLcd(const QString& dir);
 QImage lcdGlyph(const QString& name);            // "d07", "cE", "dpoint" ...
 
@@ -26,10 +27,11 @@ QStringList bezelTexts();
 enum class Lit { None, F, G };
 QImage keyboard(Lit lit, bool deleteDigit);
 QStringList keyboardLegends();                   // every text drawn on the keyboards
-QStringList keyboardFileNames();
 void makeKeyboards(const QString& dir);
 
-QStringList soundFileNames();
 void makeSounds(const QString& dir);
+
+// A composed view of the face (and close-ups beside it) for judging the art.
+void writePreview(const QString& file);
 
 }  // namespace art

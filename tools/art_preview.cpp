@@ -6,11 +6,21 @@
 
 #include <QPainter>
 
+#include "engine/Global_Variables.h"
+#include "face/CalcContainer.h"
+
 namespace art {
 
 namespace {
 
-const QColor kDisplayColour(210, 230, 180);
+namespace FL = k7q::FaceLayout;
+namespace Lcd = k7q::Lcd;
+
+// The display at full brightness.
+const k7q::Rgb kFull = k7q::Global_Variables::DisplayColour(9);
+const QColor kDisplayColour(kFull.r, kFull.g, kFull.b);
+
+QRect rectOf(const k7q::DesignRect& r) { return QRect(r.x, r.y, r.w, r.h); }
 
 // The bezel as the face composes it for n display digits.
 QImage composedBezel(const QImage& frame, int n) {
@@ -20,12 +30,8 @@ QImage composedBezel(const QImage& frame, int n) {
   QImage slices = newImage(kBezelW, kBezelH);
   {
     QPainter s(&slices);
-    const int w = 100 * n + 80;
-    s.drawImage(QRect(0, 0, 130, 440), frame, QRect(0, 0, 130, 440));
-    s.drawImage(QRect(130, 0, w, 440), frame, QRect(130, 0, 20, 440));
-    s.drawImage(QRect(100 * n + 210, 0, 130, 440), frame, QRect(1220, 0, 130, 440));
-    s.drawImage(QRect(100 * n + 340, 0, 1630 - 100 * n, 440), frame, QRect(1400, 0, 20, 440));
-    s.drawImage(QRect(1970, 0, 430, 440), frame, QRect(1970, 0, 430, 440));
+    for (const Lcd::Slice& sl : Lcd::BezelSlices(n))
+      s.drawImage(QRect(sl.dstX, 0, sl.dstW, kBezelH), frame, QRect(sl.srcX, 0, sl.srcW, kBezelH));
   }
   p.drawImage(0, 0, slices);
   return out;
@@ -33,62 +39,45 @@ QImage composedBezel(const QImage& frame, int n) {
 
 // The display text drawn cell by cell, as the display renders it.
 QImage displayLine(const QString& text, int n) {
-  QImage pic = newImage(100 * n + 80, 138);
+  QImage pic = newImage(Lcd::PictureWidth(n), Lcd::kPictureH);
   QPainter p(&pic);
-  int x = 0;
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == '.' || c == ',') {
-      p.drawImage(QRect(x - 20, 92, 20, 36), lcdGlyph(c == '.' ? "dpoint" : "dcoma"));
-      continue;
-    }
-    QString name = "cBlank";
-    if (c.isDigit()) name = QString("d0%1").arg(c);
-    else if (c == '-') name = "dminus";
-    else {
-      const QString letters = "EINoPrRU";
-      const char* names[] = {"cE", "ciu", "cnu", "cod", "cP", "crd", "cru", "cuu"};
-      const int k = letters.indexOf(c);
-      if (k >= 0) name = names[k];
-    }
-    p.drawImage(QRect(x, 0, 80, 120), lcdGlyph(name));
-    x += (i == 0 && (name == "dminus" || name == "cBlank")) ? 80 : 100;
-  }
+  for (const Lcd::Glyph& g : Lcd::Layout(text.toStdString()))
+    p.drawImage(QRect(g.x, g.y, g.w, g.h), lcdGlyph(QString::fromStdString(g.picture)));
   return pic;
 }
 
-void annunciator(QPainter& p, int x, int w, const QString& text) {
-  QFont f = legendFont(40, true);
+void annunciator(QPainter& p, FL::Annunciator which, const QString& text) {
+  QFont f = legendFont(FL::kLabelFontSize, true);
   p.setFont(f);
   p.setPen(QColor(1, 1, 1));
-  p.drawText(QRect(x, 295, w, 50), Qt::AlignCenter, text);
+  p.drawText(rectOf(FL::kLabels[which]), Qt::AlignCenter, text);
 }
 
 QImage face(const QImage& frame, const QImage& kbd, const QImage& keys, int n, const QString& text,
            const QImage* fKey = nullptr) {
-  QImage out(2400, 1400, QImage::Format_ARGB32_Premultiplied);
+  QImage out(FL::kFaceW, FL::kFaceH, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::black);
   QPainter p(&out);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(0, 0, composedBezel(frame, n));
-  p.fillRect(QRect(90, 120, 100 * n + 160, 160), kDisplayColour);
-  p.drawImage(QRect(90, 120, 100 * n + 160, 160), displayLine(text, n));
-  p.fillRect(QRect(90, 295, 90, 50), kDisplayColour);
-  p.drawImage(QRect(90, 295, 90, 50), lcdGlyph("Undo"));
-  annunciator(p, 190, 140, "RPN");
-  annunciator(p, 320, 70, "F");
-  annunciator(p, 530, 160, "BEGIN");
-  annunciator(p, 700, 160, "M.DY");
-  annunciator(p, 1090, 160, "PRGM");
+  const QRect lcd(FL::kDisplay.x, FL::kDisplay.y, FL::LcdDesignWidth(n), FL::kDisplay.h);
+  p.fillRect(lcd, kDisplayColour);
+  p.drawImage(lcd, displayLine(text, n));
+  p.fillRect(rectOf(FL::kUndo), kDisplayColour);
+  p.drawImage(rectOf(FL::kUndo), lcdGlyph("Undo"));
+  annunciator(p, FL::RPN, "RPN");
+  annunciator(p, FL::F, "F");
+  annunciator(p, FL::Beg, "BEGIN");
+  annunciator(p, FL::MDY, "M.DY");
+  annunciator(p, FL::Prgm, "PRGM");
   p.drawImage(0, kKeyboardTop, kbd);
   // The keys in front, cut from their own picture as the face cuts them.
-  for (int x : {50, 285, 520, 755, 990, 1225, 1460, 1695, 1930, 2165})
-    for (int y : {510, 740, 970, 1200}) {
-      const QRect r(x, y - kKeyboardTop, 185, x == 1225 && y == 970 ? 370 : 140);
-      if (x == 1225 && y == 1200) continue;
-      p.drawImage(QPoint(x, y), keys, r);
-    }
-  if (fKey) p.drawImage(QPoint(285, 1200), *fKey, QRect(285, 760, 185, 140));
+  auto drawKey = [&](int index, const QImage& from) {
+    const QRect r = rectOf(FL::KeyRect(index));
+    p.drawImage(r.topLeft(), from, r.translated(0, -kKeyboardTop));
+  };
+  for (int i = 0; i < k7q::CalcContainer::kKeys; ++i) drawKey(i, keys);
+  if (fKey) drawKey(k7q::CalcContainer::IndexOf(42), *fKey);
   return out;
 }
 

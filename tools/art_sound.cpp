@@ -249,12 +249,6 @@ const SoundDef kSounds[] = {
 
 }  // namespace
 
-QStringList soundFileNames() {
-  QStringList names;
-  for (const SoundDef& d : kSounds) names << d.file;
-  return names;
-}
-
 void makeSounds(const QString& dir) {
   for (const SoundDef& d : kSounds) writeWav(dir, d.file, d.make());
 }

@@ -14,10 +14,6 @@
 #include <QDir>
 #include <QGuiApplication>
 
-namespace art {
-void writePreview(const QString& file);
-}
-
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);

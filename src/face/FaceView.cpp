@@ -12,7 +12,7 @@ FaceView Compute(const Core& core) {
     if (G.bOFF) {
         v.on = false;
         v.lcd = false;
-        v.colour = kOffColour;
+        v.colour = Global_Variables::DisplayColour(0);  // off: the dimmest
         return v;
     }
     v.colour = Global_Variables::DisplayColour(Settings_Vars::ClampInt(S.iDspBrth, 0, 9));

@@ -31,8 +31,6 @@ struct FaceView {
 
 namespace FaceState {
 
-constexpr Rgb kOffColour{105, 115, 90};
-
 // The display refresh's view of the state. Off: everything hidden, dim colour.
 FaceView Compute(const Core& core);
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "face/FaceLayout.h"
+
 namespace k7q {
 
 // Where each character of a display text lands in the LCD picture. The
@@ -42,8 +44,8 @@ struct Slice {
     int srcX, srcW, dstX, dstW;
     bool operator==(const Slice&) const = default;
 };
-constexpr int kBezelW = 2400;
-constexpr int kBezelH = 440;
+constexpr int kBezelW = FaceLayout::kBezel.w;  // one pixel per design unit
+constexpr int kBezelH = FaceLayout::kBezel.h;
 std::array<Slice, 5> BezelSlices(int nDigits);
 
 // Every glyph picture the display can use.

@@ -79,7 +79,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), lcdColour());
-        drawStretched(p, rect(), face_->bezelPicture(face_->digits()), cache_);
+        drawStretched(p, rect(), face_->bezelPicture(face_->core().Settings.Digits()), cache_);
     }
 
 private:
@@ -234,8 +234,7 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
         l->setPalette(pal);
         QFont font("Helvetica");
         font.setStyleHint(QFont::SansSerif);
-        font.setBold(true);
-        font.setPixelSize(46);
+        font.setBold(true);  // its size comes with the scale (applyScale)
         l->setFont(font);
         labels_[a] = l;
     }
@@ -260,8 +259,6 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
 
 CalcFace::~CalcFace() = default;
 
-int CalcFace::digits() const { return Settings_Vars::ClampInt(core_.Settings.nDigits, 10, 16); }
-
 void CalcFace::applyScale() {
     const double s = core_.Globals.scrScale;
     setFixedSize(FL::FacePixelW(s), FL::FacePixelH(s));
@@ -284,7 +281,7 @@ void CalcFace::applyScale() {
 }
 
 void CalcFace::syncLcdWidth() {
-    const int w = FL::LcdPixelWidth(digits(), core_.Globals.scrScale);
+    const int w = FL::LcdPixelWidth(core_.Settings.Digits(), core_.Globals.scrScale);
     if (display_->width() != w) display_->resize(w, display_->height());
 }
 
@@ -309,7 +306,13 @@ const QImage& CalcFace::bezelPicture(int n) {
 }
 
 void CalcFace::DspNumber(const std::string& line) {
-    QImage pic(Lcd::PictureWidth(digits()), Lcd::kPictureH, QImage::Format_ARGB32_Premultiplied);
+    renderLine(line);
+    syncLcdWidth();
+    display_->repaint();
+}
+
+void CalcFace::renderLine(const std::string& line) {
+    QImage pic(Lcd::PictureWidth(core_.Settings.Digits()), Lcd::kPictureH, QImage::Format_ARGB32_Premultiplied);
     pic.fill(Qt::transparent);
     QPainter p(&pic);
     for (const Lcd::Glyph& g : Lcd::Layout(line)) {
@@ -318,8 +321,6 @@ void CalcFace::DspNumber(const std::string& line) {
     }
     p.end();
     dspPic_ = pic;
-    syncLcdWidth();
-    display_->repaint();
 }
 
 void CalcFace::UpdateDisplay() {
@@ -345,7 +346,8 @@ void CalcFace::UpdateDisplay() {
     labels_[FL::Beg]->setText(QString::fromStdString(v.beg));
     labels_[FL::MDY]->setText(QString::fromStdString(v.mdy));
     labels_[FL::Sequence]->setText(QString::fromStdString(v.sequence));
-    if (v.renderLine) DspNumber(core_.Calc.dspLine);
+    // The bezel's update above repaints the LCD inside it as well.
+    if (v.renderLine) renderLine(core_.Calc.dspLine);
 }
 
 void CalcFace::UpdKeyImgs() {

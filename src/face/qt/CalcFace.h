@@ -83,8 +83,8 @@ private:
     friend class facewidgets::LcdCanvas;
     friend class facewidgets::Key;
     void syncLcdWidth();
+    void renderLine(const std::string& line);  // dspPic_ only, no repaint
     const QImage& bezelPicture(int nDigits);
-    int digits() const;
 
     k7q::Core& core_;
     facewidgets::Bezel* backFrame_ = nullptr;

@@ -13,7 +13,6 @@ public:
     explicit SpeechQueue(QObject* parent = nullptr);
     ~SpeechQueue() override;
     void speak(const QString& text);
-    size_t waiting() const { return queue_.size(); }
 
 private:
     void next();

@@ -125,6 +125,8 @@ struct FaceTest : ::testing::Test {
         out->attach(nullptr);
         face.reset();
     }
+    // The glyph drawn in the LCD picture at a picture position.
+    QColor LcdAt(int x) { return face->displayPicture().pixelColor(x, 60); }
     // Colour at the centre of a control, as the user sees it.
     QColor CentreOf(QWidget* w) {
         const QImage img = face->grab().toImage();

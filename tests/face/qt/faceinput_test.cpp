@@ -23,8 +23,6 @@ struct FaceInputTest : FaceTest {
             Release(c);
         }
     }
-    // The glyph drawn in the LCD picture at a picture position.
-    QColor LcdAt(int x) { return face->displayPicture().pixelColor(x, 60); }
 };
 
 } // namespace

@@ -19,7 +19,6 @@ struct RunTimerTest : FaceTest {
         core->Calc.EndOfEditing();
         face->UpdateDisplay();
     }
-    QColor LcdAt(int x) { return face->displayPicture().pixelColor(x, 60); }
     long StopLines() const {
         return std::count(out->tape.begin(), out->tape.end(), std::make_pair(std::string("[ R/S ]->STOP"), std::string()));
     }
