@@ -15,7 +15,7 @@ FaceView Compute(const Core& core) {
         v.colour = Global_Variables::DisplayColour(0);  // off: the dimmest
         return v;
     }
-    v.colour = Global_Variables::DisplayColour(Settings_Vars::ClampInt(S.iDspBrth, 0, 9));
+    v.colour = Global_Variables::DisplayColour(Settings_Vars::kBrightness.Clamp(S.iDspBrth));
     v.lcd = core.Face.dspVisible;  // a running program blinks it
     v.steady = true;
     v.undo = calc.bUndo;
@@ -49,7 +49,7 @@ KeyLook LookFor(int code, const std::string& lastFn) {
 SoundChoice ChooseSound(int index, const Settings_Vars& S) {
     static const char* const files[] = {"Click.wav", "ClickUp.wav", "Glass.wav", "RunStop.wav",
                                         "StaplerDown.wav", "Swift.wav", "TypeReturn.wav", "Error.wav"};
-    auto volume = [](int v) { return Settings_Vars::ClampInt(v, 0, 100); };
+    auto volume = [](int v) { return Settings_Vars::kVolume.Clamp(v); };
     if (index == 0 || index == 1)
         return {S.bClickSnd, index, files[index], volume(S.iClickVol)};
     if (index >= 2 && index <= 6)
