@@ -44,7 +44,8 @@ const OperatorInfo& Operator(int code) {
 }  // namespace
 
 void Calculator::PrintEntry() {
-    if (bEdit) Print("", M.Display(Stk[1]));
+    // Checked here so a silent tape never formats the number.
+    if (G.bPrint && bEdit) Print("", M.Display(Stk[1]));
 }
 
 void Calculator::OperatorKey(int code) {

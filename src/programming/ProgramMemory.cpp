@@ -64,7 +64,7 @@ void Calculator::Key4233() {
 }
 
 void Calculator::Key439() {
-    prgcode::PrintTypedNumber(C);
+    PrintEntry();
     EndOfEditing();
     long long freeLines = 0;
     for (const auto& line : PrgLst)
