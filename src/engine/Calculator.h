@@ -68,6 +68,8 @@ public:
     // Locale-free number text to double; false for anything that is not a
     // whole, finite number.
     static bool ReadNumber(const std::string& text, double& value);
+    // A whole text that is a plain int ("-3", never "+3" or "3x").
+    static bool ReadInt(const std::string& text, int& value);
 
 private:
     void StartEntry(const std::string& text);

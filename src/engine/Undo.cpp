@@ -23,8 +23,7 @@ std::vector<std::string> Fields(const std::string& record, std::size_t most) {
 
 bool ReadIndex(const std::string& text, int limit, int& index) {
     int v = -1;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 0 || v >= limit) return false;
+    if (!Calculator::ReadInt(text, v) || v < 0 || v >= limit) return false;
     index = v;
     return true;
 }
@@ -97,8 +96,7 @@ void Calculator::Key4310() {
         double value = 0;
         if (kind == "REG" && f.size() == 4 && ReadIndex(f[1], 100, index) && ReadNumber(f[2], value)) {
             int count = 0;
-            const auto r = std::from_chars(f[3].data(), f[3].data() + f[3].size(), count);
-            if (r.ec != std::errc() || r.ptr != f[3].data() + f[3].size()) continue;
+            if (!ReadInt(f[3], count)) continue;
             StoReg[index] = value;
             Nj[index] = count;
         } else if (kind == "STK" && f.size() >= 3 && ReadIndex(f[1], 5, index) && ReadNumber(f[2], value)) {
