@@ -3,23 +3,11 @@
 #include <vector>
 
 #include "engine/Core.h"
+#include "programming/ProgramCode.h"
 
 namespace k7q {
 
 namespace {
-
-std::vector<std::string> Fields(const std::string& record, std::size_t most) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (out.size() + 1 < most) {
-        const std::size_t bar = record.find('|', start);
-        if (bar == std::string::npos) break;
-        out.push_back(record.substr(start, bar - start));
-        start = bar + 1;
-    }
-    out.push_back(record.substr(start));
-    return out;
-}
 
 bool ReadIndex(const std::string& text, int limit, int& index) {
     int v = -1;
@@ -90,7 +78,7 @@ void Calculator::Key4310() {
 
     // Oldest first, so each slot ends with its newest saved value.
     for (std::size_t i = from; i < UndoStack.size(); ++i) {
-        const std::vector<std::string> f = Fields(UndoStack[i], 4);
+        const std::vector<std::string> f = prgcode::Split(UndoStack[i]);
         const std::string& kind = f[0];
         int index = 0;
         double value = 0;
