@@ -47,6 +47,8 @@ public:
     void DropStack();
     // Prints a tape line when tape printing is on.
     void Print(const std::string& keyText, const std::string& valueText);
+    // A tape line with X as shown; X is formatted only when the tape is on.
+    void PrintX(const std::string& keyText);
 
     // ---- Display line, end of a key action, display-format keys
     void EndOfEditing();

@@ -128,7 +128,7 @@ void Calculator::Key16() {
     if (Stk[1] == 0) return;
     if (!bEdit) {
         Stk[1] = -Stk[1];
-        Print("[ CHS ]", M.Display(Stk[1]));
+        PrintX("[ CHS ]");
         EndOfEditing();
         return;
     }

@@ -61,7 +61,7 @@ void Calculator::Key4310() {
     // never written back.
     if (!bUndo) {
         EndOfEditing();
-        Print("[ Undo ]", M.Display(Stk[1]));
+        PrintX("[ Undo ]");
         return;
     }
 
@@ -100,7 +100,7 @@ void Calculator::Key4310() {
     if (del == UndoStack.size()) {
         bUndo = false;
         EndOfEditing();
-        Print("[ Undo ]", M.Display(Stk[1]));
+        PrintX("[ Undo ]");
         return;
     }
 

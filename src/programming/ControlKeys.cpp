@@ -31,7 +31,7 @@ void Calculator::Key4331() {
     }
     bPause = true;
     EndOfEditing();
-    Print("[ PSE ] ", M.Display(Stk[1]));
+    PrintX("[ PSE ] ");
 }
 
 void Calculator::Key4332() {
