@@ -100,20 +100,24 @@ private:
     void Say(const std::string& s) {
         if (S.bSpeak && !s.empty()) C.Out.Speak(s);
     }
+    // The key's spoken name, worked out only when speech is on.
+    void SayKey() {
+        if (S.bSpeak) Say(Speech(code, L, S, calc.bPrgMode));
+    }
     void Call(const Routine& rt) { (calc.*rt.fn)(); }
     // The usual branch: record the code in program mode, run the routine otherwise.
-    void RunOrRecord(const Routine& rt, const std::string& prgCode, const std::string& say) {
+    void RunOrRecord(const Routine& rt, const std::string& prgCode) {
         if (!rt) return;
-        Say(say);
+        SayKey();
         if (calc.bPrgMode)
             calc.PrgCodeEntry(prgCode);
         else
             Call(rt);
     }
     // A function that acts at once in both modes and is never recorded.
-    bool AtOnce(const Routine& rt, const std::string& say) {
+    bool AtOnce(const Routine& rt) {
         if (!rt) return false;
-        Say(say);
+        SayKey();
         Call(rt);
         return true;
     }
@@ -130,7 +134,7 @@ private:
 };
 
 void Dispatcher::Brightness(int step) {
-    Say(Speech(code, L, S, calc.bPrgMode));
+    SayKey();
     S.iDspBrth = std::clamp(S.iDspBrth + step, 0, 9);
     G.colorDsp = Global_Variables::DisplayColour(S.iDspBrth);
     C.Out.RepaintBezel();
@@ -139,7 +143,7 @@ void Dispatcher::Brightness(int step) {
 
 void Dispatcher::OnKey() {
     if (IsF() || IsG()) {
-        Say(Speech(code, L, S, calc.bPrgMode));
+        SayKey();
         calc.EndOfEditing();
         C.Face.down[index] = false;
         C.Out.RepaintKey(index);
@@ -159,13 +163,12 @@ void Dispatcher::OnKey() {
 }
 
 void Dispatcher::Digit() {
-    const std::string say = Speech(code, L, S, calc.bPrgMode);
     if (L == "43|33" || L == "43|33|48") {
         const bool dot = L == "43|33|48";
         const char* head = dot ? "GTO ." : "GTO ";
         const Routine& rt = dot ? r::Key433348 : r::Key4333;
         if (!rt) return;
-        Say(say);
+        SayKey();
         const std::size_t had = calc.parVal.size();
         calc.parVal += text;
         if (had == 0)
@@ -180,7 +183,7 @@ void Dispatcher::Digit() {
     }
     if (IsF()) {
         if (!r::Key4209) return;
-        Say(say);
+        SayKey();
         calc.parVal = text;
         if (calc.bPrgMode)
             calc.PrgCodeEntry("42|" + text);
@@ -190,9 +193,9 @@ void Dispatcher::Digit() {
     }
     if (IsG()) {
         if (code == 9) {
-            if (AtOnce(r::Key439, say)) TemporaryDisplay();
+            if (AtOnce(r::Key439)) TemporaryDisplay();
         } else {
-            RunOrRecord(kGDigit[code], "43|" + text, say);
+            RunOrRecord(kGDigit[code], "43|" + text);
         }
         return;
     }
@@ -205,7 +208,7 @@ void Dispatcher::Digit() {
         else if (const int slot = PendingOperator(); slot >= 0)
             rt = IsSto() ? kStoDigit[slot] : kRclDigit[slot];
         if (!rt) return;
-        Say(say);
+        SayKey();
         if (calc.bPrgMode) {
             calc.PrgCodeEntry((L == "45|43" ? std::string("45") : L) + "|" + text);
         } else {
@@ -214,7 +217,7 @@ void Dispatcher::Digit() {
         }
         return;
     }
-    Say(say);
+    SayKey();
     if (calc.bPrgMode)
         calc.PrgCodeEntry(text);
     else
@@ -223,24 +226,22 @@ void Dispatcher::Digit() {
 
 // ÷ × y^x − + : the parts their branches share after f and g.
 void Dispatcher::Operator() {
-    const std::string say = Speech(code, L, S, calc.bPrgMode);
     if (IsSto() || IsRcl()) {
-        Say(say);
+        SayKey();
         const bool sto = IsSto();
         calc.LastFn = std::string(sto ? "44|" : "45|") + text;
         calc.lblSeq = std::string(sto ? "STO" : "RCL") + kOperatorSeq[OperatorSlot(code)] + "_";
         return;
     }
     const Routine plain[5] = {r::Key10, r::Key20, r::Key21, r::Key30, r::Key40};
-    RunOrRecord(plain[OperatorSlot(code)], text, say);
+    RunOrRecord(plain[OperatorSlot(code)], text);
 }
 
 // n i PV PMT FV
 void Dispatcher::FinancialKey() {
-    const std::string say = Speech(code, L, S, calc.bPrgMode);
     const int k = code - 11;
-    if (IsF()) return RunOrRecord(kFFin[k], "42|" + text, say);
-    if (IsG()) return RunOrRecord(kGFin[k], "43|" + text, say);
+    if (IsF()) return RunOrRecord(kFFin[k], "42|" + text);
+    if (IsG()) return RunOrRecord(kGFin[k], "43|" + text);
     if (IsSto() || IsRcl()) {
         Routine rt;
         const int slot = PendingOperator();
@@ -250,101 +251,100 @@ void Dispatcher::FinancialKey() {
         std::string prefix = L;
         if (L == "44|48") prefix = "44";
         if (L == "45|48") prefix = "45";
-        return RunOrRecord(rt, prefix + "|" + text, say);
+        return RunOrRecord(rt, prefix + "|" + text);
     }
-    RunOrRecord(kPlainFin[k], text, say);
+    RunOrRecord(kPlainFin[k], text);
 }
 
 void Dispatcher::Other() {
-    const std::string say = Speech(code, L, S, calc.bPrgMode);
     const std::string f = "42|" + text;
     const std::string g = "43|" + text;
     for (const Plain& p : kPlain) {
         if (p.code != code) continue;
-        if (IsF()) return RunOrRecord(p.f, f, say);
-        if (IsG()) return RunOrRecord(p.g, g, say);
-        return RunOrRecord(p.plain, text, say);
+        if (IsF()) return RunOrRecord(p.f, f);
+        if (IsG()) return RunOrRecord(p.g, g);
+        return RunOrRecord(p.plain, text);
     }
     switch (code) {
         case 26:
-            if (IsF()) return RunOrRecord(r::Key4226, f, say);
-            if (IsG()) return RunOrRecord(r::Key4326, g, say);
-            if (L == "44") return RunOrRecord(r::Key4426, "44|26", say);
-            return RunOrRecord(r::Key26, text, say);
+            if (IsF()) return RunOrRecord(r::Key4226, f);
+            if (IsG()) return RunOrRecord(r::Key4326, g);
+            if (L == "44") return RunOrRecord(r::Key4426, "44|26");
+            return RunOrRecord(r::Key26, text);
         case 31:
             if (IsF()) {
-                if (AtOnce(r::Key4231, say)) Say(calc.bPrgMode ? "ON" : "OFF");
+                if (AtOnce(r::Key4231)) Say(calc.bPrgMode ? "ON" : "OFF");
                 return;
             }
-            if (IsG()) return RunOrRecord(r::Key4331, g, say);
-            if (IsRclG()) return RunOrRecord(r::Key454331, "45|43|31", say);
-            return RunOrRecord(r::Key31, text, say);
+            if (IsG()) return RunOrRecord(r::Key4331, g);
+            if (IsRclG()) return RunOrRecord(r::Key454331, "45|43|31");
+            return RunOrRecord(r::Key31, text);
         case 32:
-            if (IsF()) return RunOrRecord(r::Key4232, f, say);
+            if (IsF()) return RunOrRecord(r::Key4232, f);
             if (IsG()) {
-                if (AtOnce(r::Key4332, say)) TemporaryDisplay();
+                if (AtOnce(r::Key4332)) TemporaryDisplay();
                 return;
             }
-            if (AtOnce(r::Key32, say)) {
+            if (AtOnce(r::Key32)) {
                 TemporaryDisplay();
                 calc.LastFn = "SST";
             }
             return;
         case 33:
             if (IsF()) {
-                AtOnce(r::Key4233, say);
+                AtOnce(r::Key4233);
                 return;
             }
             if (IsG()) {
-                Say(say);
+                SayKey();
                 calc.LastFn = "43|33";
                 calc.lblSeq = "GTO___";
                 return;
             }
-            return RunOrRecord(r::Key33, text, say);
+            return RunOrRecord(r::Key33, text);
         case 35:
-            if (IsF()) return RunOrRecord(r::Key4235, f, say);
-            if (IsG()) return RunOrRecord(r::Key4335, g, say);
+            if (IsF()) return RunOrRecord(r::Key4235, f);
+            if (IsG()) return RunOrRecord(r::Key4335, g);
             if (!calc.bPrgMode && S.bDelDigit) {
-                AtOnce(r::Key4330, say);
+                AtOnce(r::Key4330);
                 return;
             }
-            return RunOrRecord(r::Key35, text, say);
+            return RunOrRecord(r::Key35, text);
         case 36:
             if (IsF()) {
                 if (calc.bPrgMode) {
-                    Say(say);
+                    SayKey();
                     calc.LastFn.clear();
-                } else if (AtOnce(r::Key4236, say)) {
+                } else if (AtOnce(r::Key4236)) {
                     TemporaryDisplay();
                 }
                 return;
             }
-            return RunOrRecord(r::Key36, text, say);
+            return RunOrRecord(r::Key36, text);
         case 44:
         case 45:
             if (IsG() && S.bALG) {
-                AtOnce(code == 44 ? r::Key4344 : r::Key4345, say);
+                AtOnce(code == 44 ? r::Key4344 : r::Key4345);
                 return;
             }
-            Say(say);
+            SayKey();
             calc.LastFn = text;
             calc.lblSeq = code == 44 ? "STO_" : "RCL_";
             return;
         case 48:
-            if (IsF()) return RunOrRecord(r::Key4248, f, say);
-            if (IsG()) return RunOrRecord(r::Key4348, g, say);
+            if (IsF()) return RunOrRecord(r::Key4248, f);
+            if (IsG()) return RunOrRecord(r::Key4348, g);
             if (L == "43|33" || L == "44" || L == "45") {
-                Say(say);
+                SayKey();
                 calc.LastFn = L + "|48";
                 calc.lblSeq = L == "43|33" ? "GTO.___" : (L == "44" ? "STO 1_" : "RCL 1_");
                 return;
             }
-            return RunOrRecord(r::Key48, text, say);
+            return RunOrRecord(r::Key48, text);
         case 49:
-            if (IsG()) return RunOrRecord(r::Key4349, g, say);
-            if (L == "45") return RunOrRecord(r::Key4549, "45|49", say);
-            return RunOrRecord(r::Key49, text, say);
+            if (IsG()) return RunOrRecord(r::Key4349, g);
+            if (L == "45") return RunOrRecord(r::Key4549, "45|49");
+            return RunOrRecord(r::Key49, text);
         default:
             return;
     }
@@ -362,35 +362,34 @@ void Dispatcher::Press() {
     switch (code) {
         case 10:
             if (IsG()) {
-                AtOnce(r::Key4310, Speech(code, L, S, calc.bPrgMode));
+                AtOnce(r::Key4310);
                 return;
             }
             return Operator();
         case 20:
-            if (IsG()) return RunOrRecord(r::Key4320, "43|20", Speech(code, L, S, calc.bPrgMode));
+            if (IsG()) return RunOrRecord(r::Key4320, "43|20");
             return Operator();
         case 21:
-            if (IsF()) return RunOrRecord(r::Key4221, "42|21", Speech(code, L, S, calc.bPrgMode));
-            if (IsG()) return RunOrRecord(r::Key4321, "43|21", Speech(code, L, S, calc.bPrgMode));
+            if (IsF()) return RunOrRecord(r::Key4221, "42|21");
+            if (IsG()) return RunOrRecord(r::Key4321, "43|21");
             return Operator();
         case 30:
             if (IsF()) return Brightness(-1);
             if (IsG()) {
-                const std::string say = Speech(code, L, S, calc.bPrgMode);
-                if (S.bDelDigit) return RunOrRecord(r::Key35, "35", say);
-                if (AtOnce(r::Key4330, say)) calc.LastFn.clear();
+                if (S.bDelDigit) return RunOrRecord(r::Key35, "35");
+                if (AtOnce(r::Key4330)) calc.LastFn.clear();
                 return;
             }
             return Operator();
         case 40:
             if (IsF()) return Brightness(+1);
-            if (IsG()) return RunOrRecord(r::Key4340, "43|40", Speech(code, L, S, calc.bPrgMode));
+            if (IsG()) return RunOrRecord(r::Key4340, "43|40");
             return Operator();
         case 41:
             return OnKey();
         case 42:
         case 43:
-            Say(Speech(code, L, S, calc.bPrgMode));
+            SayKey();
             if (code == 42) {
                 if (!r::Key42) return;
                 Call(r::Key42);

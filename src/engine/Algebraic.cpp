@@ -39,7 +39,7 @@ void Calculator::Algebraic(const std::string& op) {
         CalcPrevious(false);
         OpStack.push_back(M.ToString(Stk[1]));
         OpStack.push_back(op);
-        Print("", M.Display(Stk[1]));
+        PrintX("");
     } else {
         OpStack.push_back(t);
         OpStack.push_back(op);
@@ -123,7 +123,7 @@ void Calculator::Key4345() {
     PrintEntry();
     CalcPrevious(false);
     EndOfEditing();
-    Print("[ ) ] ", M.Display(Stk[1]));
+    PrintX("[ ) ] ");
 }
 
 } // namespace k7q

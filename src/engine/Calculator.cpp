@@ -44,4 +44,8 @@ void Calculator::Print(const std::string& keyText, const std::string& valueText)
     if (G.bPrint) C.Out.PrintKey(keyText, valueText);
 }
 
+void Calculator::PrintX(const std::string& keyText) {
+    if (G.bPrint) C.Out.PrintKey(keyText, M.Display(Stk[1]));
+}
+
 } // namespace k7q

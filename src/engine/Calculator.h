@@ -47,6 +47,8 @@ public:
     void DropStack();
     // Prints a tape line when tape printing is on.
     void Print(const std::string& keyText, const std::string& valueText);
+    // A tape line with X as shown; X is formatted only when the tape is on.
+    void PrintX(const std::string& keyText);
 
     // ---- Display line, end of a key action, display-format keys
     void EndOfEditing();
@@ -68,6 +70,8 @@ public:
     // Locale-free number text to double; false for anything that is not a
     // whole, finite number.
     static bool ReadNumber(const std::string& text, double& value);
+    // A whole text that is a plain int ("-3", never "+3" or "3x").
+    static bool ReadInt(const std::string& text, int& value);
 
 private:
     void StartEntry(const std::string& text);

@@ -53,7 +53,7 @@ void Calculator::Key4209() {
     if (!parVal.empty() && IsDigit(parVal[0])) n = parVal[0] - '0';
     S.nDecs = n;
     S.fixMode = "FIX";
-    Print(" [ FIX ] " + std::to_string(n), M.Display(Stk[1]));
+    PrintX(" [ FIX ] " + std::to_string(n));
     EndOfEditing();
 }
 
@@ -61,7 +61,7 @@ void Calculator::Key4248() {
     S.nDecs = 6;
     S.fixMode = "SCI";
     EndOfEditing();
-    Print("[ FIX ] SCI", M.Display(Stk[1]));
+    PrintX("[ FIX ] SCI");
 }
 
 void Calculator::Key4236() {

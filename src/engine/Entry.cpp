@@ -37,6 +37,12 @@ bool Calculator::ReadNumber(const std::string& text, double& value) {
     return true;
 }
 
+bool Calculator::ReadInt(const std::string& text, int& value) {
+    const char* last = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), last, value);
+    return r.ec == std::errc() && r.ptr == last;
+}
+
 double Calculator::EntryValue(const std::string& text) {
     double v = 0;
     if (ReadNumber(text, v)) return v;
@@ -125,7 +131,7 @@ void Calculator::Key16() {
     if (Stk[1] == 0) return;
     if (!bEdit) {
         Stk[1] = -Stk[1];
-        Print("[ CHS ]", M.Display(Stk[1]));
+        PrintX("[ CHS ]");
         EndOfEditing();
         return;
     }

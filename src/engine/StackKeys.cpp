@@ -44,7 +44,7 @@ const OperatorInfo& Operator(int code) {
 }  // namespace
 
 void Calculator::PrintEntry() {
-    if (bEdit) Print("", M.Display(Stk[1]));
+    if (bEdit) PrintX("");
 }
 
 void Calculator::OperatorKey(int code) {
@@ -91,7 +91,7 @@ void Calculator::OperatorKey(int code) {
     Stk[0] = x;
     Stk[2] = r;
     DropStack();
-    Print(op.label, M.Display(Stk[1]));
+    PrintX(op.label);
     EndOfEditing();
 }
 
@@ -137,7 +137,7 @@ void Calculator::PercentKey(int code) {
     if (!S.bALG) Stk[0] = x;
     Stk[1] = r;
     EndOfEditing();
-    Print(code == 23 ? "[ %T ]  =" : code == 24 ? "[ ∆% ]  =" : "[ % ]  =", M.Display(Stk[1]));
+    PrintX(code == 23 ? "[ %T ]  =" : code == 24 ? "[ ∆% ]  =" : "[ % ]  =");
 }
 
 void Calculator::Key23() { PercentKey(23); }
@@ -150,14 +150,14 @@ void Calculator::Key33() {
     DropStack();
     Stk[4] = x;
     EndOfEditing();
-    Print("[ R↓ ]", M.Display(Stk[1]));
+    PrintX("[ R↓ ]");
 }
 
 void Calculator::Key34() {
     PrintEntry();
     std::swap(Stk[1], Stk[2]);
     EndOfEditing();
-    Print("[ X⇄Y ]", M.Display(Stk[1]));
+    PrintX("[ X⇄Y ]");
 }
 
 void Calculator::Key35() {
@@ -176,7 +176,7 @@ void Calculator::Key35() {
         EndOfEditing();
     }
     bLift = false;
-    Print("[ CLX ] ", M.Display(Stk[1]));
+    PrintX("[ CLX ] ");
 }
 
 void Calculator::Key36() {
@@ -184,12 +184,12 @@ void Calculator::Key36() {
         LastFn.clear();
         PrintEntry();
         CalcPrevious(true);
-        Print("=", M.Display(Stk[1]));
+        PrintX("=");
         EndOfEditing();
         return;
     }
     LiftStack();
-    Print("[ ENTER ]", M.Display(Stk[1]));
+    PrintX("[ ENTER ]");
     EndOfEditing();
     // The next digit overwrites the copy left in X.
     bLift = false;
@@ -205,7 +205,7 @@ void Calculator::Key4340() {
         Stk[1] = Stk[0];
     }
     EndOfEditing();
-    Print("[ LSTX ] ", M.Display(Stk[1]));
+    PrintX("[ LSTX ] ");
 }
 
 void Calculator::Key4336() { Key4340(); }

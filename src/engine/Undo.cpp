@@ -3,28 +3,15 @@
 #include <vector>
 
 #include "engine/Core.h"
+#include "programming/ProgramCode.h"
 
 namespace k7q {
 
 namespace {
 
-std::vector<std::string> Fields(const std::string& record, std::size_t most) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (out.size() + 1 < most) {
-        const std::size_t bar = record.find('|', start);
-        if (bar == std::string::npos) break;
-        out.push_back(record.substr(start, bar - start));
-        start = bar + 1;
-    }
-    out.push_back(record.substr(start));
-    return out;
-}
-
 bool ReadIndex(const std::string& text, int limit, int& index) {
     int v = -1;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 0 || v >= limit) return false;
+    if (!Calculator::ReadInt(text, v) || v < 0 || v >= limit) return false;
     index = v;
     return true;
 }
@@ -68,7 +55,7 @@ void Calculator::Key4310() {
     // never written back.
     if (!bUndo) {
         EndOfEditing();
-        Print("[ Undo ]", M.Display(Stk[1]));
+        PrintX("[ Undo ]");
         return;
     }
 
@@ -85,14 +72,13 @@ void Calculator::Key4310() {
 
     // Oldest first, so each slot ends with its newest saved value.
     for (std::size_t i = from; i < UndoStack.size(); ++i) {
-        const std::vector<std::string> f = Fields(UndoStack[i], 4);
+        const std::vector<std::string> f = prgcode::Split(UndoStack[i]);
         const std::string& kind = f[0];
         int index = 0;
         double value = 0;
         if (kind == "REG" && f.size() == 4 && ReadIndex(f[1], 100, index) && ReadNumber(f[2], value)) {
             int count = 0;
-            const auto r = std::from_chars(f[3].data(), f[3].data() + f[3].size(), count);
-            if (r.ec != std::errc() || r.ptr != f[3].data() + f[3].size()) continue;
+            if (!ReadInt(f[3], count)) continue;
             StoReg[index] = value;
             Nj[index] = count;
         } else if (kind == "STK" && f.size() >= 3 && ReadIndex(f[1], 5, index) && ReadNumber(f[2], value)) {
@@ -108,7 +94,7 @@ void Calculator::Key4310() {
     if (del == UndoStack.size()) {
         bUndo = false;
         EndOfEditing();
-        Print("[ Undo ]", M.Display(Stk[1]));
+        PrintX("[ Undo ]");
         return;
     }
 

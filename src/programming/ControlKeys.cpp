@@ -5,7 +5,7 @@
 namespace k7q {
 
 void Calculator::Key31() {
-    prgcode::PrintTypedNumber(C);
+    PrintEntry();
     EndOfEditing();
     if (bPrgRun) {
         // Inside a run: the run timer's stop step ends it and tapes the stop.
@@ -19,7 +19,7 @@ void Calculator::Key31() {
 }
 
 void Calculator::Key32() {
-    prgcode::PrintTypedNumber(C);
+    PrintEntry();
     DisplayPrg();
     if (prgLine >= G.maxlistsize || PrgLst[prgLine].empty()) prgLine = 0;
 }
@@ -31,11 +31,11 @@ void Calculator::Key4331() {
     }
     bPause = true;
     EndOfEditing();
-    Print("[ PSE ] ", M.Display(Stk[1]));
+    PrintX("[ PSE ] ");
 }
 
 void Calculator::Key4332() {
-    prgcode::PrintTypedNumber(C);
+    PrintEntry();
     prgLine = prgLine > 0 ? prgLine - 1 : -1;
     if (prgLine < 0) {
         prgLine = 0;
@@ -53,7 +53,7 @@ void Calculator::Key4332() {
 }
 
 void Calculator::Key4333() {
-    prgcode::PrintTypedNumber(C);
+    PrintEntry();
     const int line = prgcode::LineNumber(parVal);
     EndOfEditing();
     if (line == 0) bPrgRun = false;

@@ -4,8 +4,6 @@
 #include <charconv>
 #include <string>
 
-#include "engine/Core.h"
-
 namespace k7q::prgcode {
 
 std::vector<std::string> Split(const std::string& code) {
@@ -81,10 +79,6 @@ std::string ThreeDigits(long long n) {
     std::string digits = std::to_string(n < 0 ? -n : n);
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
     return n < 0 ? "-" + digits : digits;
-}
-
-void PrintTypedNumber(Core& core) {
-    if (core.Globals.bPrint && core.Calc.bEdit) core.Calc.Print("", core.Methods.Display(core.Calc.Stk[1]));
 }
 
 }  // namespace k7q::prgcode

@@ -4,8 +4,6 @@
 
 namespace k7q {
 
-class Core;
-
 // Helpers over the program-code text ("43|33|012"). Program lines may come
 // from files in any shape, so none of these assumes a well-formed code.
 namespace prgcode {
@@ -30,9 +28,6 @@ std::size_t CharCount(const std::string& text);
 
 // n with at least three digits ("007", "1000").
 std::string ThreeDigits(long long n);
-
-// Tape line of the number being typed: empty key text, X as shown.
-void PrintTypedNumber(Core& core);
 
 }  // namespace prgcode
 }  // namespace k7q

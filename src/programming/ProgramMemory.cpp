@@ -40,7 +40,7 @@ void Calculator::Key4231() {
         bPrgMode = false;
         EndOfEditing();
         prgLine = 0;
-        Print("[ P/R ] -> PRGM OFF", M.Display(Stk[1]));
+        PrintX("[ P/R ] -> PRGM OFF");
     }
 }
 
@@ -64,7 +64,7 @@ void Calculator::Key4233() {
 }
 
 void Calculator::Key439() {
-    prgcode::PrintTypedNumber(C);
+    PrintEntry();
     EndOfEditing();
     long long freeLines = 0;
     for (const auto& line : PrgLst)
@@ -78,7 +78,7 @@ void Calculator::Key439() {
 void Calculator::Key433348() {
     prgLine = prgcode::LineNumber(parVal);
     EndOfEditing();
-    Print("[ GTO ] " + prgcode::ThreeDigits(prgLine), M.Display(Stk[1]));
+    PrintX("[ GTO ] " + prgcode::ThreeDigits(prgLine));
 }
 
 }  // namespace k7q

@@ -4,13 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine_fixture.h"
+#include "common/CoreFixture.h"
 
 using namespace k7q;
+using k7q::testing::CoreFixture;
 
 namespace {
 
-struct DisplayLine : EngineTest {
+struct DisplayLine : CoreFixture {
 };
 
 std::string B(int n) { return std::string(n, ' '); }
@@ -53,11 +54,11 @@ TEST_F(DisplayLine, NumberLineOfX) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        set.fixMode = c.mode;
-        set.nDecs = c.decs;
-        set.nDigits = c.digits;
-        set.decSep = c.decSep;
-        set.thSep = std::string(c.decSep) == "," ? "." : ",";
+        S.fixMode = c.mode;
+        S.nDecs = c.decs;
+        S.nDigits = c.digits;
+        S.decSep = c.decSep;
+        S.thSep = std::string(c.decSep) == "," ? "." : ",";
         calc.Stk[1] = c.x;
         calc.DisplayX();
         EXPECT_EQ(calc.dspLine, c.line);
@@ -99,8 +100,8 @@ TEST_F(DisplayLine, FixDigitSetsDecimalsAndPrints) {
     calc.LastFn = "42";
     calc.parVal = "4";
     calc.Key4209();
-    EXPECT_EQ(set.nDecs, 4);
-    EXPECT_EQ(set.fixMode, "FIX");
+    EXPECT_EQ(S.nDecs, 4);
+    EXPECT_EQ(S.fixMode, "FIX");
     EXPECT_EQ(calc.LastFn, "");
     EXPECT_EQ(calc.parVal, "");
     EXPECT_EQ(calc.dspLine, " 2.5000" + B(5));
@@ -124,12 +125,12 @@ TEST_F(DisplayLine, SciSetsSixDecimalsForALaterFix) {
     calc.parVal = "7";
     calc.Key4209();
     calc.Key4248();
-    EXPECT_EQ(set.nDecs, 6);
-    EXPECT_EQ(set.fixMode, "SCI");
+    EXPECT_EQ(S.nDecs, 6);
+    EXPECT_EQ(S.fixMode, "SCI");
     EXPECT_EQ(calc.dspLine, " 1.234568+03");
     ASSERT_EQ(out.tape.size(), 2u);
     EXPECT_EQ(out.tape[1], (std::pair<std::string, std::string>{"[ FIX ] SCI", " 1.234568E+03"}));
-    set.fixMode = "FIX";
+    S.fixMode = "FIX";
     calc.DisplayX();
     EXPECT_EQ(calc.dspLine, " 1,234.567800" + B(0));
 }
@@ -159,7 +160,7 @@ TEST_F(DisplayLine, PrefixShowsTheMantissaDigits) {
     core.Globals.bPrint = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        set.nDigits = c.digits;
+        S.nDigits = c.digits;
         calc.Stk[1] = c.x;
         calc.Key4236();
         EXPECT_EQ(calc.dspLine, c.line);

@@ -4,13 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine_fixture.h"
+#include "common/CoreFixture.h"
 
 using namespace k7q;
+using k7q::testing::CoreFixture;
 
 namespace {
 
-struct Entry : EngineTest {
+struct Entry : CoreFixture {
     // Digits, "." point, "E" EEX, "C" CHS, "D" delete.
     void type(const std::string& keys) {
         for (char k : keys) {

@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Core.h"
+#include "common/CoreFixture.h"
 
 using namespace k7q;
 
 namespace {
 
-struct FormatFixture : ::testing::Test {
-    Outside out;
-    Core core{out};
-    Settings_Vars& S = core.Settings;
-    Global_Methods& M = core.Methods;
+struct FormatFixture : k7q::testing::CoreFixture {
     void SetUp() override { S.InitSettings(); }
 };
 

@@ -1,41 +1,16 @@
 #pragma once
-#include <gtest/gtest.h>
-
 #include <map>
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "engine/Core.h"
+#include "common/CoreFixture.h"
 
 namespace k7q::testing {
-
-// Records what the engine hands to the world outside.
-struct TapeOutside : Outside {
-    std::vector<std::pair<std::string, std::string>> tape;
-    std::vector<int> sounds;
-    void PrintKey(const std::string& keyText, const std::string& valueText) override {
-        tape.emplace_back(keyText, valueText);
-    }
-    void PlaySound(int index) override { sounds.push_back(index); }
-};
 
 // A fresh calculator driven key by key, the way the dispatcher calls the
 // routines. Press takes blank-separated keys: numbers are typed digit by
 // digit; CHS, + - x / ^ %T D% % RDN XY CLX ENTER = LSTX f g RPN ALG ( ).
-struct KeysFixture : ::testing::Test {
-    TapeOutside out;
-    Core core{out};
-    Calculator& calc = core.Calc;
-    Global_Variables& G = core.Globals;
-
-    void SetUp() override {
-        core.Settings.InitSettings();
-        calc.InitMemory();
-        calc.EndOfEditing();
-    }
-
+struct KeysFixture : CoreFixture {
     void Press(const std::string& keys) {
         std::istringstream in(keys);
         std::string k;

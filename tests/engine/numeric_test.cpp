@@ -4,17 +4,13 @@
 #include <limits>
 #include <string>
 
-#include "engine/Core.h"
+#include "common/CoreFixture.h"
 
 using namespace k7q;
 
 namespace {
 
-struct NumericFixture : ::testing::Test {
-    Outside out;
-    Core core{out};
-    Global_Variables& G = core.Globals;
-    Global_Methods& M = core.Methods;
+struct NumericFixture : k7q::testing::CoreFixture {
     void SetUp() override {
         core.Settings.InitSettings();
         G.bError = false;

@@ -5,15 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine_fixture.h"
+#include "common/CoreFixture.h"
 
 using namespace k7q;
+using k7q::testing::CoreFixture;
 
 namespace {
 
-struct Undo : EngineTest {
+struct Undo : CoreFixture {
     void SetUp() override {
-        EngineTest::SetUp();
+        CoreFixture::SetUp();
         core.Globals.bPrint = true;
     }
     void type(const std::string& digits) {

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "programming/RecordingOutside.h"
+#include "common/CoreFixture.h"
 
 using namespace k7q;
-using k7q::testing::ProgramFixture;
+using k7q::testing::CoreFixture;
 
 namespace {
-struct RunTimersTest : ::testing::Test, ProgramFixture {
+struct RunTimersTest : CoreFixture {
     CalcContainer& face = core.Face;
-    RunTimersTest() { G.bPrint = true; }
+    void SetUp() override {
+        CoreFixture::SetUp();
+        G.bPrint = true;
+    }
     // R/S from the keyboard at line 001.
     void Start() {
         calc.prgLine = 1;

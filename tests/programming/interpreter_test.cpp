@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "programming/RecordingOutside.h"
+#include "common/CoreFixture.h"
 
 using namespace k7q;
-using k7q::testing::ProgramFixture;
+using k7q::testing::CoreFixture;
 
 namespace {
-struct InterpreterTest : ::testing::Test, ProgramFixture {
+struct InterpreterTest : CoreFixture {
     // Runs the line at `line` once and returns where the pointer went.
     int Step(const std::string& code, int line = 1) {
         calc.PrgLst[line] = code;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "programming/RecordingOutside.h"
+#include "common/CoreFixture.h"
 
 using namespace k7q;
-using k7q::testing::ProgramFixture;
+using k7q::testing::CoreFixture;
 
 namespace {
-struct DisplayPrgTest : ::testing::Test, ProgramFixture {};
+struct DisplayPrgTest : CoreFixture {};
 }  // namespace
 
 TEST_F(DisplayPrgTest, LaysCodesOutInColumns) {

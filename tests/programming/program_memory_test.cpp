@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "programming/RecordingOutside.h"
+#include "common/CoreFixture.h"
 
 using namespace k7q;
-using k7q::testing::ProgramFixture;
+using k7q::testing::CoreFixture;
 
 namespace {
-struct ProgramMemoryTest : ::testing::Test, ProgramFixture {
-    ProgramMemoryTest() { calc.bPrgMode = true; }
+struct ProgramMemoryTest : CoreFixture {
+    void SetUp() override {
+        CoreFixture::SetUp();
+        calc.bPrgMode = true;
+    }
 };
 }  // namespace
 
