@@ -1,5 +1,4 @@
 // The key press: prologue, prefix state machine, run or record, speech.
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -135,7 +134,7 @@ private:
 
 void Dispatcher::Brightness(int step) {
     SayKey();
-    S.iDspBrth = std::clamp(S.iDspBrth + step, 0, 9);
+    S.iDspBrth = Settings_Vars::kBrightness.Clamp(S.iDspBrth + step);
     G.colorDsp = Global_Variables::DisplayColour(S.iDspBrth);
     C.Out.RepaintBezel();
     calc.LastFn.clear();

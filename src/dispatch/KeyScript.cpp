@@ -1,6 +1,5 @@
 #include "dispatch/KeyScript.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -18,12 +17,6 @@ std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
     return words;
-}
-
-bool ParseInt(const std::string& s, int& v) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    return ec == std::errc() && p == end;
 }
 
 std::string OneLine(std::string s) {
@@ -115,7 +108,7 @@ bool KeyScript::RunKeys(const std::string& line, std::string& error) {
     std::vector<int> indexes;
     for (const std::string& w : words) {
         int code = -1;
-        if (!ParseInt(w, code)) {
+        if (!Calculator::ReadInt(w, code)) {
             const bool numeric = w.find_first_not_of("+-0123456789") == std::string::npos;
             error = (indexes.empty() && !numeric ? "unknown command '" : "unknown key code '") + w + "'";
             return false;
@@ -191,7 +184,7 @@ bool KeyScript::Set(const std::string& name, const std::string& value, std::stri
     for (const Number& n : numbers) {
         if (name != n.name) continue;
         int v = 0;
-        if (!ParseInt(value, v) || !n.range.Holds(v)) {
+        if (!Calculator::ReadInt(value, v) || !n.range.Holds(v)) {
             error = name + " takes a whole number from " + std::to_string(n.range.lo) + " to " +
                     std::to_string(n.range.hi) +
                     ", not '" + value + "'";

@@ -31,7 +31,7 @@ bool Paste(Core& core, std::optional<double> value) {
     if (calc.bEdit) calc.EndOfEditing();
     if (calc.bLift && !calc.ChainBlocksLift()) calc.LiftStack();
     calc.Stk[1] = *value;
-    if (core.Globals.bPrint) calc.Print("Paste", core.Methods.Display(calc.Stk[1]));
+    calc.PrintX("Paste");
     calc.EndOfEditing();
     return true;
 }
