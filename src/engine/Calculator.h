@@ -133,6 +133,8 @@ public:
     void UndoSavePrg(int line);                 // PRG|line|code
     void UndoSaveDel();                         // DEL|editNum
 
+    // ---- Registers, statistics, math and clear keys (src/registers/)
+
     // ---- Keystroke programming (src/programming/)
     void PrgCodeEntry(const std::string& code);  // store a code on the next line
     void ExecuteCommand();                       // run the line at prgLine
@@ -147,6 +149,8 @@ public:
     void Key433348();  // g GTO . nnn
     void Key4231();    // f R/S: P/R
     void Key4233();    // f R↓: CLEAR PRGM
+
+    // ---- Financial keys (src/finance/)
 
 private:
     Core& C;
