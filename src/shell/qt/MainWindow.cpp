@@ -101,7 +101,7 @@ void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
     int index = WR::KeyIndexFor(C.Settings.keyAsciiEquiv, static_cast<int>(text.first()));
     held.insert(KeyId(e), index);
     if (index == WR::kSpeakX) C.Out.Speak(C.Methods.Display(C.Calc.Stk[1]));
-    else if (index == WR::kUnbound) C.Methods.PlaySound(-1);
+    else if (index == WR::kUnbound) C.Methods.PlaySound(k7q::kSoundError);
     else C.Face.kbdDown(index);
 }
 
@@ -112,8 +112,8 @@ void MainWindow::efKeyInput_KeyUp(QKeyEvent* e) {
     if (it == held.end()) return;  // its press worked nothing
     int index = it.value();
     held.erase(it);
-    C.Methods.PlaySound(1);
-    if (index == WR::kUnbound) C.Methods.PlaySound(-1);
+    C.Methods.PlaySound(k7q::kSoundRelease);
+    if (index == WR::kUnbound) C.Methods.PlaySound(k7q::kSoundError);
     else if (index != WR::kSpeakX) C.Face.kbdUp(index);
 }
 

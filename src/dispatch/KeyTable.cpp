@@ -1,0 +1,315 @@
+// The key table: every key sequence that has a routine, once.
+//
+// A row whose routine is not built yet holds kWaiting in its routine column.
+// To build it, write the routine (a Calculator member in its subsystem's
+// folder) and replace kWaiting in its row with &Calculator::KeyNNNN; change
+// nothing else. The keyboard, a program line, the listing, the tape text and
+// the spoken name then all reach it, and tests/dispatch/keytable_test.cpp
+// proves they agree (delete the row from its list of waiting rows there).
+// Two routines serve two rows each: Key44 fills "44" (digit) and "44|10",
+// Key45 fills "45" (digit) and "45|43" (digit).
+#include "dispatch/KeyTable.h"
+
+#include <array>
+#include <unordered_map>
+
+#include "engine/Core.h"
+#include "programming/ProgramCode.h"
+
+namespace k7q {
+
+void Calculator::KeyWaiting() { EndOfEditing(); }
+
+namespace keytable {
+
+namespace {
+
+using C = Calculator;
+constexpr Arg kNone = Arg::None, kDigit = Arg::Digit, kEntry = Arg::Entry, kLine = Arg::Line;
+constexpr Use kAtOnce = Use::AtOnce, kLineOnly = Use::Line;
+
+constexpr Row kRows[] = {
+    // ---- Plain keys
+    {"",   kEntry, nullptr,    "[ # ]",      "#"},
+    {"10", kNone, &C::Key10,   "[ ÷ ]",      "Divide"},
+    {"11", kNone, kWaiting,    "[ n ]",      "Number of periods"},
+    {"12", kNone, kWaiting,    "[ i ]",      "Interest rate"},
+    {"13", kNone, kWaiting,    "[ PV ]",     "Present Value"},
+    {"14", kNone, kWaiting,    "[ PMT ]",    "Payment"},
+    {"15", kNone, kWaiting,    "[ FV ]",     "Future Value"},
+    {"16", kNone, &C::Key16,   "[ CHS ]",    "Change sign"},
+    {"20", kNone, &C::Key20,   "[ x ]",      "Times"},
+    {"21", kNone, &C::Key21,   "[ y^x ]",    "Power"},
+    {"22", kNone, kWaiting,    "[ 1/x ]",    "Reciprocal"},
+    {"23", kNone, &C::Key23,   "[ %T ]",     "Percent of Total"},
+    {"24", kNone, &C::Key24,   "[ ∆% ]",     "Percent Change"},
+    {"25", kNone, &C::Key25,   "[ % ]",      "Percent"},
+    {"26", kNone, &C::Key26,   "[ EXX ]",    "Exponent"},
+    {"30", kNone, &C::Key30,   "[ - ]",      "Minus"},
+    {"31", kNone, &C::Key31,   "[ R/S ]",    "Program Run"},
+    {"32", kNone, &C::Key32,   "",           "Program step Advance", kAtOnce},
+    {"33", kNone, &C::Key33,   "[ R↓ ]",     "Roll down"},
+    {"34", kNone, &C::Key34,   "[ X⇄Y ]",    "Swap X by Y"},
+    {"35", kNone, &C::Key35,   "[ CLX ]",    "Clear display"},
+    {"36", kNone, &C::Key36,   "[ ENTER ]",  "Enter"},
+    {"40", kNone, &C::Key40,   "[ + ]",      "Plus"},
+    {"48", kNone, &C::Key48,   "[ • ]",      "point"},
+    {"49", kNone, kWaiting,    "[ ∑+ ]",     "Sum"},
+
+    // ---- f functions
+    {"42",    kDigit, &C::Key4209, "[ f ] #",             "Set Fix format to # decimals"},
+    {"42|11", kNone, kWaiting,     "[ f ] [ AMORT ]",     "Amort"},
+    {"42|12", kNone, kWaiting,     "[ f ] [ INT ]",       "Simple interest"},
+    {"42|13", kNone, kWaiting,     "[ f ] [ NPV ]",       "Net Present Value"},
+    {"42|14", kNone, kWaiting,     "[ f ] [ RND ]",       "Round"},
+    {"42|15", kNone, kWaiting,     "[ f ] [ IRR ]",       "Internal Rate of Return"},
+    {"42|16", kNone, &C::Key4216,  "[ f ] [ RPN ]",       "Reverse Polish Notation Mode"},
+    {"42|21", kNone, kWaiting,     "[ f ] [ PRICE ]",     "Bond Price"},
+    {"42|22", kNone, kWaiting,     "[ f ] [ YTM ]",       "Bond Yield to Maturity"},
+    {"42|23", kNone, kWaiting,     "[ f ] [ SL ]",        "Straight Line Depreciation"},
+    {"42|24", kNone, kWaiting,     "[ f ] [ SOYD ]",      "Sum of the years digits Depreciation"},
+    {"42|25", kNone, kWaiting,     "[ f ] [ DB ]",        "Declining balance Depreciation"},
+    {"42|26", kNone, &C::Key4226,  "[ f ] [ ALG ]",       "Algebraic Mode"},
+    {"42|31", kNone, &C::Key4231,  "",                    "Program mode", kAtOnce},
+    {"42|32", kNone, kWaiting,     "[ f ] [ clear ∑ ]",   "Clear Statistics"},
+    {"42|33", kNone, &C::Key4233,  "",                    "clear Program", kAtOnce},
+    {"42|34", kNone, kWaiting,     "[ f ] [ clear FIN ]", "clear Financial registers"},
+    {"42|35", kNone, kWaiting,     "[ f ] [ clear REG ]", "clear Registers"},
+    {"42|36", kNone, &C::Key4236,  "",                    "PREFIX", kAtOnce},
+    {"42|48", kNone, &C::Key4248,  "",                    "Set Scientific format"},
+
+    // ---- g functions
+    {"43|0",  kNone, kWaiting,    "[ g ] [ ẍ ]",    "Statistic mean"},
+    {"43|1",  kNone, kWaiting,    "[ g ] [ ẋ,r ]",  "X Estimation"},
+    {"43|2",  kNone, kWaiting,    "[ g ] [ ẏ,r ]",  "Y Estimation"},
+    {"43|3",  kNone, kWaiting,    "[ g ] [ n! ]",   "Factorial"},
+    {"43|4",  kNone, kWaiting,    "[ g ] [ D.MY ]", "Date format, Day point Month year"},
+    {"43|5",  kNone, kWaiting,    "[ g ] [ M.DY ]", "Date format, Month point Day year"},
+    {"43|6",  kNone, kWaiting,    "[ g ] [ ẋ,w ]",  "Weigthed mean"},
+    {"43|7",  kNone, kWaiting,    "[ g ] [ BEG ]",  "Set Begin mode"},
+    {"43|8",  kNone, kWaiting,    "[ g ] [ END ]",  "Set End mode"},
+    {"43|9",  kNone, &C::Key439,  "",               "Memory.", kAtOnce},
+    {"43|10", kNone, &C::Key4310, "",               "Undo", kAtOnce},
+    {"43|11", kNone, kWaiting,    "[ g ] [ 12x ]",  "12 times"},
+    {"43|12", kNone, kWaiting,    "[ g ] [ 12÷ ]",  "12 divide"},
+    {"43|13", kNone, kWaiting,    "[ g ] [ CFo ]",  "Initial Cash Flow"},
+    {"43|14", kNone, kWaiting,    "[ g ] [ CFj ]",  "Cash Flow"},
+    {"43|15", kNone, kWaiting,    "[ g ] [ Nj ]",   "Cash Flow Repetition"},
+    {"43|16", kNone, kWaiting,    "[ g ] [ DATE ]", "Date"},
+    {"43|20", kNone, kWaiting,    "[ g ] [ x² ]",   "Square"},
+    {"43|21", kNone, kWaiting,    "[ g ] [ √x ]",   "Square root"},
+    {"43|22", kNone, kWaiting,    "[ g ] [ eˣ ]",   "Exponential"},
+    {"43|23", kNone, kWaiting,    "[ g ] [ LN ]",   "Natural Logarithm"},
+    {"43|24", kNone, kWaiting,    "[ g ] [ FRAC ]", "Fractional part"},
+    {"43|25", kNone, kWaiting,    "[ g ] [ INTG ]", "Integer part"},
+    {"43|26", kNone, kWaiting,    "[ g ] [ ∆DYS ]", "Number of Days"},
+    {"43|30", kNone, &C::Key4330, "",               "Delete last digit", kAtOnce},
+    {"43|31", kNone, &C::Key4331, "[ g ] [ PSE ]",  "Pause"},
+    {"43|32", kNone, &C::Key4332, "",               "Program step Back", kAtOnce},
+    {"43|33", kLine, &C::Key4333, "[ g ] [ GTO ] #", "Go to"},
+    {"43|33|48", kLine, &C::Key433348, "",          "Go to", kAtOnce},
+    {"43|34", kNone, &C::Key4334, "[ g ] [ X<Y? ]", "X less than Y?"},
+    {"43|35", kNone, &C::Key4335, "[ g ] [ X=0? ]", "X equal 0?"},
+    {"43|36", kNone, &C::Key4336, "[ g ] [ LSTX ]", "", kLineOnly},
+    {"43|40", kNone, &C::Key4340, "[ g ] [ LSTX ]", "Last X"},
+    {"43|44", kNone, &C::Key4344, "[ g ] [ ( ]",    "Open parenthesis", kLineOnly},
+    {"43|45", kNone, &C::Key4345, "[ g ] [ ) ]",    "Close parenthesis", kLineOnly},
+    {"43|48", kNone, kWaiting,    "[ g ] [ s ]",    "Standard deviation"},
+    {"43|49", kNone, kWaiting,    "[ g ] [ ∑- ]",   "Sum minus"},
+
+    // ---- STO
+    {"44",    kDigit, kWaiting, "[ STO ] #",      "#"},
+    {"44|10", kNone,  kWaiting, "[ STO ] 10",     "", kLineOnly},  // Key44, register 10
+    {"44|11", kNone,  kWaiting, "[ STO ] [ n ]",   "Number of periods"},
+    {"44|12", kNone,  kWaiting, "[ STO ] [ i ]",   "Interest rate"},
+    {"44|13", kNone,  kWaiting, "[ STO ] [ PV ]",  "Present Value"},
+    {"44|14", kNone,  kWaiting, "[ STO ] [ PMT ]", "Payment"},
+    {"44|15", kNone,  kWaiting, "[ STO ] [ FV ]",  "Future Value"},
+    {"44|26", kNone,  kWaiting, "[ STO ] [ EXX ]", "Odd Periods toggle"},
+    {"44|48", kDigit, kWaiting, "[ STO ] 1#",      "#"},
+    {"44|10", kDigit, kWaiting, "[ STO ] [ ÷ ] #", "#"},
+    {"44|20", kDigit, kWaiting, "[ STO ] [ x ] #", "#"},
+    {"44|21", kDigit, kWaiting, "[ STO ] [ ^ ] #", "#"},
+    {"44|30", kDigit, kWaiting, "[ STO ] [ - ] #", "#"},
+    {"44|40", kDigit, kWaiting, "[ STO ] [ + ] #", "#"},
+    {"44|10|11", kNone, kWaiting, "[ STO ] [ ÷ ] [ n ]",   "Number of periods"},
+    {"44|10|12", kNone, kWaiting, "[ STO ] [ ÷ ] [ i ]",   "Interest rate"},
+    {"44|10|13", kNone, kWaiting, "[ STO ] [ ÷ ] [ PV ]",  "Present Value"},
+    {"44|10|14", kNone, kWaiting, "[ STO ] [ ÷ ] [ PMT ]", "Payment"},
+    {"44|10|15", kNone, kWaiting, "[ STO ] [ ÷ ] [ FV ]",  "Future Value"},
+    {"44|20|11", kNone, kWaiting, "[ STO ] [ x ] [ n ]",   "Number of periods"},
+    {"44|20|12", kNone, kWaiting, "[ STO ] [ x ] [ i ]",   "Interest rate"},
+    {"44|20|13", kNone, kWaiting, "[ STO ] [ x ] [ PV ]",  "Present Value"},
+    {"44|20|14", kNone, kWaiting, "[ STO ] [ x ] [ PMT ]", "Payment"},
+    {"44|20|15", kNone, kWaiting, "[ STO ] [ x ] [ FV ]",  "Future Value"},
+    {"44|21|11", kNone, kWaiting, "[ STO ] [ ^ ] [ n ]",   "Number of periods"},
+    {"44|21|12", kNone, kWaiting, "[ STO ] [ ^ ] [ i ]",   "Interest rate"},
+    {"44|21|13", kNone, kWaiting, "[ STO ] [ ^ ] [ PV ]",  "Present Value"},
+    {"44|21|14", kNone, kWaiting, "[ STO ] [ ^ ] [ PMT ]", "Payment"},
+    {"44|21|15", kNone, kWaiting, "[ STO ] [ ^ ] [ FV ]",  "Future Value"},
+    {"44|30|11", kNone, kWaiting, "[ STO ] [ - ] [ n ]",   "Number of periods"},
+    {"44|30|12", kNone, kWaiting, "[ STO ] [ - ] [ i ]",   "Interest rate"},
+    {"44|30|13", kNone, kWaiting, "[ STO ] [ - ] [ PV ]",  "Present Value"},
+    {"44|30|14", kNone, kWaiting, "[ STO ] [ - ] [ PMT ]", "Payment"},
+    {"44|30|15", kNone, kWaiting, "[ STO ] [ - ] [ FV ]",  "Future Value"},
+    {"44|40|11", kNone, kWaiting, "[ STO ] [ + ] [ n ]",   "Number of periods"},
+    {"44|40|12", kNone, kWaiting, "[ STO ] [ + ] [ i ]",   "Interest rate"},
+    {"44|40|13", kNone, kWaiting, "[ STO ] [ + ] [ PV ]",  "Present Value"},
+    {"44|40|14", kNone, kWaiting, "[ STO ] [ + ] [ PMT ]", "Payment"},
+    {"44|40|15", kNone, kWaiting, "[ STO ] [ + ] [ FV ]",  "Future Value"},
+
+    // ---- RCL
+    {"45",    kDigit, kWaiting, "[ RCL ] #",       "#"},
+    {"45|11", kNone,  kWaiting, "[ RCL ] [ n ]",   "Number of periods"},
+    {"45|12", kNone,  kWaiting, "[ RCL ] [ i ]",   "Interest rate"},
+    {"45|13", kNone,  kWaiting, "[ RCL ] [ PV ]",  "Present Value"},
+    {"45|14", kNone,  kWaiting, "[ RCL ] [ PMT ]", "Payment"},
+    {"45|15", kNone,  kWaiting, "[ RCL ] [ FV ]",  "Future Value"},
+    {"45|49", kNone,  kWaiting, "[ RCL ] [ ∑+ ]",  "Sum"},
+    {"45|48", kDigit, kWaiting, "[ RCL ] 1#",      "#"},
+    {"45|43", kDigit, kWaiting, "",                "#", kLineOnly},  // Key45: RCL g d stores 45|d
+    {"45|10", kDigit, kWaiting, "[ RCL ] [ ÷ ] #", "#"},
+    {"45|20", kDigit, kWaiting, "[ RCL ] [ x ] #", "#"},
+    {"45|21", kDigit, kWaiting, "[ RCL ] [ ^ ] #", "#"},
+    {"45|30", kDigit, kWaiting, "[ RCL ] [ - ] #", "#"},
+    {"45|40", kDigit, kWaiting, "[ RCL ] [ + ] #", "#"},
+    {"45|10|11", kNone, kWaiting, "[ RCL ] [ ÷ ] [ n ]",   "Number of periods"},
+    {"45|10|12", kNone, kWaiting, "[ RCL ] [ ÷ ] [ i ]",   "Interest rate"},
+    {"45|10|13", kNone, kWaiting, "[ RCL ] [ ÷ ] [ PV ]",  "Present Value"},
+    {"45|10|14", kNone, kWaiting, "[ RCL ] [ ÷ ] [ PMT ]", "Payment"},
+    {"45|10|15", kNone, kWaiting, "[ RCL ] [ ÷ ] [ FV ]",  "Future Value"},
+    {"45|20|11", kNone, kWaiting, "[ RCL ] [ x ] [ n ]",   "Number of periods"},
+    {"45|20|12", kNone, kWaiting, "[ RCL ] [ x ] [ i ]",   "Interest rate"},
+    {"45|20|13", kNone, kWaiting, "[ RCL ] [ x ] [ PV ]",  "Present Value"},
+    {"45|20|14", kNone, kWaiting, "[ RCL ] [ x ] [ PMT ]", "Payment"},
+    {"45|20|15", kNone, kWaiting, "[ RCL ] [ x ] [ FV ]",  "Future Value"},
+    {"45|21|11", kNone, kWaiting, "[ RCL ] [ ^ ] [ n ]",   "Number of periods"},
+    {"45|21|12", kNone, kWaiting, "[ RCL ] [ ^ ] [ i ]",   "Interest rate"},
+    {"45|21|13", kNone, kWaiting, "[ RCL ] [ ^ ] [ PV ]",  "Present Value"},
+    {"45|21|14", kNone, kWaiting, "[ RCL ] [ ^ ] [ PMT ]", "Payment"},
+    {"45|21|15", kNone, kWaiting, "[ RCL ] [ ^ ] [ FV ]",  "Future Value"},
+    {"45|30|11", kNone, kWaiting, "[ RCL ] [ - ] [ n ]",   "Number of periods"},
+    {"45|30|12", kNone, kWaiting, "[ RCL ] [ - ] [ i ]",   "Interest rate"},
+    {"45|30|13", kNone, kWaiting, "[ RCL ] [ - ] [ PV ]",  "Present Value"},
+    {"45|30|14", kNone, kWaiting, "[ RCL ] [ - ] [ PMT ]", "Payment"},
+    {"45|30|15", kNone, kWaiting, "[ RCL ] [ - ] [ FV ]",  "Future Value"},
+    {"45|40|11", kNone, kWaiting, "[ RCL ] [ + ] [ n ]",   "Number of periods"},
+    {"45|40|12", kNone, kWaiting, "[ RCL ] [ + ] [ i ]",   "Interest rate"},
+    {"45|40|13", kNone, kWaiting, "[ RCL ] [ + ] [ PV ]",  "Present Value"},
+    {"45|40|14", kNone, kWaiting, "[ RCL ] [ + ] [ PMT ]", "Payment"},
+    {"45|40|15", kNone, kWaiting, "[ RCL ] [ + ] [ FV ]",  "Future Value"},
+    {"45|43|11", kNone, kWaiting, "[ RCL ] [ g ] [ 12x ]", "Number of periods"},
+    {"45|43|12", kNone, kWaiting, "[ RCL ] [ g ] [ 12÷ ]", "Interest rate"},
+    {"45|43|13", kNone, kWaiting, "[ RCL ] [ g ] [ CFo ]", "Present Value"},
+    {"45|43|14", kNone, kWaiting, "[ RCL ] [ g ] [ CFj ]", "Payment"},
+    {"45|43|15", kNone, kWaiting, "[ RCL ] [ g ] [ Nj ]",  "Future Value"},
+    {"45|43|31", kNone, kWaiting, "[ RCL ] [ g ] [ R/S ]", "Internal rate of return seed"},
+};
+
+std::string Key(std::string_view keys, bool withArg) {
+    std::string k(keys);
+    if (withArg) k += '#';
+    return k;
+}
+
+const std::unordered_map<std::string, const Row*>& Index() {
+    static const auto index = [] {
+        std::unordered_map<std::string, const Row*> m;
+        for (const Row& r : kRows) m.emplace(Key(r.keys, r.arg != Arg::None), &r);
+        return m;
+    }();
+    return index;
+}
+
+bool IsDigitValue(long long v) { return v >= 0 && v <= 9; }
+
+}  // namespace
+
+std::span<const Row> Rows() { return kRows; }
+
+const Row* Find(std::string_view keys, bool withArg) {
+    const auto& index = Index();
+    const auto it = index.find(Key(keys, withArg));
+    return it == index.end() ? nullptr : it->second;
+}
+
+Decoded Decode(const std::string& code) {
+    Decoded d;
+    const std::vector<std::string> f = prgcode::Split(code);
+    if (f.size() == 1) {
+        d.listed = true;
+        const long long v = prgcode::FieldNumber(code);
+        if (IsDigitValue(v)) {
+            d.row = Find("", true);
+            d.arg = code;
+        } else {
+            d.row = Find(std::to_string(v));
+        }
+    } else if (f.size() == 2) {
+        d.listed = f[0] == "42" || f[0] == "43" || f[0] == "44" || f[0] == "45";
+        const long long v = prgcode::FieldNumber(f[1]);
+        d.arg = f[1];
+        d.row = Find(f[0] + "|" + std::to_string(v));
+        if (!d.row && IsDigitValue(v)) d.row = Find(f[0], true);
+    } else if (f.size() == 3) {
+        const std::string prefix =
+            std::to_string(prgcode::FieldNumber(f[0])) + "|" + std::to_string(prgcode::FieldNumber(f[1]));
+        const Row* family = Find(prefix, true);
+        d.listed = family != nullptr;
+        d.arg = f[2];
+        const long long t = prgcode::FieldNumber(f[2]);
+        if (family && family->arg == Arg::Line)
+            d.row = family;
+        else if (const Row* exact = Find(prefix + "|" + std::to_string(t)))
+            d.row = exact;
+        else if (IsDigitValue(t))
+            d.row = family;
+    }
+    return d;
+}
+
+std::string CodeOf(const Row& row, std::string_view arg) {
+    if (row.arg == Arg::Entry) return std::string(arg);
+    std::string code = row.keys;
+    if (row.arg != Arg::None) (code += '|') += arg;
+    return code;
+}
+
+std::string Fill(const char* pattern, std::string_view arg) {
+    std::string s;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '#')
+            s += arg;
+        else
+            s += *p;
+    }
+    return s;
+}
+
+namespace {
+bool IsEnter(const Row& row) { return row.arg == Arg::None && std::string_view(row.keys) == "36"; }
+}  // namespace
+
+std::string ListingText(const Row& row, std::string_view arg, bool alg) {
+    if (alg && IsEnter(row)) return "[ = ]";
+    return Fill(row.text, arg);
+}
+
+std::string Speech(const Row& row, std::string_view arg, bool alg) {
+    if (alg && IsEnter(row)) return "Equal";
+    return Fill(row.speech, arg);
+}
+
+bool Waiting(const Row& row) { return row.arg != Arg::Entry && row.routine == kWaiting; }
+
+void Run(Calculator& calc, const Row& row, const std::string& arg) {
+    if (row.arg == Arg::Entry) {
+        calc.Key0_9(static_cast<int>(prgcode::FieldNumber(arg)));
+        return;
+    }
+    if (row.arg != Arg::None) calc.parVal = arg;
+    (calc.*row.routine)();
+}
+
+}  // namespace keytable
+}  // namespace k7q
