@@ -47,6 +47,9 @@ private:
     bool IsG() const { return L == lastfn::kG; }
     bool IsSto() const { return lastfn::IsSto(L); }
     bool IsRcl() const { return lastfn::IsRcl(L); }
+    bool PrefixPending() const {
+        return IsF() || IsG() || IsSto() || IsRcl() || L.compare(0, 5, lastfn::kGto) == 0;
+    }
     // A STO or RCL state with an operator ("44|10" ... "45|40").
     bool HasOperator() const { return L.size() == 5 && L[2] == '|' && IsOperator(std::atoi(L.c_str() + 3)); }
 
@@ -65,10 +68,15 @@ private:
             calc.KeyWaiting();
             return;
         }
-        if (calc.bPrgMode && row->use == keytable::Use::Stored)
+        if (calc.bPrgMode && row->use == keytable::Use::Stored) {
             calc.PrgCodeEntry(keytable::CodeOf(*row, arg));
-        else
-            keytable::Run(calc, *row, arg);
+            return;
+        }
+        keytable::Run(calc, *row, arg);
+        // A sequence that used up the pending prefix ends the key action even
+        // when its routine stopped short (on an error, say): the next key must
+        // keep its own meaning.
+        if (PrefixPending() && calc.LastFn == L && keys.compare(0, 2, L, 0, 2) == 0) calc.LastFn.clear();
     }
     // The usual branch: speak, then record the code in program mode or run
     // the routine; a sequence that acts at once runs in both modes.
