@@ -158,6 +158,12 @@ public:
 
     // ---- Financial keys (src/finance/)
 
+    // Dates, bonds and depreciation
+    void Key434();   // g 4: D.MY
+    void Key435();   // g 5: M.DY
+    void Key4316();  // g CHS: DATE
+    void Key4326();  // g EEX: ΔDYS
+
 private:
     Core& C;
     Settings_Vars& S;
