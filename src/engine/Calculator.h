@@ -28,7 +28,7 @@ public:
     std::vector<std::string> OpStack;     // pending algebraic tokens
     std::vector<std::string> UndoStack;   // undo log, oldest first
     std::string editNum;
-    std::string dspLine = "0.00";
+    std::string dspLine;
     std::string parVal;
     std::string LastFn;
     std::string lblSeq;
@@ -43,6 +43,9 @@ public:
 
     // ---- Engine state, stack primitives (engine/Calculator.cpp)
     void InitMemory();
+    // InitMemory, then the end of a key action: Edit > Reset Calculator and
+    // every fresh start (Core::Reset).
+    void ResetMemory();
     void LiftStack();
     void DropStack();
     // Prints a tape line when tape printing is on.
@@ -103,6 +106,9 @@ public:
 private:
     // RPN: Y op X into X with the stack dropped; ALG: one chain operator.
     void OperatorKey(int code);
+    // left op right for the RPN keys and the chain alike ("+", "-", "x",
+    // "÷", "^"); a refusal sets the error report under the mode's title.
+    bool Operate(const std::string& op, double left, double right, double& out);
     // %T, Δ% and %: X from X and Y (and the chain's left operand for ALG %).
     void PercentKey(int code);
 
@@ -172,6 +178,12 @@ private:
     void PaymentMode(bool begin);   // g BEG, g END
     bool FlowKeyReady(const char* title, double limit);  // g CFj, g Nj: n as a flow index
 public:
+
+    // Dates, bonds and depreciation
+    void Key434();   // g 4: D.MY
+    void Key435();   // g 5: M.DY
+    void Key4316();  // g CHS: DATE
+    void Key4326();  // g EEX: ΔDYS
 
 private:
     Core& C;

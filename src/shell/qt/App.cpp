@@ -89,8 +89,7 @@ void App::Event_Open() {
     QStringList problems;
     if (!QDir().mkpath(folder)) problems << "The folder \"" + folder + "\" could not be created.";
 
-    core.Settings.InitSettings();
-    core.Calc.InitMemory();
+    core.Reset();
     for (const QString& p : {ReadSettingsFile(), ReadMemoryFile()})
         if (!p.isEmpty()) problems << p;
 
@@ -248,8 +247,7 @@ void App::_mEditPaste_Action() {
 }
 
 void App::_mEditReset_Action() {
-    core.Calc.InitMemory();
-    core.Calc.EndOfEditing();
+    core.Calc.ResetMemory();
     refreshFace();
 }
 
