@@ -32,10 +32,7 @@ std::string Name(const Row& r) {
 // fill its row in src/dispatch/KeyTable.cpp.
 const std::set<std::string> kWaitingRows = {
     // Financial keys
-    "11", "12", "13", "14", "15",
-    "42|11", "42|12", "42|13", "42|15", "42|21", "42|22", "42|23", "42|24", "42|25",
-    "43|7", "43|8", "43|11", "43|12", "43|13", "43|14", "43|15",
-    "45|43|31",
+    "42|21", "42|22", "42|23", "42|24", "42|25", "45|43|31",
 };
 
 std::vector<int> KeysOf(const std::string& code) {
