@@ -53,7 +53,7 @@ TEST(WindowLayout, UserResizeSnapsToTheFaceShape) {
 TEST(WindowLayout, TheWholeWindowFitsTheAvailableArea) {
     // 1920 x 1040 with a 30-pixel menu bar and no frame.
     EXPECT_EQ(FitScale(1920, 1040, 0, 30, false, false), 1010.0 / 1400);
-    EXPECT_EQ(FitScale(1920, 1040, 0, 30, true, false), 1010.0 / 1400);
+    EXPECT_EQ(FitScale(1920, 1040, 0, 30, true, false), 1670.0 / 2400);
     EXPECT_EQ(FitScale(1500, 1040, 0, 30, true, false), 1250.0 / 2400);
     EXPECT_EQ(FitScale(1920, 1040, 0, 30, false, true), 710.0 / 1400);
     EXPECT_EQ(FitScale(1920, 1040, 10, 60, true, true), 680.0 / 1400);
