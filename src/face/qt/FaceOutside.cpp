@@ -13,12 +13,20 @@
 #include "face/qt/SpeechQueue.h"
 
 FaceOutside::FaceOutside() = default;
-FaceOutside::~FaceOutside() = default;
+FaceOutside::~FaceOutside() { shutDown(); }
+
+void FaceOutside::shutDown() {
+    shutDown_ = true;
+    speech_.reset();
+    for (auto& effect : sounds_)
+        if (effect) effect->stop();
+    for (auto& effect : sounds_) effect.reset();
+}
 
 void FaceOutside::attach(CalcFace* face) { face_ = face; }
 
 void FaceOutside::PlaySound(int index) {
-    if (!face_) return;
+    if (!face_ || shutDown_) return;
     const k7q::FaceState::SoundChoice choice = k7q::FaceState::ChooseSound(index, face_->core().Settings);
     if (!choice.play) return;
     auto& effect = sounds_[choice.slot];
@@ -36,6 +44,7 @@ void FaceOutside::PlaySound(int index) {
 }
 
 void FaceOutside::Speak(const std::string& text) {
+    if (shutDown_) return;
     if (!speech_) speech_ = std::make_unique<SpeechQueue>();
     speech_->speak(QString::fromStdString(text));
 }

@@ -20,6 +20,12 @@ public:
     FaceOutside& operator=(const FaceOutside&) = delete;
 
     virtual void attach(CalcFace* face);
+
+    // Ends speech and sound effects for good, in an order the sound server
+    // survives: speech (its engine plays from a thread of its own) first,
+    // then each effect stopped before it is deleted. Nothing plays or
+    // speaks afterwards: a key released during the quit stays silent.
+    void shutDown();
     CalcFace* face() const { return face_; }
 
     void PlaySound(int index) override;
@@ -41,4 +47,5 @@ private:
     std::unique_ptr<QSoundEffect> sounds_[8];
     bool soundLoaded_[8] = {};
     std::unique_ptr<SpeechQueue> speech_;
+    bool shutDown_ = false;
 };

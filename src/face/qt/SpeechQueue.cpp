@@ -1,5 +1,8 @@
 #include "face/qt/SpeechQueue.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTextToSpeech>
 
 namespace {
@@ -18,7 +21,21 @@ SpeechQueue::SpeechQueue(QObject* parent) : QObject(parent) {
     });
 }
 
-SpeechQueue::~SpeechQueue() = default;
+SpeechQueue::~SpeechQueue() {
+    if (!tts_) return;
+    // The engine synthesises and plays from a thread of its own, and neither
+    // deleting nor stopping it in mid-text is safe with a sound server: the
+    // text being spoken is let finish (a word or two; bounded, no user
+    // input handled meanwhile), the waiting ones are dropped.
+    queue_.clear();
+    QElapsedTimer waited;
+    waited.start();
+    while (busy_ && tts_->state() != QTextToSpeech::Error && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    disconnect(tts_, nullptr, this, nullptr);
+    delete tts_;
+    tts_ = nullptr;
+}
 
 void SpeechQueue::speak(const QString& text) {
     if (!tts_ || tts_->state() == QTextToSpeech::Error) return;

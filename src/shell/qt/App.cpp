@@ -55,6 +55,7 @@ App::App() {
 }
 
 App::~App() {
+    out.shutDown();
     if (signalNotifier)
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
     if (!face->parent()) delete face;
@@ -239,6 +240,7 @@ void App::Event_CancelClose() {
 void App::Quit() {
     Event_CancelClose();
     window->hide();
+    out.shutDown();
     QCoreApplication::quit();
 }
 
