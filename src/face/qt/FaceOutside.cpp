@@ -16,11 +16,19 @@ FaceOutside::FaceOutside() = default;
 FaceOutside::~FaceOutside() { shutDown(); }
 
 void FaceOutside::shutDown() {
+    if (shutDown_) return;
     shutDown_ = true;
-    speech_.reset();
+    // The speech engine synthesises and plays from a thread of its own that
+    // may be inside the synthesiser for a while after a stop; deleting the
+    // engine then crashes in the sound server's hands. It is silenced and
+    // left to end with the process (the program ends without tearing down
+    // the sound libraries, see main).
+    if (speech_) {
+        speech_->silence();
+        [[maybe_unused]] SpeechQueue* left = speech_.release();
+    }
     for (auto& effect : sounds_)
         if (effect) effect->stop();
-    for (auto& effect : sounds_) effect.reset();
 }
 
 void FaceOutside::attach(CalcFace* face) { face_ = face; }

@@ -22,9 +22,9 @@ public:
     virtual void attach(CalcFace* face);
 
     // Ends speech and sound effects for good, in an order the sound server
-    // survives: speech (its engine plays from a thread of its own) first,
-    // then each effect stopped before it is deleted. Nothing plays or
-    // speaks afterwards: a key released during the quit stays silent.
+    // survives: speech silenced first (its engine is left to the process's
+    // end), then every effect stopped. Nothing plays or speaks afterwards:
+    // a key released during the quit stays silent.
     void shutDown();
     CalcFace* face() const { return face_; }
 

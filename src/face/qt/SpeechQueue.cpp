@@ -1,8 +1,5 @@
 #include "face/qt/SpeechQueue.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTextToSpeech>
 
 namespace {
@@ -21,20 +18,13 @@ SpeechQueue::SpeechQueue(QObject* parent) : QObject(parent) {
     });
 }
 
-SpeechQueue::~SpeechQueue() {
-    if (!tts_) return;
-    // The engine synthesises and plays from a thread of its own, and neither
-    // deleting nor stopping it in mid-text is safe with a sound server: the
-    // text being spoken is let finish (a word or two; bounded, no user
-    // input handled meanwhile), the waiting ones are dropped.
+SpeechQueue::~SpeechQueue() { silence(); }
+
+void SpeechQueue::silence() {
     queue_.clear();
-    QElapsedTimer waited;
-    waited.start();
-    while (busy_ && tts_->state() != QTextToSpeech::Error && waited.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (!tts_) return;
     disconnect(tts_, nullptr, this, nullptr);
-    delete tts_;
-    tts_ = nullptr;
+    tts_->stop();
 }
 
 void SpeechQueue::speak(const QString& text) {
