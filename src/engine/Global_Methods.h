@@ -38,6 +38,10 @@ public:
     double roundTo(double x, int n);
     double factorial(double x, bool integerOnly);
 
+    // --- Program texts
+    // Nine-character column text of program line n (memory panel).
+    std::string PrgmDisplay(long long n);
+
     // --- Outside services
     void PlaySound(int index);
     void ShowErrorMessage();

@@ -21,6 +21,8 @@
 
 #include "face/DisplayMenu.h"
 #include "face/qt/CalcFace.h"
+#include "panels/qt/MemoryContainer.h"
+#include "panels/qt/TapeContainer.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
 #include "shell/qt/MainMenuBar.h"
@@ -36,6 +38,10 @@ App::App() {
     bar = new MainMenuBar;
     window = std::make_unique<MainWindow>(core, bar);
     face = new CalcFace(core);
+    tape = new TapeContainer(core);
+    mem = new MemoryContainer(core);
+    window->setPanels(tape, mem);
+    connectPanels();
     out.attach(face);
     out.setApp(this);
     window->onClose = [this] { Quit(); };
@@ -103,6 +109,8 @@ void App::Event_Open() {
     core.Calc.DisplayX();
     face->UpdateDisplay();
 
+    tape->Event_Open();
+    mem->Event_Open();
     window->Event_Open(face, window->availableArea());
     window->show();
     window->activateWindow();
@@ -164,6 +172,24 @@ void App::Event_CancelClose() {
     saved = true;
     if (!WriteSettingsFile()) messageBox("Error Saving 'Settings'");
     if (!WriteMemoryFile()) messageBox("Error Saving 'Memory'");
+    // Closing the window closes the panels: the tape keeps its lines.
+    tape->Event_Close();
+    mem->Event_Close();
+}
+
+void App::connectPanels() {
+    QClipboard* clip = QGuiApplication::clipboard();
+    auto setClip = [clip](const QString& t) { clip->setText(t); };
+    tape->report = [this](const QString& t) { messageBox(t); };
+    tape->setMenuCheck = [this](bool on) { bar->mViewTape->setChecked(on); };
+    tape->setClipboard = setClip;
+    mem->setMenuCheck = [this](bool on) { bar->mViewMem->setChecked(on); };
+    mem->setClipboard = setClip;
+    mem->clipboardText = [this] { return clipboardText(); };
+    mem->focusKeys = [this] { window->efKeyInput->setFocus(); };
+    connect(&face->runTimer(), &QTimer::timeout, mem, [this] {
+        if (core.Globals.bWinMem) mem->followProgramLine();
+    });
 }
 
 void App::Quit() {

@@ -21,67 +21,13 @@
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
 #include "shell/qt/WAbout.h"
+#include "common/AppFixture.h"
 
 namespace {
 
-void EnsureQApp() {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
+using k7q::testing::EnsureQApp;
 
-// A fresh application over an empty data folder; message boxes are recorded.
-struct Shell : ::testing::Test {
-    std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<App> app;
-    QStringList boxes;
-
-    void SetUp() override {
-        EnsureQApp();
-        home = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", home->path().toLocal8Bit());
-    }
-    void TearDown() override { app.reset(); }
-
-    QString folder() const { return home->path() + "/VantrelSoftware/Vantrel-K7Q Corvane"; }
-    void writeFile(const char* name, const QByteArray& text) {
-        QDir().mkpath(folder());
-        QFile f(folder() + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    QByteArray readFile(const char* name) {
-        QFile f(folder() + "/" + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void start() {
-        app.reset();
-        boxes.clear();
-        app = std::make_unique<App>();
-        app->messageBox = [this](const QString& t) { boxes << t; };
-        app->Event_Open();
-        QCoreApplication::processEvents();
-    }
-    k7q::Core& core() { return app->core; }
-    KeyField* keys() { return app->window->efKeyInput; }
-    void send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text, bool autoRep = false) {
-        QKeyEvent e(type, key, mods, text, autoRep);
-        QApplication::sendEvent(keys(), &e);
-    }
-    void typeKey(int key, const QString& text) {
-        send(QEvent::KeyPress, key, Qt::NoModifier, text);
-        send(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    }
-    // Types a text on the PC keyboard, one press and release a character.
-    void type(const QString& text) {
-        for (QChar c : text) typeKey(c == '\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode()), QString(c));
-    }
-    QSize contentSize() {
-        QCoreApplication::processEvents();
-        return app->window->content->size();
-    }
-};
+struct Shell : k7q::testing::AppFixture {};
 
 } // namespace
 
@@ -246,9 +192,10 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     EXPECT_TRUE(bar->mEditCopy->isEnabled());
     EXPECT_TRUE(bar->mEditPaste->isEnabled());
     EXPECT_TRUE(bar->mEditUndo->isEnabled());
-    // Memory files, the settings dialog and the panels are not built yet.
-    for (QAction* a : {bar->mFileLoad, bar->mFileSave, bar->mFileSettings, bar->mViewTape, bar->mViewMem})
+    // Memory files and the settings dialog are not built yet.
+    for (QAction* a : {bar->mFileLoad, bar->mFileSave, bar->mFileSettings})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {bar->mViewTape, bar->mViewMem}) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     QGuiApplication::clipboard()->clear();
     app->EnableMenuItems();
     EXPECT_FALSE(bar->mEditPaste->isEnabled());
