@@ -407,7 +407,7 @@ TEST_F(Shell, AFailedSaveKeepsThePreviousFilesAndSaysWhy) {
     EXPECT_TRUE(boxes[1].startsWith("Error Saving 'Memory'"));
     EXPECT_TRUE(boxes[1].contains(folder() + "/Memory.txt"));
     for (const QString& b : boxes) EXPECT_TRUE(b.contains("File too large", Qt::CaseInsensitive)) << b.toStdString();
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"Memory.txt", "Settings.txt"}));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"Memory.txt", "PaperData.txt", "Settings.txt"}));
 }
 
 TEST_F(Shell, AQuitBySignalNeverWaitsForAPerson) {
