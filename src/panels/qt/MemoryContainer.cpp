@@ -202,7 +202,8 @@ void MemoryContainer::cellClick(List which, int row) {
     if (chosen.startsWith("Pa") && clipboardText) pasted = CalcFace::PastedNumber(clipboardText());
     const MC::Outcome out = MC::Run(C, which, row, chosen.toStdString(), pasted);
     if (out.clipboard && setClipboard) setClipboard(QString::fromStdString(*out.clipboard));
+    // Loading ends the key action itself, unless the file failed.
     if (out.loadFile && loadFile) loadFile();
     if (out.saveFile && saveFile) saveFile(which);
-    if (out.done || out.loadFile || out.saveFile) MC::Close(C);
+    if (out.done || out.saveFile) MC::Close(C);
 }

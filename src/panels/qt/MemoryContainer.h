@@ -50,8 +50,9 @@ public:
     int selectedRow(List which) const { return selected[which]; }
 
     // What the window provides. popup shows a menu at a screen position and
-    // returns the chosen text, empty when dismissed; loadFile and saveFile
-    // stay empty until memory files exist, and their items are then disabled.
+    // returns the chosen text, empty when dismissed. loadFile opens a memory
+    // file and ends the key action itself; saveFile opens the save dialog
+    // with the list's section ticked. Without them their items are disabled.
     std::function<void()> focusKeys;
     std::function<void(bool)> setMenuCheck;
     std::function<QString()> clipboardText;

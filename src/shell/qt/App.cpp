@@ -26,6 +26,8 @@
 
 #include "face/DisplayMenu.h"
 #include "face/qt/CalcFace.h"
+#include "memfiles/qt/File_Actions.h"
+#include "memfiles/qt/WFileData.h"
 #include "panels/qt/MemoryContainer.h"
 #include "panels/qt/TapeContainer.h"
 #include "shell/SavedState.h"
@@ -67,6 +69,8 @@ App::~App() {
 void App::attachCommands() {
     auto on = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, fn); };
     on(bar->mFileAbout, &App::_mFileAbout_Action);
+    on(bar->mFileLoad, &App::_mFileLoad_Action);
+    on(bar->mFileSave, &App::_mFileSave_Action);
     on(bar->mFileQuit, &App::Quit);
     on(bar->mEditUndo, &App::_mEditUndo_Action);
     on(bar->mEditCopy, &App::_mEditCopy_Action);
@@ -80,7 +84,7 @@ void App::attachCommands() {
     on(bar->mViewFull, &App::_mViewFull_Action);
     on(bar->mViewPlus5, &App::_mViewPlus5_Action);
     on(bar->mViewMinus5, &App::_mViewMinus5_Action);
-    // Memory files and the settings dialog come with their own subsystems.
+    // The settings dialog comes with its own subsystem.
     for (QMenu* m : {bar->MenuFile, bar->MenuEdit, bar->MenuView})
         connect(m, &QMenu::aboutToShow, this, [this] { EnableMenuItems(); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
@@ -256,6 +260,19 @@ void App::connectPanels() {
     mem->setClipboard = setClip;
     mem->clipboardText = [this] { return clipboardText(); };
     mem->focusKeys = [this] { window->efKeyInput->setFocus(); };
+    // Load File... and Save File...: the memory-file commands, the save
+    // dialog with only the list's own section ticked.
+    mem->loadFile = [this] { File_Actions::MemoryLoad(window.get(), core); };
+    mem->saveFile = [this](MemoryContainer::List list) {
+        k7q::MemoryFile::Sections only{false, false, false, false, false};
+        switch (list) {
+            case MemoryContainer::List::Stk: only.Stk = true; break;
+            case MemoryContainer::List::Fin: only.Fin = true; break;
+            case MemoryContainer::List::Reg: only.Regs = true; break;
+            case MemoryContainer::List::Prg: only.Prgm = true; break;
+        }
+        WFileData::Open(window.get(), core, only);
+    };
     connect(&face->runTimer(), &QTimer::timeout, mem, [this] {
         if (core.Globals.bWinMem) mem->followProgramLine();
     });
@@ -302,8 +319,8 @@ void App::EnableMenuItems(bool askClipboard) {
         clipboardHasText = !clipboardText().isEmpty();
         clipboardStale = false;
     }
-    bar->mFileLoad->setEnabled(false);      // memory files: not built yet
-    bar->mFileSave->setEnabled(false);
+    bar->mFileLoad->setEnabled(on);
+    bar->mFileSave->setEnabled(on);
     bar->mFileSettings->setEnabled(false);  // settings dialog: not built yet
     bar->mEditUndo->setEnabled(on && core.Calc.bUndo);
     bar->mEditCopy->setEnabled(on);
@@ -324,6 +341,15 @@ void App::_mFileAbout_Action() {
     about->playSound = [this](int i) { core.Methods.PlaySound(i); };
     about->openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     about->show();
+}
+
+void App::_mFileLoad_Action() {
+    if (!core.Globals.bOFF) File_Actions::MemoryLoad(window.get(), core);
+}
+
+// Number entry goes on: a number being typed is saved as X holds it.
+void App::_mFileSave_Action() {
+    if (!core.Globals.bOFF) WFileData::Open(window.get(), core, {});
 }
 
 void App::_mEditUndo_Action() {

@@ -63,6 +63,8 @@ public:
 
     // Menu commands.
     void _mFileAbout_Action();
+    void _mFileLoad_Action();
+    void _mFileSave_Action();
     void _mEditUndo_Action();
     void _mEditCopy_Action();
     void _mEditPaste_Action();

@@ -21,6 +21,9 @@
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
 #include "common/AppFixture.h"
+#include "memfiles/qt/File_Actions.h"
+#include "memfiles/qt/WFileData.h"
+#include <QCheckBox>
 
 namespace {
 
@@ -213,7 +216,7 @@ TEST_F(Panels, MemoryListClicksOpenTheirMenusOnTheRow) {
     QString answer;
     mem()->popup = [&](const QStringList& items, const QStringList& disabled, QPoint) {
         shown = items;
-        EXPECT_TRUE(disabled.contains("Load File..."));  // until memory files exist
+        EXPECT_TRUE(disabled.isEmpty());
         return answer;
     };
     core().Calc.StoReg[4] = 8;
@@ -256,6 +259,34 @@ TEST_F(Panels, MemoryListClicksOpenTheirMenusOnTheRow) {
     shown.clear();
     mem()->lbPrg_CellClick(3);  // the current line: nothing
     EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(Panels, FileItemsOpenTheMemoryFileCommands) {
+    start(false, true, false);
+    QString answer = "Save File...";
+    mem()->popup = [&](const QStringList&, const QStringList&, QPoint) { return answer; };
+    core().Calc.Key0_9(4);
+    mem()->lbFin_CellClick(1);
+    WFileData* dialog = app->window->findChild<WFileData*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->cbFin->isChecked());
+    for (QCheckBox* b : {dialog->cbStk, dialog->cbRegs, dialog->cbPrgm, dialog->cbPref}) EXPECT_FALSE(b->isChecked());
+    EXPECT_FALSE(core().Calc.bEdit);  // the closing step runs once the dialog is up
+    dialog->buCancel_Action();
+
+    // Load File... asks for a file; a cancelled choice changes nothing.
+    const auto choose = File_Actions::chooseOpenFile;
+    int asked = 0;
+    File_Actions::chooseOpenFile = [&](QWidget*) {
+        ++asked;
+        return QString();
+    };
+    answer = "Load File...";
+    core().Calc.Stk[3] = 6;
+    mem()->lbStk_CellClick(0);
+    File_Actions::chooseOpenFile = choose;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(core().Calc.Stk[3], 6);
 }
 
 // A face picture in three coloured slices shows where each lands.

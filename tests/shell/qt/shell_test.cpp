@@ -198,8 +198,10 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     EXPECT_TRUE(bar->mEditCopy->isEnabled());
     EXPECT_TRUE(bar->mEditPaste->isEnabled());
     EXPECT_TRUE(bar->mEditUndo->isEnabled());
-    // Memory files and the settings dialog are not built yet.
-    for (QAction* a : {bar->mFileLoad, bar->mFileSave, bar->mFileSettings})
+    EXPECT_TRUE(bar->mFileLoad->isEnabled());
+    EXPECT_TRUE(bar->mFileSave->isEnabled());
+    // The settings dialog is not built yet.
+    for (QAction* a : {bar->mFileSettings})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {bar->mViewTape, bar->mViewMem}) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     QGuiApplication::clipboard()->clear();
@@ -220,7 +222,7 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     app->clipboardText = [&] { ++asked; return QString(); };
     core().Globals.bOFF = true;
     app->EnableMenuItems();
-    for (QAction* a : {bar->mEditUndo, bar->mEditCopy, bar->mEditPaste})
+    for (QAction* a : {bar->mEditUndo, bar->mEditCopy, bar->mEditPaste, bar->mFileLoad, bar->mFileSave})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {bar->mFileAbout, bar->mFileQuit, bar->mEditReset, bar->mViewSmall, bar->mViewFull})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
