@@ -27,6 +27,7 @@ struct AppFixture : ::testing::Test {
     std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<App> app;
     QStringList boxes;
+    QRect screen{0, 0, 1920, 1040};  // the available area the window sees
 
     void SetUp() override {
         EnsureQApp();
@@ -51,6 +52,7 @@ struct AppFixture : ::testing::Test {
         boxes.clear();
         app = std::make_unique<App>();
         app->messageBox = [this](const QString& t) { boxes << t; };
+        app->window->screenArea = [this] { return screen; };
         app->Event_Open();
         QCoreApplication::processEvents();
     }
@@ -73,6 +75,5 @@ struct AppFixture : ::testing::Test {
         return app->window->content->size();
     }
 };
-
 
 } // namespace k7q::testing
