@@ -2,6 +2,8 @@
 # Set-up, build, start and test on Debian.
 #   bash corvane.sh start   build and start the calculator
 #   bash corvane.sh test    build everything and run every test
+#   bash corvane.sh sanitize the core's tests and 100,000 random keys under ASan and UBSan
+#   bash corvane.sh clang   build the core with clang
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -68,11 +70,17 @@ case "${1:-}" in
         install_missing
         build
         (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
-        clang_core
+        ;;
+    sanitize)
+        install_missing
         sanitized
         ;;
+    clang)
+        install_missing
+        clang_core
+        ;;
     *)
-        echo "usage: bash corvane.sh start|test" >&2
+        echo "usage: bash corvane.sh start|test|sanitize|clang" >&2
         exit 2
         ;;
 esac
