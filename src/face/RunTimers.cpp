@@ -49,6 +49,8 @@ void FastLoop(Core& c) {
         if ((c.Globals.bError || LineOutOfRange(k)) && k.bPrgRun) k.Key31();
         if (n % kLinesPerClockRead == 0 && std::chrono::steady_clock::now() >= deadline) break;
     }
+    // Between slices the display line holds X again, as after any key.
+    if (k.bPrgRun && !k.bEdit && !k.bPrgMode) k.DisplayX();
 }
 
 }  // namespace
