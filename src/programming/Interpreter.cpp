@@ -30,21 +30,6 @@ bool MovesLine(const keytable::Row& row) {
            row.routine == &Calculator::Key4335;
 }
 
-// A row a program line may run; a GTO line must name a line 000-999, or it
-// would run itself again forever.
-// Every field must hold a number: a text such as "abc" or "43|" (from a
-// file) would otherwise read as 0 and run some key nobody stored.
-bool Runnable(const std::string& code, const keytable::Decoded& d) {
-    if (!d.row || d.row->use == keytable::Use::AtOnce) return false;
-    for (const std::string& field : prgcode::Split(code))
-        if (!prgcode::HasNumber(field)) return false;
-    if (d.row->arg == keytable::Arg::Line) {
-        const int line = prgcode::LineNumber(d.arg);
-        return line >= 0 && line <= 999;
-    }
-    return true;
-}
-
 }  // namespace
 
 void Calculator::ExecuteCommand() {
@@ -60,7 +45,7 @@ void Calculator::ExecuteCommand() {
     if (!l.known || l.code != PrgLst[line]) {
         l.code = PrgLst[line];
         l.decoded = keytable::Decode(l.code);
-        l.runnable = Runnable(l.code, l.decoded);
+        l.runnable = keytable::Runnable(l.decoded);
         l.movesLine = l.runnable && MovesLine(*l.decoded.row);
         l.handsArg = l.code.find('|') != std::string::npos;
         l.known = true;
