@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, start and test on Debian.
 #   bash corvane.sh start   build and start the calculator
-#   bash corvane.sh test    build everything and run every test
+#   bash corvane.sh test    build everything and run every test, then the two below
 #   bash corvane.sh sanitize the core's tests and 100,000 random keys under ASan and UBSan
 #   bash corvane.sh clang   build the core with clang
 set -euo pipefail
@@ -70,6 +70,8 @@ case "${1:-}" in
         install_missing
         build
         (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+        clang_core
+        sanitized
         ;;
     sanitize)
         install_missing
