@@ -21,6 +21,7 @@
 
 #include "face/DisplayMenu.h"
 #include "face/qt/CalcFace.h"
+#include "settings/qt/SettingsWindow.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
 #include "shell/qt/MainMenuBar.h"
@@ -56,6 +57,7 @@ App::~App() {
 void App::attachCommands() {
     auto on = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, fn); };
     on(bar->mFileAbout, &App::_mFileAbout_Action);
+    on(bar->mFileSettings, &App::_mFileSettings_Action);
     on(bar->mFileQuit, &App::Quit);
     on(bar->mEditUndo, &App::_mEditUndo_Action);
     on(bar->mEditCopy, &App::_mEditCopy_Action);
@@ -69,7 +71,7 @@ void App::attachCommands() {
     on(bar->mViewFull, &App::_mViewFull_Action);
     on(bar->mViewPlus5, &App::_mViewPlus5_Action);
     on(bar->mViewMinus5, &App::_mViewMinus5_Action);
-    // Memory files and the settings dialog come with their own subsystems.
+    // Memory files come with their own subsystem.
     for (QMenu* m : {bar->MenuFile, bar->MenuEdit, bar->MenuView})
         connect(m, &QMenu::aboutToShow, this, [this] { EnableMenuItems(); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
@@ -208,7 +210,7 @@ void App::EnableMenuItems(bool askClipboard) {
     }
     bar->mFileLoad->setEnabled(false);      // memory files: not built yet
     bar->mFileSave->setEnabled(false);
-    bar->mFileSettings->setEnabled(false);  // settings dialog: not built yet
+    bar->mFileSettings->setEnabled(on);
     bar->mEditUndo->setEnabled(on && core.Calc.bUndo);
     bar->mEditCopy->setEnabled(on);
     bar->mEditPaste->setEnabled(on && clipboardHasText);
@@ -229,6 +231,15 @@ void App::_mFileAbout_Action() {
     about->openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     about->show();
 }
+
+void App::_mFileSettings_Action() {
+    if (core.Globals.bOFF) return;
+    core.Calc.EndOfEditing();
+    refreshFace();
+    ShowSettings();
+}
+
+void App::ShowSettings() { SettingsWindow::Show(core, window.get()); }
 
 void App::_mEditUndo_Action() {
     if (core.Globals.bOFF || !core.Calc.bUndo) return;

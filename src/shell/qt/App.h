@@ -59,6 +59,9 @@ public:
 
     // Menu commands.
     void _mFileAbout_Action();
+    void _mFileSettings_Action();
+    // Shows the settings dialog (File > Settings... and g ON).
+    void ShowSettings();
     void _mEditUndo_Action();
     void _mEditCopy_Action();
     void _mEditPaste_Action();

@@ -246,8 +246,9 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     EXPECT_TRUE(bar->mEditCopy->isEnabled());
     EXPECT_TRUE(bar->mEditPaste->isEnabled());
     EXPECT_TRUE(bar->mEditUndo->isEnabled());
-    // Memory files, the settings dialog and the panels are not built yet.
-    for (QAction* a : {bar->mFileLoad, bar->mFileSave, bar->mFileSettings, bar->mViewTape, bar->mViewMem})
+    EXPECT_TRUE(bar->mFileSettings->isEnabled());
+    // Memory files and the panels are not built yet.
+    for (QAction* a : {bar->mFileLoad, bar->mFileSave, bar->mViewTape, bar->mViewMem})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     QGuiApplication::clipboard()->clear();
     app->EnableMenuItems();
