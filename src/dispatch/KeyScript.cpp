@@ -28,26 +28,9 @@ std::string OneLine(std::string s) {
 }  // namespace
 
 void KeyScript::Reset() {
-    Calculator& calc = C.Calc;
-    Global_Variables& G = C.Globals;
-    C.Settings.InitSettings();
-    C.Settings.bTrace = false;
-    G.bOFF = false;
-    G.bError = false;
-    G.errTitle.clear();
-    G.errMsg.clear();
-    G.buUpEvent = false;
-    G.bPrint = tapeOn;
+    C.Reset();
+    C.Globals.bPrint = tapeOn;
     running = false;
-    G.colorDsp = Global_Variables::DisplayColour(C.Settings.iDspBrth);
-    calc.LastFn.clear();
-    calc.lblSeq.clear();
-    calc.bPrgMode = false;
-    calc.bPrgRun = false;
-    calc.bPause = false;
-    C.Face.down.fill(false);
-    calc.InitMemory();
-    calc.EndOfEditing();
 }
 
 std::string KeyScript::StateLine() const {

@@ -17,14 +17,6 @@ bool IsOperatorMarker(const std::string& lastFn) {
     return lastFn == "10" || lastFn == "20" || lastFn == "21" || lastFn == "30" || lastFn == "40";
 }
 
-const char* ChainTitle(const std::string& op) {
-    if (op == "÷") return "ERROR: Division Operation";
-    if (op == "^") return "ERROR: Y^X Operation";
-    if (op == "+") return "ERROR: '+' operation";
-    if (op == "-") return "ERROR: '-' operation";
-    return "ERROR: 'x' operation";
-}
-
 }  // namespace
 
 void Calculator::Algebraic(const std::string& op) {
@@ -70,36 +62,9 @@ void Calculator::CalcPrevious(bool all) {
         double v = 0;
         ReadNumber(OpStack.back(), v);
         OpStack.pop_back();
-        const double x = Stk[1];
-        double r = x;
-        if (top == "+") {
-            r = x + v;
-        } else if (top == "-") {
-            r = v - x;
-        } else if (top == "x") {
-            r = x * v;
-        } else if (top == "÷") {
-            if (x == 0) {
-                G.SetError(ChainTitle(top), "Division by 0.0");
-                return;
-            }
-            r = v / x;
-        } else if (top == "^") {
-            if (v == 0 && x < 0) {
-                G.SetError(ChainTitle(top), "0.0 raised to Negative Number");
-                return;
-            }
-            if (v < 0 && std::floor(x) != x) {
-                G.SetError(ChainTitle(top), "Negative Number raised to Non-Integer.");
-                return;
-            }
-            r = std::pow(v, x);
-        }
-        if (std::isnan(r)) {
-            G.SetError(ChainTitle(top), "Result is not a number");
-            return;
-        }
-        Stk[1] = Global_Methods::ClampRange(r);
+        double r = 0;
+        if (!Operate(top, v, Stk[1], r)) return;
+        Stk[1] = r;
     } while (all && OpStack.size() >= 2);
     if (OpStack.size() <= 2) {
         OpStack.clear();

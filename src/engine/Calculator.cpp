@@ -27,6 +27,11 @@ void Calculator::InitMemory() {
     Nj.fill(1);
 }
 
+void Calculator::ResetMemory() {
+    InitMemory();
+    EndOfEditing();
+}
+
 void Calculator::LiftStack() {
     Stk[4] = Stk[3];
     Stk[3] = Stk[2];

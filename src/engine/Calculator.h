@@ -28,7 +28,7 @@ public:
     std::vector<std::string> OpStack;     // pending algebraic tokens
     std::vector<std::string> UndoStack;   // undo log, oldest first
     std::string editNum;
-    std::string dspLine = "0.00";
+    std::string dspLine;
     std::string parVal;
     std::string LastFn;
     std::string lblSeq;
@@ -43,6 +43,9 @@ public:
 
     // ---- Engine state, stack primitives (engine/Calculator.cpp)
     void InitMemory();
+    // InitMemory, then the end of a key action: Edit > Reset Calculator and
+    // every fresh start (Core::Reset).
+    void ResetMemory();
     void LiftStack();
     void DropStack();
     // Prints a tape line when tape printing is on.
@@ -103,6 +106,9 @@ public:
 private:
     // RPN: Y op X into X with the stack dropped; ALG: one chain operator.
     void OperatorKey(int code);
+    // left op right for the RPN keys and the chain alike ("+", "-", "x",
+    // "÷", "^"); a refusal sets the error report under the mode's title.
+    bool Operate(const std::string& op, double left, double right, double& out);
     // %T, Δ% and %: X from X and Y (and the chain's left operand for ALG %).
     void PercentKey(int code);
 
@@ -134,6 +140,80 @@ public:
     void UndoSaveDel();                         // DEL|editNum
 
     // ---- Registers, statistics, math and clear keys (src/registers/)
+    // STO and RCL; a register digit arrives as text in parVal.
+    void Key44();      // STO d
+    void Key4448();    // STO . d
+    void Key4411(), Key4412(), Key4413(), Key4414(), Key4415();  // STO n..FV
+    void Key4426();    // STO EEX: odd-period mode
+    void Key45();      // RCL d
+    void Key4548();    // RCL . d
+    void Key4511(), Key4512(), Key4513(), Key4514(), Key4515();  // RCL n..FV
+    void Key4549();    // RCL Σ+
+    void Key454311();  // RCL g n: n ÷ 12
+    void Key454312();  // RCL g i: i × 12
+    void Key454313();  // RCL g PV: CF0
+    void Key454314();  // RCL g PMT: CFj, then n = j - 1
+    void Key454315();  // RCL g FV: Nj
+
+    // STO op d and STO op n..FV: register = register op X.
+    void Key4410(), Key4420(), Key4421(), Key4430(), Key4440();
+    void Key441011(), Key441012(), Key441013(), Key441014(), Key441015();
+    void Key442011(), Key442012(), Key442013(), Key442014(), Key442015();
+    void Key442111(), Key442112(), Key442113(), Key442114(), Key442115();
+    void Key443011(), Key443012(), Key443013(), Key443014(), Key443015();
+    void Key444011(), Key444012(), Key444013(), Key444014(), Key444015();
+    // RCL op d and RCL op n..FV: X = X op register.
+    void Key4510(), Key4520(), Key4521(), Key4530(), Key4540();
+    void Key451011(), Key451012(), Key451013(), Key451014(), Key451015();
+    void Key452011(), Key452012(), Key452013(), Key452014(), Key452015();
+    void Key452111(), Key452112(), Key452113(), Key452114(), Key452115();
+    void Key453011(), Key453012(), Key453013(), Key453014(), Key453015();
+    void Key454011(), Key454012(), Key454013(), Key454014(), Key454015();
+
+    // Statistics over R1..R6 (n, Σx, Σx², Σy, Σy², Σxy).
+    void Key49();      // Σ+
+    void Key4349();    // g Σ+: Σ-
+    void Key430();     // g 0: means
+    void Key431();     // g 1: x estimate and r
+    void Key432();     // g 2: y estimate and r
+    void Key436();     // g 6: weighted mean
+    void Key4348();    // g .: sample standard deviations
+
+    // Clearing keys; each records what it clears for UNDO.
+    void Key4232();    // f SST: CLEAR Σ
+    void Key4234();    // f x⇄y: CLEAR FIN
+    void Key4235();    // f CLx: CLEAR REG
+
+    // Math functions of X.
+    void Key22();      // 1/x
+    void Key4214();    // f PMT: RND
+    void Key433();     // g 3: n!
+    void Key4320();    // g ×: x²
+    void Key4321();    // g y^x: √x
+    void Key4322();    // g 1/x: eˣ
+    void Key4323();    // g %T: LN
+    void Key4324();    // g Δ%: FRAC
+    void Key4325();    // g %: INTG
+
+private:
+    // One register-arithmetic form: op is the operator's key code (10, 20,
+    // 21, 30, 40), reg the financial key (11..15) or 0 for a digit in parVal.
+    void StoArith(int op, int reg);
+    void RclArith(int op, int reg);
+    // STO/RCL d and . d: register number from parVal plus offset.
+    void StoDigit(int offset);
+    void RclDigit(int offset);
+    void RclFin(int reg);
+    void RclCashFlow(bool count);
+    void SigmaKey(bool add);
+    void Estimate(bool forX);
+    void Meanlike(bool deviation);
+    // Replaces X by f(X) after the shared steps of the math keys; a title of
+    // nullptr means the key cannot fail.
+    template <class F>
+    void MathKey(const char* label, const char* title, const char* domainMsg, bool bad, F f);
+    double& FinKeyRegister(int key);  // n, i, PV, PMT or FV by key code 11..15
+public:
 
     // ---- Keystroke programming (src/programming/)
     void PrgCodeEntry(const std::string& code);  // store a code on the next line
@@ -151,6 +231,12 @@ public:
     void Key4233();    // f R↓: CLEAR PRGM
 
     // ---- Financial keys (src/finance/)
+
+    // Dates, bonds and depreciation
+    void Key434();   // g 4: D.MY
+    void Key435();   // g 5: M.DY
+    void Key4316();  // g CHS: DATE
+    void Key4326();  // g EEX: ΔDYS
 
 private:
     Core& C;

@@ -16,6 +16,11 @@ public:
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
 
+    // A freshly started calculator: factory settings, empty memory, no
+    // pending key, prefix, error or run, the calculator on. The constructor,
+    // start-up, the key driver and the tests all start from here.
+    void Reset();
+
     Outside& Out;
     Global_Variables Globals;
     Settings_Vars Settings;

@@ -126,6 +126,34 @@ void RoundFixed(double a, int decs, FixedDigits& f) {
     }
 }
 
+SigDigits ShortestSig(double a) {
+    SigDigits s{};
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+    ParseSci(buf, r.ptr, s);
+    return s;
+}
+
+void RoundShortest(double a, int decs, FixedDigits& f) {
+    const SigDigits s = ShortestSig(a);
+    // The decimal text of the shortest digits: nInt integer digits (at
+    // least "0"), then every decimal up to one past the shown place.
+    const int nInt = s.exp >= 0 ? s.exp + 1 : 1;
+    const int total = nInt + decs + 1;
+    auto digitAt = [&](int pos) -> char {  // pos 0 is the leading integer digit
+        const int i = pos - (nInt - 1 - s.exp);
+        return i >= 0 && i < s.n ? s.d[i] : '0';
+    };
+    for (int i = 0; i < total; ++i) f.d[i] = digitAt(i);
+    f.nInt = nInt;
+    f.nDec = decs;
+    if (f.d[nInt + decs] >= '5' && Increment(f.d, nInt + decs)) {
+        std::memmove(f.d + 1, f.d, static_cast<std::size_t>(nInt + decs));
+        f.d[0] = '1';
+        ++f.nInt;
+    }
+}
+
 double ReadSig(const SigDigits& s) {
     char buf[48];
     std::memcpy(buf, s.d, static_cast<std::size_t>(s.n));
@@ -193,15 +221,15 @@ void AppendExponent(std::string& out, int e) {
 // Fixed-point text: integer digits grouped by three, the decimal mark always
 // written. `trim` drops trailing zero decimals (the "ALL" form).
 std::string FixedText(double x, const Opts& o, bool trim) {
-    // The nudge makes a typed 5 in the first dropped place round up even
-    // when the double lies just below it (2.675 shows as 2.68).
-    const double n = std::fabs(x) + 0.0000000001;
-    FixedDigits f;
-    fmt::RoundFixed(n, 9, f);
-    const int k0 = (f.nInt == 1 && f.d[0] == '0') ? 0 : f.nInt;
+    // Rounded from the shortest text that reads back to the same double, so
+    // a number written with a 5 in the first dropped place rounds up (2.675
+    // shows 2.68 although its double lies just below), and nothing else does.
+    const double n = std::fabs(x);
+    const int k0 = n < 1 ? 0 : fmt::ShortestSig(n).exp + 1;
     int k = o.nDecs;
     if (k0 + k > o.nDigits) k = std::max(o.nDigits - k0, 0);
-    fmt::RoundFixed(n, k, f);
+    FixedDigits f;
+    fmt::RoundShortest(n, k, f);
     int nDec = f.nDec;
     if (trim)
         while (nDec > 0 && f.d[f.nInt + nDec - 1] == '0') --nDec;
@@ -341,10 +369,7 @@ std::string Global_Methods::ToString(double x) {
     x = ClampRange(x);
     // The shortest digits that read back to the same double: an operand
     // kept as text loses nothing.
-    SigDigits s{};
-    char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-    fmt::ParseSci(buf, r.ptr, s);
+    const SigDigits s = fmt::ShortestSig(std::fabs(x));
     std::string out;
     out.reserve(26);
     out += x < 0 ? '-' : '+';

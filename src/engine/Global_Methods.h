@@ -30,6 +30,9 @@ public:
     // --- Numeric functions (a on error, error report set)
     double divideBy(double a, double b);
     double raiseTo(double a, double b);
+    // Why a^b is refused, or null: the chain (alg) computes 0^0 as 1 and
+    // words its details its own way.
+    static const char* PowerRefusal(double a, double b, bool alg);
     // Rounded to `digits` significant digits before the integer part is
     // taken, so values a hair below a whole number count as that number.
     double intPart(double x, int digits = 11);

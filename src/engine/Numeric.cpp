@@ -31,13 +31,17 @@ double Global_Methods::divideBy(double a, double b) {
     return Checked(G, a / b, a);
 }
 
+const char* Global_Methods::PowerRefusal(double a, double b, bool alg) {
+    if (a < 0 && b != std::floor(b))
+        return alg ? "Negative Number raised to Non-Integer." : "Negative Number Raised to a Non-integer Exponent";
+    if (a == 0 && b < 0) return alg ? "0.0 raised to Negative Number" : "0.0 Raised to a Negative Exponent";
+    if (a == 0 && b == 0 && !alg) return "0.0 Raised to 0.0";
+    return nullptr;
+}
+
 double Global_Methods::raiseTo(double a, double b) {
     Global_Variables& G = C.Globals;
-    const char* msg = nullptr;
-    if (a < 0 && b != std::floor(b)) msg = "Negative Number Raised to a Non-integer Exponent";
-    else if (a == 0 && b < 0) msg = "0.0 Raised to a Negative Exponent";
-    else if (a == 0 && b == 0) msg = "0.0 Raised to 0.0";
-    if (msg) {
+    if (const char* msg = PowerRefusal(a, b, false)) {
         G.bError = true;
         G.errMsg = msg;
     }

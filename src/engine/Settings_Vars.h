@@ -10,28 +10,29 @@ class Global_Variables;
 // changes one carries out its visible effects.
 class Settings_Vars {
 public:
-    explicit Settings_Vars(Global_Variables& g) : G(g) {}
+    // Starts with the factory defaults: InitSettings is their one source.
+    explicit Settings_Vars(Global_Variables& g) : G(g) { InitSettings(); }
 
-    bool bALG = false;
-    bool bClickSnd = true;
-    bool bDecPer = false;
-    bool bDelDigit = false;
-    bool bEffSnd = true;
-    bool bFast = false;
-    bool bHilight = true;
-    bool bOnKeyQuit = false;
-    bool bPrgIns = false;
-    bool bSpeak = false;
-    bool bTrace = false;
-    std::string decSep = ".";
-    std::string fDate = "M.DY";
-    std::string fixMode = "FIX";
-    int iClickVol = 100;
-    int iDspBrth = 9;
-    int iEffVol = 9;
-    int nDecs = 2;
-    int nDigits = 10;
-    std::string thSep = ",";
+    bool bALG;
+    bool bClickSnd;
+    bool bDecPer;
+    bool bDelDigit;
+    bool bEffSnd;
+    bool bFast;
+    bool bHilight;
+    bool bOnKeyQuit;
+    bool bPrgIns;
+    bool bSpeak;
+    bool bTrace = false;  // InitSettings leaves it alone
+    std::string decSep;
+    std::string fDate;
+    std::string fixMode;
+    int iClickVol;
+    int iDspBrth;
+    int iEffVol;
+    int nDecs;
+    int nDigits;
+    std::string thSep;
 
     // PC character code -> key index 0..38. Ordered so enumeration is stable.
     std::map<int, int> keyAsciiEquiv;

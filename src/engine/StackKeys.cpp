@@ -19,79 +19,90 @@ bool Acceptable(Global_Variables& G, double& r, const char* title) {
     return true;
 }
 
+// The four operations and the power, computed once for both modes. What
+// the modes do differently is in this table: the error titles, and which
+// powers they refuse (RPN refuses 0^0, ALG gives 1).
 struct OperatorInfo {
     int code;
-    const char* algOp;   // chain operator text
-    const char* marker;  // LastFn after the key in ALG
-    const char* label;   // tape label in RPN
-    const char* title;   // error title in RPN
+    const char* op;        // chain operator text
+    const char* label;     // tape label in RPN
+    const char* rpnTitle;  // error titles
+    const char* algTitle;
 };
 
 constexpr OperatorInfo kOperators[] = {
-    {40, "+", "40", "[ + ] =", "ERROR: '+' operation"},
-    {30, "-", "30", "[ - ] =", "ERROR: '-' operation"},
-    {20, "x", "20", "[ x ] =", "ERROR: 'x' operation"},
-    {10, "÷", "10", "[ ÷ ] =", "ERROR: '÷' operation"},
-    {21, "^", "21", "[ x^y ] =", "ERROR: Y^X Operation"},
+    {40, "+", "[ + ] =", "ERROR: '+' operation", "ERROR: '+' operation"},
+    {30, "-", "[ - ] =", "ERROR: '-' operation", "ERROR: '-' operation"},
+    {20, "x", "[ x ] =", "ERROR: 'x' operation", "ERROR: 'x' operation"},
+    {10, "÷", "[ ÷ ] =", "ERROR: '÷' operation", "ERROR: Division Operation"},
+    {21, "^", "[ x^y ] =", "ERROR: Y^X Operation", "ERROR: Y^X Operation"},
 };
 
-const OperatorInfo& Operator(int code) {
+const OperatorInfo* Operator(int code) {
     for (const auto& op : kOperators)
-        if (op.code == code) return op;
-    return kOperators[0];
+        if (op.code == code) return &op;
+    return nullptr;
+}
+
+const OperatorInfo* Operator(const std::string& text) {
+    for (const auto& op : kOperators)
+        if (text == op.op) return &op;
+    return nullptr;
 }
 
 }  // namespace
+
+bool Calculator::Operate(const std::string& op, double left, double right, double& out) {
+    const OperatorInfo* info = Operator(op);
+    if (!info) return false;
+    const char* refusal = nullptr;
+    double r = 0;
+    switch (info->code) {
+    case 40: r = left + right; break;
+    case 30: r = left - right; break;
+    case 20: r = left * right; break;
+    case 10:
+        if (right == 0) refusal = "Division by 0.0";
+        else r = left / right;
+        break;
+    default:
+        refusal = Global_Methods::PowerRefusal(left, right, S.bALG);
+        if (!refusal) r = std::pow(left, right);
+        break;
+    }
+    if (!refusal && std::isnan(r)) refusal = "Result is not a number";
+    if (refusal) {
+        G.SetError(S.bALG ? info->algTitle : info->rpnTitle, refusal);
+        return false;
+    }
+    out = Global_Methods::ClampRange(r);
+    return true;
+}
 
 void Calculator::PrintEntry() {
     if (bEdit) PrintX("");
 }
 
 void Calculator::OperatorKey(int code) {
-    const OperatorInfo& op = Operator(code);
+    const OperatorInfo* op = Operator(code);
+    if (!op) return;
     PrintEntry();
     if (S.bALG) {
-        Algebraic(op.algOp);
-        LastFn = op.marker;
+        Algebraic(op->op);
+        LastFn = std::to_string(code);
         return;
     }
     const double x = Stk[1];
-    const double y = Stk[2];
     double r = 0;
-    switch (code) {
-    case 40: r = x + y; break;
-    case 30: r = y - x; break;
-    case 20: r = x * y; break;
-    case 10:
-        if (x == 0) {
-            G.SetError(op.title, "Division by 0.0");
-            EndOfEditing();
-            return;
-        }
-        r = y / x;
-        break;
-    case 21: {
-        // Only an error raised by this power counts; the entry stays open.
-        const bool pending = G.bError;
-        G.bError = false;
-        r = M.raiseTo(y, x);
-        if (G.bError) {
-            G.errTitle = op.title;
-            return;
-        }
-        G.bError = pending;
-        break;
-    }
-    default: return;
-    }
-    if (!Acceptable(G, r, op.title)) {
+    if (!Operate(op->op, Stk[2], x, r)) {
+        // A refused power leaves the typed number open.
         if (code != 21) EndOfEditing();
         return;
     }
     Stk[0] = x;
     Stk[2] = r;
     DropStack();
-    PrintX(op.label);
+    PrintX(op->label);
     EndOfEditing();
 }
 

@@ -24,6 +24,13 @@ struct FixedDigits {
 };
 void RoundFixed(double a, int decs, FixedDigits& out);
 
+// The shortest digits that read back to a (finite, >= 0).
+SigDigits ShortestSig(double a);
+
+// a (finite, >= 0) as its shortest round-trip decimal text, rounded half
+// away from zero to `decs` decimals (0..17), in the same digit layout.
+void RoundShortest(double a, int decs, FixedDigits& out);
+
 // Parses to_chars' scientific output "d[.ddd]e+xx" into s.
 void ParseSci(const char* p, const char* end, SigDigits& s);
 

@@ -42,7 +42,7 @@ JsonValue JsonValue::Object() {
 }
 
 JsonValue& JsonValue::add(std::string name, JsonValue value) {
-    members.emplace_back(std::move(name), std::move(value));
+    members.push_back({std::move(name), std::move(value)});
     return *this;
 }
 
@@ -205,7 +205,7 @@ private:
             ++i;
             JsonValue v;
             if (!value(v, depth + 1)) return false;
-            out.members.emplace_back(std::move(name), std::move(v));
+            out.members.push_back({std::move(name), std::move(v)});
             skipBlank();
             if (peek() == ',') { ++i; continue; }
             if (peek() == '}') { ++i; return true; }

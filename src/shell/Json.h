@@ -1,9 +1,10 @@
 #pragma once
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace k7q {
+
+struct JsonMember;
 
 // A small JSON value: enough for the saved-state files and the memory files.
 // Numbers are always finite doubles; an object keeps its members in file order.
@@ -15,7 +16,7 @@ struct JsonValue {
     bool integral = false;  // written as an integer (digits only)
     std::string text;
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonMember> members;
 
     static JsonValue Bool(bool b);
     static JsonValue Int(long long v);
@@ -27,6 +28,13 @@ struct JsonValue {
     JsonValue& add(std::string name, JsonValue value);
     // The last member of that exact name, or nullptr.
     const JsonValue* find(const std::string& name) const;
+};
+
+// One member of an object, named like a map entry. (A std::pair here would
+// need JsonValue complete inside its own definition.)
+struct JsonMember {
+    std::string first;
+    JsonValue second;
 };
 
 struct JsonParseResult {

@@ -109,24 +109,41 @@ std::string WrongKind(const std::string& name, Kind want) {
     return "The member \"" + name + "\" is not " + KindName(want) + ".";
 }
 
+// Whether a setting read from a file lies within its values.
+bool Allowed(const std::string& name, int v) {
+    if (name == "VCLK" || name == "VEFX") return Settings_Vars::kVolume.Holds(v);
+    if (name == "BRGH") return Settings_Vars::kBrightness.Holds(v);
+    if (name == "DECS") return Settings_Vars::kDecimals.Holds(v);
+    if (name == "NDIG") return Settings_Vars::kDigits.Holds(v);
+    return true;
+}
+bool Allowed(const std::string& name, const std::string& v) {
+    if (name == "DSEP") return Settings_Vars::ValidDecSep(v);
+    if (name == "DATE") return Settings_Vars::ValidDate(v);
+    if (name == "FIXM") return Settings_Vars::ValidFixMode(v);
+    return true;
+}
+bool Allowed(const std::string&, bool) { return true; }
+bool Allowed(const std::string&, double v) { return std::isfinite(v); }
+
 std::string Padded(int n, int width) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%0*d", width, n);
     return buf;
 }
 
-// Checks a member's kind against its property and, when apply is set,
-// stores it. Returns the error text of a member of the wrong kind, else "".
+// Stores a member whose kind fits its property. Returns the error text of a
+// member of the wrong kind, else "".
 template <class T>
-std::string Take(const std::string& name, const JsonValue& v, T& p, bool apply) {
+std::string Take(const std::string& name, const JsonValue& v, T& p) {
     if (v.kind != KindOf(p)) return WrongKind(name, KindOf(p));
-    if (apply) Assign(p, v);
+    Assign(p, v);
     return "";
 }
 
-// One "Memory.txt" member: checks its kind and, when apply is set, stores it.
-// Returns the error text of a member of the wrong kind, else "".
-std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v, bool apply) {
+// Stores one "Memory.txt" member. Returns the error text of a member of the
+// wrong kind, else "".
+std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v) {
     size_t dash = name.find('-');
     std::string group = name.substr(0, dash);
     std::string item;
@@ -138,22 +155,22 @@ std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v, b
         const std::string key = group + "-" + item;
         std::string e;
         ForEachRegister(c, [&](const char* n, auto& p) {
-            if (key == n) e = Take(name, v, p, apply);
+            if (key == n) e = Take(name, v, p);
         });
         return e;
     }
     auto& calc = c.Calc;
     long long index = -1;
     if (!ReadWhole(item, index)) return "";
-    if (group == "REG" && index >= 0 && index <= 99) return Take(name, v, calc.StoReg[index], apply);
+    if (group == "REG" && index >= 0 && index <= 99) return Take(name, v, calc.StoReg[index]);
     if (group == "Nj" && index >= 0 && index <= 99) {
         int count = 0;
-        std::string e = Take(name, v, count, apply);
+        std::string e = Take(name, v, count);
         // A repeat count is 1..99; a larger one would stall the cash-flow loops.
-        if (e.empty() && apply) calc.Nj[index] = Settings_Vars::ClampInt(count, 1, 99);
+        if (e.empty()) calc.Nj[index] = Settings_Vars::ClampInt(count, 1, 99);
         return e;
     }
-    if (group == "PRG" && index >= 0 && index <= 999) return Take(name, v, calc.PrgLst[index], apply);
+    if (group == "PRG" && index >= 0 && index <= 999) return Take(name, v, calc.PrgLst[index]);
     return "";
 }
 
@@ -212,20 +229,21 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
     ReadResult res;
     JsonParseResult parsed = ParseJson(text);
     if (!parsed.ok) {
-        res = {false, parsed.error};
+        res = {false, false, parsed.error};
     } else {
         const JsonValue& obj = parsed.value;
         ForEachSetting(core, [&](const char* name, auto& p) {
             const JsonValue* v = obj.find(name);
-            if (res.ok && v && v->kind != KindOf(p)) res = {false, WrongKind(name, KindOf(p))};
+            if (!v) return;
+            if (v->kind != KindOf(p)) return res.Skip(WrongKind(name, KindOf(p)));
+            auto value = p;
+            Assign(value, *v);
+            if (!Allowed(name, value)) return res.Skip("The member \"" + std::string(name) + "\" is out of range.");
+            p = value;
         });
-        const JsonValue* keq = obj.find("KEQU");
-        if (res.ok && keq && keq->kind != Kind::String) res = {false, WrongKind("KEQU", Kind::String)};
-        if (res.ok) {
-            ForEachSetting(core, [&](const char* name, auto& p) {
-                if (const JsonValue* v = obj.find(name)) Assign(p, *v);
-            });
-            if (keq) core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->text);
+        if (const JsonValue* keq = obj.find("KEQU")) {
+            if (keq->kind != Kind::String) res.Skip(WrongKind("KEQU", Kind::String));
+            else core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->text);
         }
     }
     CheckSettings(core.Settings);
@@ -248,13 +266,13 @@ std::string MemoryText(const Core& core) {
 
 ReadResult ApplyMemoryText(Core& core, const std::string& text) {
     JsonParseResult parsed = ParseJson(text);
-    if (!parsed.ok) return {false, parsed.error};
+    if (!parsed.ok) return {false, false, parsed.error};
+    ReadResult res;
     for (const auto& [name, v] : parsed.value.members) {
-        std::string e = MemoryMember(core, name, v, false);
-        if (!e.empty()) return {false, e};
+        const std::string e = MemoryMember(core, name, v);
+        if (!e.empty()) res.Skip(e);
     }
-    for (const auto& [name, v] : parsed.value.members) MemoryMember(core, name, v, true);
-    return {};
+    return res;
 }
 
 } // namespace k7q::SavedState

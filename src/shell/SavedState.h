@@ -15,16 +15,22 @@ namespace SavedState {
 inline constexpr const char* kSettingsFile = "Settings.txt";
 inline constexpr const char* kMemoryFile = "Memory.txt";
 
+// Both files are read member by member: a member of the wrong kind or out
+// of range is skipped and named, and the others apply.
 struct ReadResult {
-    bool ok = true;
-    std::string error;  // why the text was refused (nothing was applied then)
+    bool ok = true;       // every member applied
+    bool parsed = true;   // false: not readable at all, nothing applied
+    std::string error;    // why: the parse error or the skipped members
+    void Skip(const std::string& why) {
+        ok = false;
+        error += (error.empty() ? "" : "\n") + why;
+    }
 };
 
 // The settings, the window scale, the panel flags and the key bindings.
 std::string SettingsText(const Core& core);
-// Applies a settings text. The whole text is checked before anything is
-// applied: a malformed text or a member of the wrong kind changes nothing.
-// Whatever happens, the range checks run afterwards.
+// Applies a settings text member by member. Whatever happens, the range
+// checks run afterwards.
 ReadResult ApplySettingsText(Core& core, const std::string& text);
 
 // The stack, the financial registers, the storage registers with their

@@ -77,11 +77,7 @@ struct CoreFixture : ::testing::Test {
     Global_Variables& G = core.Globals;
     Global_Methods& M = core.Methods;
 
-    void SetUp() override {
-        S.InitSettings();
-        calc.InitMemory();
-        calc.EndOfEditing();
-    }
+    void SetUp() override { core.Reset(); }
     // A program written line by line from line 001 on.
     void Load(const std::vector<std::string>& lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) calc.PrgLst[i + 1] = lines[i];

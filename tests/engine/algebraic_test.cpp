@@ -217,3 +217,52 @@ TEST_F(AlgFixture, SecondClearXEmptiesTheStoreButLeavesPending) {
     Press(")");
     EXPECT_FALSE(calc.bPending);
 }
+
+// The same operation keyed in RPN and in the chain: one result, and the
+// differences the two modes keep (the division title, 0^0, the details).
+TEST_F(AlgFixture, RpnAndChainComputeAlike) {
+    struct Row {
+        const char* y;
+        const char* op;
+        const char* x;
+        double result;          // when no error
+        const char* rpnError;   // "" when RPN computes it
+        const char* algError;   // "" when ALG computes it
+    };
+    const Row rows[] = {
+        {"7", "+", "5", 12, "", ""},
+        {"7", "-", "5", 2, "", ""},
+        {"7", "x", "5", 35, "", ""},
+        {"7", "/", "4", 1.75, "", ""},
+        {"2", "^", "10", 1024, "", ""},
+        {"9E99", "x", "9E99", 8.1e199, "", ""},
+        {"7", "/", "0", 0, "ERROR: '÷' operation|Division by 0.0", "ERROR: Division Operation|Division by 0.0"},
+        {"0", "^", "0", 1, "ERROR: Y^X Operation|0.0 Raised to 0.0", ""},
+        {"0", "^", "2 CHS", 0, "ERROR: Y^X Operation|0.0 Raised to a Negative Exponent",
+         "ERROR: Y^X Operation|0.0 raised to Negative Number"},
+        {"2 CHS", "^", ".5", 0, "ERROR: Y^X Operation|Negative Number Raised to a Non-integer Exponent",
+         "ERROR: Y^X Operation|Negative Number raised to Non-Integer."},
+    };
+    auto typed = [](std::string n) {  // "9E99" typed with EEX
+        const auto e = n.find('E');
+        return e == std::string::npos ? n : n.substr(0, e) + " EEX " + n.substr(e + 1);
+    };
+    for (const Row& r : rows) {
+        for (bool alg : {false, true}) {
+            SetUp();
+            S.bALG = alg;
+            for (const std::string& keys : {typed(r.y), std::string(alg ? r.op : "ENTER"), typed(r.x),
+                                            std::string(alg ? "=" : r.op)}) {
+                std::istringstream in(keys);
+                std::string k;
+                while (in >> k) k == "EEX" ? calc.Key26() : PressOne(k);
+            }
+            const std::string want = alg ? r.algError : r.rpnError;
+            const std::string got = G.bError ? G.errTitle + "|" + G.errMsg : "";
+            EXPECT_EQ(got, want) << r.y << " " << r.op << " " << r.x << (alg ? " ALG" : " RPN");
+            if (want.empty()) {
+                EXPECT_EQ(X(), r.result) << r.y << " " << r.op << " " << r.x << (alg ? " ALG" : " RPN");
+            }
+        }
+    }
+}

@@ -83,6 +83,24 @@ TEST_F(FormatFixture, FixedPointTexts) {
     });
 }
 
+TEST_F(FormatFixture, FixedPointRoundsTheShortestTextHalfAwayFromZero) {
+    // Only a written 5 at the first dropped place rounds up; a value just
+    // below it does not, however close.
+    RunTable(*this, {
+        {4.44e-9, "FIX", 10, 9, ".", " 0.000000004"},
+        {0.125 - 1e-11, "FIX", 10, 2, ".", " 0.12"},
+        {0.125, "FIX", 10, 2, ".", " 0.13"},
+        {-0.125, "FIX", 10, 2, ".", "-0.13"},
+        {1.005, "FIX", 10, 2, ".", " 1.01"},
+        {0.1 + 0.2, "FIX", 16, 9, ".", " 0.300000000"},
+        {4.44e-9, "ALL", 10, 9, ".", " 0.000000004"},
+        {0.125 - 1e-11, "ALL", 10, 2, ".", " 0.12"},
+        {1.0049999999, "ALL", 10, 2, ".", " 1."},
+        {99.995, "ALL", 10, 2, ",", " 100,"},
+        {1e15, "FIX", 16, 2, ".", " 1,000,000,000,000,000."},
+    });
+}
+
 TEST_F(FormatFixture, FixedPointFallsBackToScientific) {
     RunTable(*this, {
         {0.005, "FIX", 10, 2, ".", " 5.000000E-03"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/Core.h"
 
 using namespace k7q;
@@ -83,6 +85,41 @@ TEST_F(Fixture, DefaultsBindEveryKeyOnceAndKeepTrace) {
     EXPECT_EQ(core.Settings.iEffVol, 50);
     EXPECT_TRUE(core.Settings.bTrace);
     EXPECT_FALSE(core.Globals.bWinMem);
+}
+
+TEST(FreshCore, StartsFromTheOneResetAndResetRestoresIt) {
+    Outside out;
+    Core core{out};
+    auto snapshot = [&core] {
+        const Settings_Vars& s = core.Settings;
+        const Calculator& c = core.Calc;
+        return std::make_tuple(s.bALG, s.bClickSnd, s.bDelDigit, s.bEffSnd, s.bSpeak, s.decSep, s.fDate, s.fixMode,
+                               s.iClickVol, s.iDspBrth, s.iEffVol, s.nDecs, s.nDigits, s.thSep, s.keyAsciiEquiv,
+                               c.Stk, c.PrgLst[0], c.dspLine, c.LastFn, c.bEdit, c.bLift, core.Globals.bOFF,
+                               core.Globals.colorDsp);
+    };
+    const auto fresh = snapshot();
+    // The factory values, and the display line of X, from the first moment.
+    EXPECT_EQ(core.Settings.iEffVol, 50);
+    EXPECT_EQ(core.Calc.dspLine, " 0.00       ");
+    EXPECT_EQ(core.Globals.colorDsp, (Rgb{210, 230, 180}));
+
+    core.Settings.iEffVol = 7;
+    core.Settings.fixMode = "SCI";
+    core.Calc.Stk[1] = 4;
+    core.Calc.LastFn = "42";
+    core.Globals.bOFF = true;
+    core.Calc.dspLine = "x";
+    core.Reset();
+    EXPECT_EQ(snapshot(), fresh);
+
+    // The memory reset of Edit > Reset Calculator keeps the settings.
+    core.Settings.nDecs = 4;
+    core.Calc.Stk[1] = 4;
+    core.Calc.ResetMemory();
+    EXPECT_EQ(core.Calc.Stk[1], 0);
+    EXPECT_EQ(core.Calc.dspLine, " 0.0000     ");
+    EXPECT_EQ(core.Settings.nDecs, 4);
 }
 
 TEST(Colours, DisplayColourFollowsBrightness) {

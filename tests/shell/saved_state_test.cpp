@@ -147,16 +147,13 @@ TEST_F(Saved, SettingsRoundTrip) {
     EXPECT_FALSE(other.Globals.bWinMem);
 }
 
-TEST_F(Saved, SettingsReaderClampsAndChecks) {
+TEST_F(Saved, SettingsReaderChecks) {
     struct Case { const char* text; void (*check)(const Settings_Vars&); };
     const Case cases[] = {
-        {R"({"DECS":12,"NDIG":5})", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 9); EXPECT_EQ(v.nDigits, 10); }},
-        {R"({"NDIG":20,"VCLK":-5,"VEFX":1e300,"BRGH":4.9})", [](const Settings_Vars& v) {
+        {R"({"NDIG":16,"VCLK":0,"VEFX":100,"BRGH":4.9})", [](const Settings_Vars& v) {
              EXPECT_EQ(v.nDigits, 16); EXPECT_EQ(v.iClickVol, 0); EXPECT_EQ(v.iEffVol, 100); EXPECT_EQ(v.iDspBrth, 4); }},
-        {R"({"DSEP":";"})", [](const Settings_Vars& v) { EXPECT_EQ(v.decSep, "."); EXPECT_EQ(v.thSep, ","); }},
         {R"({"DSEP":","})", [](const Settings_Vars& v) { EXPECT_EQ(v.thSep, "."); }},
-        {R"({"DATE":"X","FIXM":"ENG"})", [](const Settings_Vars& v) { EXPECT_EQ(v.fDate, "M.DY"); EXPECT_EQ(v.fixMode, "ENG"); }},
-        {R"({"FIXM":"eng"})", [](const Settings_Vars& v) { EXPECT_EQ(v.fixMode, "FIX"); }},
+        {R"({"FIXM":"ENG","DATE":"Y.MD"})", [](const Settings_Vars& v) { EXPECT_EQ(v.fDate, "Y.MD"); EXPECT_EQ(v.fixMode, "ENG"); }},
         {R"({"KEQU":"97=5"})", [](const Settings_Vars& v) { EXPECT_EQ(v.keyAsciiEquiv, (std::map<int, int>{{97, 5}})); }},
         {R"({"KEQU":""})", [](const Settings_Vars& v) { EXPECT_TRUE(v.keyAsciiEquiv.empty()); }},
         {R"({"KEQU":"97=5=9\/\/98=39\/\/99=-1\/\/x=3\/\/100=2.7\/\/97=6\/\/"})", [](const Settings_Vars& v) {
@@ -172,14 +169,14 @@ TEST_F(Saved, SettingsReaderClampsAndChecks) {
     }
 }
 
-TEST_F(Saved, BadSettingsTextChangesNothingButStillChecks) {
-    for (const char* text : {"{\"ALGM\":true,\"DECS\":5", R"({"ALGM":true,"DECS":"5"})", R"({"ALGM":1})",
-                             R"({"WScale":null})", R"({"KEQU":7})", "not json"}) {
+TEST_F(Saved, UnreadableSettingsTextChangesNothingButStillChecks) {
+    for (const char* text : {"{\"ALGM\":true,\"DECS\":5", "not json", "[1]", R"({"ALGM":true,"DECS":1e400})"}) {
         SCOPED_TRACE(text);
         s.InitSettings();
         s.thSep = "x";
         SS::ReadResult r = SS::ApplySettingsText(core, text);
         EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.parsed);
         EXPECT_FALSE(r.error.empty());
         EXPECT_FALSE(s.bALG);
         EXPECT_EQ(s.nDecs, 2);
@@ -188,6 +185,38 @@ TEST_F(Saved, BadSettingsTextChangesNothingButStillChecks) {
     s.thSep = "x";
     EXPECT_TRUE(SS::ApplySettingsText(core, "").ok);
     EXPECT_EQ(s.thSep, ",");
+}
+
+// One member of the wrong kind or out of range is skipped and named; the
+// others apply.
+TEST_F(Saved, SettingsMembersAreReadOneByOne) {
+    struct Case { const char* text; const char* named; void (*check)(const Settings_Vars&); };
+    const Case cases[] = {
+        {R"({"ALGM":true,"DECS":"5","NDIG":12})", "DECS", [](const Settings_Vars& v) {
+             EXPECT_TRUE(v.bALG); EXPECT_EQ(v.nDecs, 2); EXPECT_EQ(v.nDigits, 12); }},
+        {R"({"ALGM":1,"DECS":5})", "ALGM", [](const Settings_Vars& v) { EXPECT_FALSE(v.bALG); EXPECT_EQ(v.nDecs, 5); }},
+        {R"({"WScale":null,"DECS":5})", "WScale", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 5); }},
+        {R"({"KEQU":7,"DECS":5})", "KEQU", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.keyAsciiEquiv.size(), 39u); EXPECT_EQ(v.nDecs, 5); }},
+        {R"({"DECS":12,"NDIG":11})", "DECS", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 2); EXPECT_EQ(v.nDigits, 11); }},
+        {R"({"NDIG":20,"DECS":4})", "NDIG", [](const Settings_Vars& v) { EXPECT_EQ(v.nDigits, 10); EXPECT_EQ(v.nDecs, 4); }},
+        {R"({"VCLK":-5,"VEFX":30})", "VCLK", [](const Settings_Vars& v) { EXPECT_EQ(v.iClickVol, 100); EXPECT_EQ(v.iEffVol, 30); }},
+        {R"({"VEFX":1e300})", "VEFX", [](const Settings_Vars& v) { EXPECT_EQ(v.iEffVol, 50); }},
+        {R"({"BRGH":10})", "BRGH", [](const Settings_Vars& v) { EXPECT_EQ(v.iDspBrth, 9); }},
+        {R"({"DSEP":";"})", "DSEP", [](const Settings_Vars& v) { EXPECT_EQ(v.decSep, "."); EXPECT_EQ(v.thSep, ","); }},
+        {R"({"DATE":"X","FIXM":"ENG"})", "DATE", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.fDate, "M.DY"); EXPECT_EQ(v.fixMode, "ENG"); }},
+        {R"({"FIXM":"eng"})", "FIXM", [](const Settings_Vars& v) { EXPECT_EQ(v.fixMode, "FIX"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s.InitSettings();
+        SS::ReadResult r = SS::ApplySettingsText(core, c.text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.parsed);
+        EXPECT_NE(r.error.find(std::string("\"") + c.named + "\""), std::string::npos) << r.error;
+        c.check(s);
+    }
 }
 
 // ------------------------------------------------------------ Memory.txt
@@ -262,11 +291,24 @@ TEST_F(Saved, MemoryReaderIgnoresStrangersAndClampsCounts) {
     for (double v : calc.StoReg) EXPECT_TRUE(std::isfinite(v));
 }
 
-TEST_F(Saved, BadMemoryTextChangesNothing) {
+TEST_F(Saved, MemoryMembersAreReadOneByOne) {
     for (const char* text : {R"({"REG-01":5,"REG-02":"6"})", R"({"REG-01":5,"PRG-003":36})",
-                             R"({"REG-01":5,"Fin-BEG":1})", R"({"REG-01":5,"Stk-X":1e400})", R"({"REG-01":5,)"}) {
+                             R"({"REG-01":5,"Fin-BEG":1})"}) {
         SCOPED_TRACE(text);
-        EXPECT_FALSE(SS::ApplyMemoryText(core, text).ok);
+        calc.StoReg[1] = 0;
+        const SS::ReadResult r = SS::ApplyMemoryText(core, text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.parsed);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(calc.StoReg[1], 5);
+    }
+    EXPECT_EQ(calc.PrgLst[3], "");
+    EXPECT_FALSE(calc.Fin.Begin);
+    for (const char* text : {R"({"REG-01":5,"Stk-X":1e400})", R"({"REG-01":5,)", "\xFF\xFE{\0}\0"}) {
+        SCOPED_TRACE(text);
+        calc.StoReg[1] = 0;
+        const SS::ReadResult r = SS::ApplyMemoryText(core, text);
+        EXPECT_FALSE(r.parsed);
         EXPECT_EQ(calc.StoReg[1], 0);
     }
     EXPECT_TRUE(SS::ApplyMemoryText(core, "  ").ok);

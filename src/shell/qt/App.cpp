@@ -13,7 +13,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QFileInfo>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -91,8 +96,7 @@ void App::Event_Open() {
     QStringList problems;
     if (!QDir().mkpath(folder)) problems << "The folder \"" + folder + "\" could not be created.";
 
-    core.Settings.InitSettings();
-    core.Calc.InitMemory();
+    core.Reset();
     for (const QString& p : {ReadSettingsFile(), ReadMemoryFile()})
         if (!p.isEmpty()) problems << p;
 
@@ -118,26 +122,71 @@ void App::Event_Open() {
     }
 }
 
-QString App::readFile(const char* name, bool memory) {
-    QFile f(AppFolder() + "/" + name);
-    if (!f.exists()) return {};
+namespace {
+// Larger than any file the program writes: not read at all.
+constexpr qint64 kMaxSavedFile = 64 * 1024 * 1024;
+
+// Copies a refused file to its name + ".bad" (replacing an older copy) so
+// nothing the next save writes can lose it. Returns the report's sentence.
+QString KeepAside(const QString& path) {
+    const QString bad = path + ".bad";
+    QFile from(path);
+    QSaveFile to(bad);
     QString why;
-    if (!f.open(QIODevice::ReadOnly)) {
-        why = f.errorString();
+    if (!from.open(QIODevice::ReadOnly)) why = from.errorString();
+    else if (!to.open(QIODevice::WriteOnly)) why = to.errorString();
+    else {
+        char buf[65536];
+        for (qint64 n; (n = from.read(buf, sizeof buf)) > 0;)
+            if (to.write(buf, n) != n) break;
+        if (from.error() != QFileDevice::NoError) why = from.errorString();
+        else if (!to.commit()) why = to.errorString();
+    }
+    if (!why.isEmpty()) return QString("A copy could not be kept as \"%1\": %2").arg(bad, why);
+    return QString("The file was copied to \"%1\".").arg(bad);
+}
+}  // namespace
+
+QString App::readFile(const char* name, bool memory) {
+    const QString path = AppFolder() + "/" + name;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return {};
+    QString why;
+    bool keepAside = false;
+    if (!info.isFile()) {
+        // A folder, a pipe or a device: opening one could block start-up.
+        why = "It is not a regular file.";
+    } else if (info.size() > kMaxSavedFile) {
+        why = "It is larger than any file the calculator writes.";
+        keepAside = true;
     } else {
-        QByteArray data = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
             why = f.errorString();
         } else {
-            std::string text = data.toStdString();
-            SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
-            if (!r.ok) why = QString::fromStdString(r.error);
-            // The program never writes an empty file: one is a damaged one.
-            else if (data.trimmed().isEmpty()) why = "The file is empty.";
+            const QByteArray data = f.read(kMaxSavedFile + 1);
+            if (f.error() != QFileDevice::NoError) {
+                why = f.errorString();
+            } else if (data.trimmed().isEmpty()) {
+                // The program never writes an empty file: one is a damaged one.
+                why = "The file is empty.";
+                keepAside = true;
+            } else {
+                const std::string text = data.toStdString();
+                SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
+                if (!r.ok) {
+                    why = QString::fromStdString(r.error);
+                    keepAside = true;
+                    if (!r.parsed) why += "\nIts values keep their defaults.";
+                    else why += "\nThese members keep their defaults; the others were read.";
+                }
+            }
         }
     }
     if (why.isEmpty()) return {};
-    return QString("The file \"%1\" could not be read; its values keep their defaults.\n\n%2").arg(name, why);
+    QString text = QString("The file \"%1\" could not be read in full.\n\n%2").arg(name, why);
+    if (keepAside) text += "\n\n" + KeepAside(path);
+    return text;
 }
 
 QString App::ReadSettingsFile() { return readFile(SS::kSettingsFile, false); }
@@ -145,27 +194,44 @@ QString App::ReadMemoryFile() { return readFile(SS::kMemoryFile, true); }
 
 // ------------------------------------------------------------ shut-down
 
-bool App::writeFile(const char* name, const std::string& text) {
+QString App::writeFile(const char* name, const std::string& text) {
     // Written whole to a temporary file and renamed over the old one, so a
-    // failed write leaves the previous file as it was.
+    // failed write leaves the previous file as it was. Unbuffered, so that a
+    // short write (a full disk) shows here: a buffered one is flushed at
+    // commit, which then renames a cut file over the good one.
     QSaveFile f(AppFolder() + "/" + name);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return f.errorString();
+    const qint64 size = static_cast<qint64>(text.size());
+    errno = 0;
+    const qint64 n = f.write(text.data(), size);
+    if (n != size || f.size() != size) {
+        const int err = errno;
+        QString why = err ? QString::fromLocal8Bit(std::strerror(err)) : f.errorString();
+        why += QString(" (%1 of %2 bytes written)").arg(std::max<qint64>(n, 0)).arg(size);
         f.cancelWriting();
         f.commit();
-        return false;
+        return why;
     }
-    return f.commit();
+    if (!f.commit()) return f.errorString().isEmpty() ? QString("The file could not be written.") : f.errorString();
+    return {};
 }
 
-bool App::WriteSettingsFile() { return writeFile(SS::kSettingsFile, SS::SettingsText(core)); }
-bool App::WriteMemoryFile() { return writeFile(SS::kMemoryFile, SS::MemoryText(core)); }
+QString App::WriteSettingsFile() { return writeFile(SS::kSettingsFile, SS::SettingsText(core)); }
+QString App::WriteMemoryFile() { return writeFile(SS::kMemoryFile, SS::MemoryText(core)); }
 
 void App::Event_CancelClose() {
     if (saved) return;
     saved = true;
-    if (!WriteSettingsFile()) messageBox("Error Saving 'Settings'");
-    if (!WriteMemoryFile()) messageBox("Error Saving 'Memory'");
+    const std::pair<const char*, QString> results[] = {{SS::kSettingsFile, WriteSettingsFile()},
+                                                       {SS::kMemoryFile, WriteMemoryFile()}};
+    for (const auto& [name, why] : results) {
+        if (why.isEmpty()) continue;
+        const QString text = QString("Error Saving '%1': \"%2\" could not be written.\n\n%3\n\nThe previous file is unchanged.")
+                                 .arg(QString(name).section('.', 0, 0), AppFolder() + "/" + name, why);
+        // A quit by signal may have no one at the screen: it never waits.
+        if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(text));
+        else messageBox(text);
+    }
 }
 
 void App::Quit() {
@@ -190,6 +256,7 @@ void App::InstallSignalHandlers() {
     connect(signalNotifier, &QSocketNotifier::activated, this, [this] {
         char c;
         [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
+        quitBySignal = true;
         Quit();
     });
     struct sigaction sa {};
@@ -259,8 +326,7 @@ void App::_mEditPaste_Action() {
 }
 
 void App::_mEditReset_Action() {
-    core.Calc.InitMemory();
-    core.Calc.EndOfEditing();
+    core.Calc.ResetMemory();
     refreshFace();
 }
 

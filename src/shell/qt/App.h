@@ -46,8 +46,8 @@ public:
     // The saved-state files; each returns an error text, empty on success.
     QString ReadSettingsFile();
     QString ReadMemoryFile();
-    bool WriteSettingsFile();
-    bool WriteMemoryFile();
+    QString WriteSettingsFile();
+    QString WriteMemoryFile();
 
     // Sets the menu items' enabled states and check marks. The clipboard is
     // asked only when askClipboard is set (a menu opens, the clipboard
@@ -83,8 +83,9 @@ private:
     void refreshFace();
     void togglePanel(bool& flag, QWidget* panel, QAction* item);
     QString readFile(const char* name, bool memory);
-    bool writeFile(const char* name, const std::string& text);
+    QString writeFile(const char* name, const std::string& text);
     bool saved = false;
+    bool quitBySignal = false;
     bool clipboardHasText = false;
     bool clipboardStale = true;  // changed while the calculator was off
     QSocketNotifier* signalNotifier = nullptr;

@@ -114,9 +114,6 @@ struct FaceTest : ::testing::Test {
         FaceArt::setFolder(ArtFolder());
         out = std::make_unique<RecordingOutside>();
         core = std::make_unique<k7q::Core>(*out);
-        core->Settings.InitSettings();
-        core->Calc.InitMemory();
-        core->Calc.dspLine = " 0.00       ";
         face = std::make_unique<CalcFace>(*core);
         out->attach(face.get());
         face->show();

@@ -10,7 +10,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 
@@ -380,7 +386,9 @@ TEST_F(Shell, DamagedFilesAreReportedOnceAndStartUpGoesOn) {
     boxes.clear();
     QFile::remove(folder() + "/Settings.txt");
     app->Quit();
-    EXPECT_EQ(boxes, QStringList{"Error Saving 'Memory'"});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Memory'")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(folder() + "/Memory.txt"));
     EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\":false"));
 }
 
@@ -405,11 +413,123 @@ TEST_F(Shell, EachDamagedFileIsReportedOnce) {
         if (c.reported) {
             EXPECT_TRUE(boxes[0].contains(c.file));
             EXPECT_EQ(core().Settings.nDecs, 2);
-            EXPECT_EQ(core().Calc.StoReg[1], 0);
         }
         EXPECT_EQ(core().Settings.thSep, ",");
         EXPECT_TRUE(app->window->isVisible());
     }
+}
+
+namespace {
+// Files may grow to `bytes` at most while it lives: a write beyond fails
+// as on a full disk, and only when the buffered data reaches the file.
+struct FileSizeLimit {
+    rlimit old{};
+    void (*oldHandler)(int);
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lim = old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
+}  // namespace
+
+TEST_F(Shell, AFailedSaveKeepsThePreviousFilesAndSaysWhy) {
+    start();
+    type("42");
+    app->Quit();
+    const QByteArray settings = readFile("Settings.txt");
+    const QByteArray memory = readFile("Memory.txt");
+    ASSERT_TRUE(memory.contains(R"("Stk-X":42.0,)"));
+
+    start();
+    type("7");
+    {
+        FileSizeLimit full(100);
+        app->Quit();
+    }
+    EXPECT_EQ(readFile("Settings.txt"), settings);
+    EXPECT_EQ(readFile("Memory.txt"), memory);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Settings'"));
+    EXPECT_TRUE(boxes[0].contains(folder() + "/Settings.txt"));
+    EXPECT_TRUE(boxes[1].startsWith("Error Saving 'Memory'"));
+    EXPECT_TRUE(boxes[1].contains(folder() + "/Memory.txt"));
+    for (const QString& b : boxes) EXPECT_TRUE(b.contains("File too large", Qt::CaseInsensitive)) << b.toStdString();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"Memory.txt", "Settings.txt"}));
+}
+
+TEST_F(Shell, AQuitBySignalNeverWaitsForAPerson) {
+    QDir().mkpath(folder() + "/Memory.txt");  // a folder in the way: the save fails
+    start();
+    boxes.clear();
+    app->InstallSignalHandlers();
+    QTemporaryFile err;
+    ASSERT_TRUE(err.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(err.handle(), 2);
+    ::raise(SIGTERM);
+    QTest::qWait(50);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(app->window->isVisible());
+    err.seek(0);
+    const QByteArray said = err.readAll();
+    EXPECT_TRUE(said.contains("Error Saving 'Memory'")) << said.toStdString();
+    EXPECT_TRUE(said.contains((folder() + "/Memory.txt").toUtf8()));
+    EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\""));
+}
+
+TEST_F(Shell, RefusedFilesAreKeptAsideBeforeTheNextSave) {
+    struct Case { const char* file; QByteArray text; bool readPartly; };
+    const Case cases[] = {
+        {"Settings.txt", R"({"ALGM":true,"DECS":"5"})", true},
+        {"Settings.txt", R"({"ALGM":true,"DECS":1e400})", false},
+        {"Memory.txt", R"({"REG-01":5,"REG-02":NaN})", false},
+        {"Memory.txt", QByteArray("\xFF\xFE{\0}\0", 6), false},
+        {"Memory.txt", R"({"REG-01":5,"Stk-X":"7"})", true},
+        {"Memory.txt", R"({"REG-01":5,"Stk)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.text.toStdString());
+        QDir(folder()).removeRecursively();
+        writeFile(c.file, "old copy");
+        QFile::rename(folder() + "/" + c.file, folder() + "/" + c.file + ".bad");
+        writeFile(c.file, c.text);
+        start();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(folder() + "/" + c.file + ".bad")) << boxes[0].toStdString();
+        EXPECT_EQ(readFile((std::string(c.file) + ".bad").c_str()), c.text);
+        if (c.readPartly) EXPECT_TRUE(core().Settings.bALG || core().Calc.StoReg[1] == 5);
+        app->Quit();
+        EXPECT_NE(readFile(c.file), c.text);
+        EXPECT_EQ(readFile((std::string(c.file) + ".bad").c_str()), c.text);
+    }
+}
+
+TEST_F(Shell, FilesThatAreNoSavedStateAreNotRead) {
+    QDir().mkpath(folder());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder() + "/Memory.txt").constData(), 0600), 0);
+    {
+        QFile big(folder() + "/Settings.txt");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(64 * 1024 * 1024 + 1));
+    }
+    start();  // must not block on the pipe
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("Memory.txt"));
+    EXPECT_TRUE(boxes[0].contains("not a regular file"));
+    EXPECT_TRUE(boxes[0].contains("larger than any file"));
+    EXPECT_EQ(QFileInfo(folder() + "/Settings.txt.bad").size(), 64 * 1024 * 1024 + 1);
+    EXPECT_TRUE(app->window->isVisible());
 }
 
 TEST_F(Shell, EveryQuitRouteSaves) {
