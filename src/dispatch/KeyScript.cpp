@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Core.h"
+#include "memfiles/MemoryFile.h"
 
 namespace k7q {
 
@@ -66,6 +67,8 @@ void KeyScript::Run(const std::string& line) {
                 ok = Set(words[1], words[2], error);
                 if (ok && !C.Calc.bPrgMode) C.Calc.DisplayX();
             }
+        } else if (cmd == "save" || cmd == "open") {
+            ok = FileCommand(words, error);
         } else if (cmd == "tape") {
             if (words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
                 tapeOn = words[1] == "on";
@@ -82,6 +85,28 @@ void KeyScript::Run(const std::string& line) {
         error = std::string("failure: ") + e.what();
     }
     out(ok ? StateLine() : "error: " + OneLine(error));
+}
+
+bool KeyScript::FileCommand(const std::vector<std::string>& words, std::string& error) {
+    namespace MF = MemoryFile;
+    if (words[0] == "open") {
+        if (words.size() != 2) {
+            error = "usage: open FILE";
+            return false;
+        }
+        MF::Open(C, words[1]);
+        return true;
+    }
+    MF::Sections sections;
+    if (words.size() > 2) sections = {false, false, false, false, false};
+    bool named = words.size() >= 2;
+    for (std::size_t i = 2; i < words.size(); ++i) named = named && MF::TickSection(words[i], sections);
+    if (!named) {
+        error = "usage: save FILE [STK FIN REG PRG SETT]";
+        return false;
+    }
+    MF::Save(C, words[1], sections);
+    return true;
 }
 
 bool KeyScript::RunKeys(const std::string& line, std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Outside.h"
 
@@ -9,7 +10,8 @@ namespace k7q {
 class Core;
 
 // A line-by-line driver of the calculator for tools and tests. Each command
-// line (key codes, "reset", "set NAME VALUE", "tape on|off") is run and
+// line (key codes, "reset", "set NAME VALUE", "tape on|off", "save FILE
+// [SECTION...]", "open FILE") is run and
 // answered with one state line, or with "error: " and a reason.
 class KeyScript {
 public:
@@ -42,6 +44,9 @@ private:
 
     bool RunKeys(const std::string& line, std::string& error);
     bool Set(const std::string& name, const std::string& value, std::string& error);
+    // "save FILE [STK FIN REG PRG SETT]" (every section when none is named)
+    // and "open FILE", through the memory-file code the dialogs use.
+    bool FileCommand(const std::vector<std::string>& words, std::string& error);
 };
 
 // An Outside for tools without a face: tape lines and error boxes go to a

@@ -28,6 +28,12 @@ JsonValue JsonValue::Double(double d) {
     return v;
 }
 
+JsonValue JsonValue::ExactDouble(double d) {
+    JsonValue v = Double(d);
+    v.keepSign = true;
+    return v;
+}
+
 JsonValue JsonValue::String(std::string s) {
     JsonValue v;
     v.kind = Kind::String;
@@ -335,6 +341,7 @@ void write(std::string& out, const JsonValue& v) {
     case JsonValue::Kind::Bool: out += v.boolean ? "true" : "false"; break;
     case JsonValue::Kind::Number:
         if (v.integral && std::fabs(v.number) < 9.2e18) out += std::to_string(static_cast<long long>(v.number));
+        else if (v.keepSign && v.number == 0 && std::signbit(v.number)) out += "-0.0";
         else out += FormatJsonDouble(v.number);
         break;
     case JsonValue::Kind::String: writeString(out, v.text); break;

@@ -14,6 +14,7 @@ struct JsonValue {
     bool boolean = false;
     double number = 0;
     bool integral = false;  // written as an integer (digits only)
+    bool keepSign = false;  // a zero is written with its sign ("-0.0")
     std::string text;
     std::vector<JsonValue> items;
     std::vector<JsonMember> members;
@@ -21,6 +22,8 @@ struct JsonValue {
     static JsonValue Bool(bool b);
     static JsonValue Int(long long v);
     static JsonValue Double(double v);
+    // A double that reads back bit for bit, the sign of a zero included.
+    static JsonValue ExactDouble(double v);
     static JsonValue String(std::string s);
     static JsonValue Object();
 

@@ -26,6 +26,8 @@
 
 #include "face/DisplayMenu.h"
 #include "face/qt/CalcFace.h"
+#include "memfiles/qt/File_Actions.h"
+#include "memfiles/qt/WFileData.h"
 #include "settings/qt/SettingsWindow.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
@@ -62,6 +64,8 @@ App::~App() {
 void App::attachCommands() {
     auto on = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, fn); };
     on(bar->mFileAbout, &App::_mFileAbout_Action);
+    on(bar->mFileLoad, &App::_mFileLoad_Action);
+    on(bar->mFileSave, &App::_mFileSave_Action);
     on(bar->mFileSettings, &App::_mFileSettings_Action);
     on(bar->mFileQuit, &App::Quit);
     on(bar->mEditUndo, &App::_mEditUndo_Action);
@@ -76,7 +80,6 @@ void App::attachCommands() {
     on(bar->mViewFull, &App::_mViewFull_Action);
     on(bar->mViewPlus5, &App::_mViewPlus5_Action);
     on(bar->mViewMinus5, &App::_mViewMinus5_Action);
-    // Memory files come with their own subsystem.
     for (QMenu* m : {bar->MenuFile, bar->MenuEdit, bar->MenuView})
         connect(m, &QMenu::aboutToShow, this, [this] { EnableMenuItems(); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
@@ -275,8 +278,8 @@ void App::EnableMenuItems(bool askClipboard) {
         clipboardHasText = !clipboardText().isEmpty();
         clipboardStale = false;
     }
-    bar->mFileLoad->setEnabled(false);      // memory files: not built yet
-    bar->mFileSave->setEnabled(false);
+    bar->mFileLoad->setEnabled(on);
+    bar->mFileSave->setEnabled(on);
     bar->mFileSettings->setEnabled(on);
     bar->mEditUndo->setEnabled(on && core.Calc.bUndo);
     bar->mEditCopy->setEnabled(on);
@@ -297,6 +300,15 @@ void App::_mFileAbout_Action() {
     about->playSound = [this](int i) { core.Methods.PlaySound(i); };
     about->openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     about->show();
+}
+
+void App::_mFileLoad_Action() {
+    if (!core.Globals.bOFF) File_Actions::MemoryLoad(window.get(), core);
+}
+
+// Number entry goes on: a number being typed is saved as X holds it.
+void App::_mFileSave_Action() {
+    if (!core.Globals.bOFF) WFileData::Open(window.get(), core, {});
 }
 
 void App::_mFileSettings_Action() {

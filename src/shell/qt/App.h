@@ -59,6 +59,8 @@ public:
 
     // Menu commands.
     void _mFileAbout_Action();
+    void _mFileLoad_Action();
+    void _mFileSave_Action();
     void _mFileSettings_Action();
     // Shows the settings dialog (File > Settings... and g ON).
     void ShowSettings();

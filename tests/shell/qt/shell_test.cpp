@@ -252,9 +252,11 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     EXPECT_TRUE(bar->mEditCopy->isEnabled());
     EXPECT_TRUE(bar->mEditPaste->isEnabled());
     EXPECT_TRUE(bar->mEditUndo->isEnabled());
+    EXPECT_TRUE(bar->mFileLoad->isEnabled());
+    EXPECT_TRUE(bar->mFileSave->isEnabled());
     EXPECT_TRUE(bar->mFileSettings->isEnabled());
-    // Memory files and the panels are not built yet.
-    for (QAction* a : {bar->mFileLoad, bar->mFileSave, bar->mViewTape, bar->mViewMem})
+    // The panels are not built yet.
+    for (QAction* a : {bar->mViewTape, bar->mViewMem})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     QGuiApplication::clipboard()->clear();
     app->EnableMenuItems();
@@ -274,7 +276,7 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     app->clipboardText = [&] { ++asked; return QString(); };
     core().Globals.bOFF = true;
     app->EnableMenuItems();
-    for (QAction* a : {bar->mEditUndo, bar->mEditCopy, bar->mEditPaste})
+    for (QAction* a : {bar->mEditUndo, bar->mEditCopy, bar->mEditPaste, bar->mFileLoad, bar->mFileSave})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {bar->mFileAbout, bar->mFileQuit, bar->mEditReset, bar->mViewSmall, bar->mViewFull})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
