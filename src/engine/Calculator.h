@@ -231,6 +231,27 @@ public:
     void Key4233();    // f R↓: CLEAR PRGM
 
     // ---- Financial keys (src/finance/)
+    void Key11();      // n
+    void Key12();      // i
+    void Key13();      // PV
+    void Key14();      // PMT
+    void Key15();      // FV
+    void Key4211();    // f n: AMORT
+    void Key4212();    // f i: INT
+    void Key437();     // g 7: BEG
+    void Key438();     // g 8: END
+    void Key4311();    // g n: 12x
+    void Key4312();    // g i: 12÷
+    void Key4313();    // g PV: CFo
+    void Key4314();    // g PMT: CFj
+    void Key4315();    // g FV: Nj
+    void Key4213();    // f PV: NPV
+    void Key4215();    // f FV: IRR
+private:
+    void TvmKey(int k);             // n..FV: store or solve register k
+    void PaymentMode(bool begin);   // g BEG, g END
+    bool FlowKeyReady(const char* title, double limit);  // g CFj, g Nj: n as a flow index
+public:
 
     // Dates, bonds and depreciation
     void Key434();   // g 4: D.MY

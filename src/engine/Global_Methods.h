@@ -41,6 +41,17 @@ public:
     double roundTo(double x, int n);
     double factorial(double x, bool integerOnly);
 
+    // --- Cash flows (src/finance/)
+    // Net present value of CF0..CFn at rate percent per period; 0 with the
+    // error report set when n or the rate allow none.
+    double cfloNPV(double rate);
+    // How a rate search ended: Solved, Estimate (the error report is set and
+    // the rate is still to be stored and shown) or Failed (the error report
+    // is set and the rate is not to be used).
+    enum class RateEnd { Solved, Estimate, Failed };
+    // The rate percent at which cfloNPV equals target, searched from guess.
+    double cfloRateFor(double target, double guess, RateEnd& end);
+
     // --- Outside services
     void PlaySound(int index);
     void ShowErrorMessage();

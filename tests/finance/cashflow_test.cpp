@@ -1,0 +1,251 @@
+// Cash flows: NPV and IRR against 60-digit references, and the keys
+// g CFo, g CFj, g Nj, f NPV, f IRR.
+// Reference values: tests/finance/reference_values.py.
+#include <cmath>
+#include <vector>
+
+#include "dispatch/DispatchFixture.h"
+
+using namespace k7q;
+using k7q::dispatch_testing::DispatchTest;
+
+namespace {
+
+struct Flow {
+    double amount;
+    int count;
+};
+
+struct CashFlowTest : DispatchTest {
+    TvmBrain& fin = calc.Fin;
+    void Enter(const std::vector<Flow>& flows) {
+        for (std::size_t j = 0; j < flows.size(); ++j) {
+            calc.StoReg[j] = flows[j].amount;
+            calc.Nj[j] = flows[j].count;
+        }
+        fin.N = static_cast<double>(flows.size()) - 1;
+    }
+    int ErrorBoxes() const {
+        int n = 0;
+        for (const auto& c : out.calls) n += c.rfind("error ", 0) == 0;
+        return n;
+    }
+};
+
+::testing::AssertionResult Close(double got, double want, double rel) {
+    if (std::fabs(got - want) <= rel * std::fabs(want)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << got << " want " << want;
+}
+
+struct NpvCase {
+    double rate;
+    std::vector<Flow> flows;
+    double want;
+};
+const NpvCase kNpv[] = {
+    {10, {{-1000, 1}, {500, 3}}, 243.42599549211119},
+    {0, {{-1000, 1}, {500, 3}}, 500},
+    {12.5, {{-100, 3}, {40, 5}, {-7.5, 1}, {300, 2}}, 38.022894636667844},
+    {1e-09, {{-5000, 1}, {1000, 6}}, 999.99999979000000},
+    {-50, {{10, 1}, {10, 1}}, 30},
+    {0.8, {{-250000, 1}, {1037, 2}, {1074, 3}, {1111, 4}, {1148, 5}, {1185, 6}, {1222, 7}, {1259, 8}, {1296, 9}, {1333, 10}, {1370, 11}, {1407, 12}, {1444, 13}, {1481, 14}, {1518, 15}, {1555, 16}, {1592, 17}, {1629, 18}, {1666, 19}, {1703, 20}, {1740, 21}, {1777, 22}, {1814, 23}, {1851, 24}, {1888, 25}, {1925, 26}, {1962, 27}, {1999, 28}, {2036, 29}, {2073, 30}, {2110, 31}, {2147, 32}, {2184, 33}, {2221, 34}, {2258, 35}, {2295, 36}, {2332, 37}, {2369, 38}, {2406, 39}, {2443, 40}, {2480, 41}, {2517, 42}, {2554, 43}, {2591, 44}, {2628, 45}, {2665, 46}, {2702, 47}, {2739, 48}, {2776, 49}, {2813, 50}, {2850, 51}, {2887, 52}, {2924, 53}, {2961, 54}, {2998, 55}, {3035, 56}, {3072, 57}, {3109, 58}, {3146, 59}, {3183, 60}, {3220, 61}, {3257, 62}, {3294, 63}, {3331, 64}, {3368, 65}, {3405, 66}, {3442, 67}, {3479, 68}, {3516, 69}, {3553, 70}, {3590, 71}, {3627, 72}, {3664, 73}, {3701, 74}, {3738, 75}, {3775, 76}, {3812, 77}, {3849, 78}, {3886, 79}, {3923, 80}, {3960, 81}, {3997, 82}, {4034, 83}, {4071, 84}, {4108, 85}, {4145, 86}, {4182, 87}, {4219, 88}, {4256, 89}, {4293, 90}, {4330, 91}, {4367, 92}, {4404, 93}, {4441, 94}, {4478, 95}, {4515, 96}, {4552, 97}, {4589, 98}, {4626, 99}}, -64140.250020857207},
+};
+
+struct IrrCase {
+    std::vector<Flow> flows;
+    double want;
+};
+const IrrCase kIrr[] = {
+    {{{-1000, 1}, {500, 3}}, 23.375192852825879},
+    {{{-100, 1}, {110, 1}}, 10},
+    {{{-100, 1}, {110, 2}}, 73.427192823270112},
+    {{{-100, 1}, {230, 1}, {-132, 1}}, 10},
+    {{{-1e-06, 1}, {3e-07, 4}}, 7.7138472952083551},
+    {{{-1000000000.0, 1}, {15000000.0, 99}, {10000000.0, 99}}, 1.2763840763236707},
+    {{{5000, 1}, {-1200, 5}}, 6.4022407643101024},
+};
+
+TEST_F(CashFlowTest, NetPresentValueMatchesTheReference) {
+    for (const NpvCase& c : kNpv) {
+        SCOPED_TRACE("rate " + std::to_string(c.rate) + ", " + std::to_string(c.flows.size()) + " flows");
+        SetUp();
+        Enter(c.flows);
+        const double v = M.cfloNPV(c.rate);
+        ASSERT_FALSE(G.bError) << G.errMsg;
+        EXPECT_TRUE(Close(v, c.want, 1e-12));
+    }
+}
+
+TEST_F(CashFlowTest, InternalRateMatchesTheReference) {
+    for (const IrrCase& c : kIrr) {
+        SCOPED_TRACE(std::to_string(c.flows.size()) + " flows, IRR " + std::to_string(c.want));
+        SetUp();
+        Enter(c.flows);
+        calc.Stk = {9, 1, 2, 3, 4};
+        Keys({42, 15});
+        ASSERT_EQ(ErrorBoxes(), 0);
+        EXPECT_TRUE(Close(calc.Stk[1], c.want, 1e-10));
+        EXPECT_EQ(fin.xI, calc.Stk[1]);
+        EXPECT_EQ(calc.Stk[2], 1);  // lifted once
+    }
+}
+
+TEST_F(CashFlowTest, EnteringFlowsThroughTheKeys) {
+    G.bPrint = true;
+    // 1000 CHS g CFo, 500 g CFj, 3 g Nj, 10 i, f NPV
+    Keys({1, 0, 0, 0, 16, 43, 13, 5, 0, 0, 43, 14, 3, 43, 15, 1, 0, 12, 42, 13});
+    EXPECT_TRUE(Close(calc.Stk[1], 243.42599549211119, 1e-12));
+    EXPECT_EQ(fin.PV, calc.Stk[1]);
+    EXPECT_EQ(fin.N, 1);
+    EXPECT_EQ(calc.Nj[1], 3);
+    EXPECT_EQ(calc.StoReg[0], -1000);
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"", "-1,000.00"}, {"[ CFo ] =", "-1,000.00"}, {"", " 500.00"}, {"CF[1 ] =", " 500.00"}, {"", " 3.00"},
+        {"Nj[1 ] =", "3"}, {"[ i ] =", " 10.00"}, {"[ NPV ] =", " 243.43"}};
+    EXPECT_EQ(out.tape, want);
+    Keys({42, 15});
+    EXPECT_TRUE(Close(calc.Stk[1], 23.375192852825879, 1e-10));
+    Keys({42, 13});  // at the IRR the value is nil
+    EXPECT_NEAR(calc.Stk[1], 0, 1e-9);
+}
+
+TEST_F(CashFlowTest, CountsShiftLaterFlows) {
+    // CFo then 3 Nj: CF0 falls on periods 0..2, so CF1 starts at period 3.
+    Enter({{-100, 3}, {400, 1}});
+    EXPECT_TRUE(Close(M.cfloNPV(100), -100 - 50 - 25 + 400 / 8.0, 1e-15));
+    // A count of 0 counts once.
+    Enter({{-100, 0}, {400, 1}});
+    EXPECT_TRUE(Close(M.cfloNPV(100), -100 + 200, 1e-15));
+}
+
+TEST_F(CashFlowTest, TheRootNearestTheGuessIsFound) {
+    Enter({{-100, 1}, {230, 1}, {-132, 1}});  // 10 % and 20 % both solve it
+    Keys({42, 15});
+    EXPECT_NEAR(calc.Stk[1], 10, 1e-10);
+    Global_Methods::RateEnd end;
+    EXPECT_NEAR(M.cfloRateFor(0, 19, end), 20, 1e-10);
+    EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
+}
+
+struct Refusal {
+    const char* what;
+    std::vector<Flow> flows;
+    double n;       // overrides the count of flows when not NaN
+    double i;
+    int key;        // 13 NPV, 15 IRR
+    const char* detail;
+};
+
+TEST_F(CashFlowTest, RefusedSearchesAndValuesChangeNothing) {
+    const Refusal cases[] = {
+        {"only CF0", {{-100, 1}}, NAN, 5, 13, "Illegal 'n'. Must be an integer in range 1...99"},
+        {"only CF0, IRR", {{-100, 1}}, NAN, 5, 15, "Illegal 'n'. Must be an integer in range 1...99"},
+        {"n = 100", {{-100, 1}, {110, 1}}, 100, 5, 15, "Illegal 'n'. Must be an integer in range 1...99"},
+        {"n = 2.5", {{-100, 1}, {110, 1}}, 2.5, 5, 13, "Illegal 'n'. Must be an integer in range 1...99"},
+        {"i = -100", {{-100, 1}, {110, 1}}, NAN, -100, 13, "Interest rate ≤ -100%"},
+        {"every flow 0", {{0, 1}, {0, 5}}, NAN, 5, 15, "Can't Calculate the IRR%.\nAll Cash Flows are 0."},
+        {"search falls to -100 %", {{1000, 1}, {-100, 3}}, NAN, 5, 15,
+         "Can't Calculate the IRR%.\nNo rate above -100% was found.\nPlease review the Cash Flow Data."},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Enter(c.flows);
+        if (!std::isnan(c.n)) fin.N = c.n;
+        fin.xI = c.i;
+        fin.PV = 77;
+        calc.Stk = {9, 1, 2, 3, 4};
+        const double n = fin.N;
+        Keys({42, c.key});
+        EXPECT_EQ(calc.Stk, (std::array<double, 5>{9, 1, 2, 3, 4}));
+        EXPECT_EQ(fin.xI, c.i);
+        EXPECT_EQ(fin.PV, 77);
+        EXPECT_EQ(fin.N, n);
+        EXPECT_EQ(ErrorBoxes(), 1);
+        EXPECT_TRUE(out.Saw(std::string("error ERROR: 'NPV' calculation|") + c.detail));
+    }
+}
+
+TEST_F(CashFlowTest, SearchEndings) {
+    Global_Methods::RateEnd end;
+    // A seed so large that it and the next rate are one number.
+    Enter({{-1000, 1}, {500, 3}});
+    M.cfloRateFor(0, 1e17, end);
+    EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
+    EXPECT_EQ(G.errMsg, "Can't Calculate the IRR%.\nThe solution is a discontinuity.");
+    G.bError = false;
+    M.cfloRateFor(0, -100, end);
+    EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
+    EXPECT_EQ(G.errMsg, "Interest rate ≤ -100%");
+    G.bError = false;
+    // All flows of one sign: never a root, never a rate called a solution.
+    Enter({{100, 1}, {50, 4}});
+    const double r = M.cfloRateFor(0, 0, end);
+    EXPECT_NE(end, Global_Methods::RateEnd::Solved);
+    EXPECT_TRUE(G.bError);
+    EXPECT_TRUE(std::isfinite(r));
+}
+
+TEST_F(CashFlowTest, FlowIndexChecks) {
+    struct Case {
+        double n;
+        int key;  // 14 CFj, 15 Nj
+        double x;
+        const char* title;
+        const char* detail;  // "" accepted
+    };
+    const Case cases[] = {
+        {98, 14, 5, "", ""},
+        {99, 14, 5, "ERROR:'CFj' invalid argument", "Cash Flow Index Overflow. 'n' > 99."},
+        {99, 15, 5, "", ""},
+        {100, 15, 5, "ERROR:'Nj' invalid argument", "Cash Flow Index Overflow. 'n' > 99."},
+        {0.5, 14, 5, "ERROR:'CFj' invalid argument", "Non-integer Cash Flow Index 'n'"},
+        {-0.5, 15, 5, "ERROR:'Nj' invalid argument", "Non-integer Cash Flow Index 'n'"},
+        {-1, 14, 5, "ERROR:'CFj' invalid argument", "Negative Cash Flow Index. 'n' < 0"},
+        {99.5, 14, 5, "ERROR:'CFj' invalid argument", "Cash Flow Index Overflow. 'n' > 99."},
+        {3, 15, 0, "", ""},
+        {3, 15, 100, "ERROR:'Nj' invalid argument", "Cash Flow Index: stack-X > 99"},
+        {3, 15, -1, "ERROR:'Nj' invalid argument", "Cash Flow Index: stack-X < 0"},
+        {3, 15, 2.5, "ERROR:'Nj' invalid argument", "Cash Flow Index: stack-X Non-integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " key " + std::to_string(c.key));
+        SetUp();
+        fin.N = c.n;
+        calc.Stk = {9, c.x, 2, 3, 4};
+        const auto regs = calc.StoReg;
+        const auto counts = calc.Nj;
+        Keys({43, c.key});
+        EXPECT_EQ(calc.Stk, (std::array<double, 5>{9, c.x, 2, 3, 4}));
+        if (*c.detail) {
+            EXPECT_EQ(fin.N, c.n);
+            EXPECT_EQ(calc.StoReg, regs);
+            EXPECT_EQ(calc.Nj, counts);
+            EXPECT_TRUE(out.Saw(std::string("error ") + c.title + "|" + c.detail));
+        } else if (c.key == 14) {
+            EXPECT_EQ(fin.N, c.n + 1);
+            EXPECT_EQ(calc.StoReg[static_cast<int>(c.n) + 1], c.x);
+        } else {
+            EXPECT_EQ(calc.Nj[static_cast<int>(c.n)], c.x);
+        }
+        EXPECT_EQ(ErrorBoxes(), *c.detail ? 1 : 0);
+    }
+}
+
+TEST_F(CashFlowTest, AlgebraicChains) {
+    S.bALG = true;
+    calc.EndOfEditing();
+    Keys({4, 40, 6, 43, 13});  // 4 + 6 g CFo stores 10
+    EXPECT_EQ(calc.StoReg[0], 10);
+    EXPECT_FALSE(calc.bPending);
+    Enter({{-100, 1}, {110, 1}});
+    fin.xI = 10;
+    Keys({4, 40, 6});
+    const double y = calc.Stk[2];
+    Keys({42, 13});  // f NPV leaves the chain pending and does not lift
+    EXPECT_TRUE(calc.bPending);
+    EXPECT_NEAR(calc.Stk[1], 0, 1e-12);
+    EXPECT_EQ(calc.Stk[2], y);
+}
+
+}  // namespace
