@@ -33,11 +33,15 @@ double ScaleForRoom(int W, int H, bool tape, bool mem) {
     return ClampScale(s);
 }
 
-double FullScale(int availWidth, int availHeight, bool tape, bool mem) {
-    double w = tape ? availWidth - kTapeWidth : availWidth;
-    double h = mem ? availHeight - 320 : availHeight;
-    return std::min(w / 2400, h / 1400);
+double FitScale(int availWidth, int availHeight, int extraWidth, int extraHeight, bool tape, bool mem) {
+    const double w = availWidth - extraWidth - (tape ? kTapeWidth : 0);
+    const double h = availHeight - extraHeight - (mem ? kMemHeight : 0);
+    return std::min(w / FaceLayout::kFaceW, h / FaceLayout::kFaceH);
 }
+
+double IncreasedScale(double scale, double fit) { return std::max(scale, std::min(scale + 0.05, fit)); }
+
+double OpeningScale(double saved, double fit) { return std::max(kMinScale, std::min(ClampScale(saved), fit)); }
 
 int LookupCode(int code) { return ((code >= 0 && code <= 7) || (code >= 10 && code <= 12)) ? 13 : code; }
 

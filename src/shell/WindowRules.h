@@ -30,8 +30,18 @@ Layout ComputeLayout(double scale, bool tape, bool mem);
 // The scale a user's resize to a content of w x h asks for (kept in range).
 double ScaleForRoom(int w, int h, bool tape, bool mem);
 
-// Maximum Size: the scale that fills the available area, without bounds.
-double FullScale(int availWidth, int availHeight, bool tape, bool mem);
+// The largest scale at which the whole window fits an available area of
+// availWidth x availHeight: its face and shown panels, plus extraWidth x
+// extraHeight of its own (frame, menu bar). Maximum Size, and the bound of
+// Increase Size and of a saved scale.
+double FitScale(int availWidth, int availHeight, int extraWidth, int extraHeight, bool tape, bool mem);
+
+// Increase Size: one step of 0.05, stopping at `fit`; never shrinks.
+double IncreasedScale(double scale, double fit);
+
+// A scale read back at opening: within 0.25..1.0, and no larger than `fit`
+// unless even the smallest scale is.
+double OpeningScale(double saved, double fit);
 
 // Scale a size into 0.25..1.0 (NaN becomes the smallest scale).
 double ClampScale(double s);

@@ -50,11 +50,31 @@ TEST(WindowLayout, UserResizeSnapsToTheFaceShape) {
     EXPECT_EQ(ClampScale(3), 1.0);
 }
 
-TEST(WindowLayout, MaximumSizeOnAnAvailableArea) {
-    EXPECT_EQ(FullScale(1920, 1040, false, false), 1040.0 / 1400);
-    EXPECT_EQ(FullScale(1920, 1040, true, false), 1670.0 / 2400);
-    EXPECT_EQ(FullScale(1920, 1040, false, true), 720.0 / 1400);
-    EXPECT_EQ(FullScale(1920, 1040, true, true), 720.0 / 1400);
+TEST(WindowLayout, TheWholeWindowFitsTheAvailableArea) {
+    // 1920 x 1040 with a 30-pixel menu bar and no frame.
+    EXPECT_EQ(FitScale(1920, 1040, 0, 30, false, false), 1010.0 / 1400);
+    EXPECT_EQ(FitScale(1920, 1040, 0, 30, true, false), 1670.0 / 2400);
+    EXPECT_EQ(FitScale(1500, 1040, 0, 30, true, false), 1250.0 / 2400);
+    EXPECT_EQ(FitScale(1920, 1040, 0, 30, false, true), 710.0 / 1400);
+    EXPECT_EQ(FitScale(1920, 1040, 10, 60, true, true), 680.0 / 1400);
+    for (bool tape : {false, true})
+        for (bool mem : {false, true}) {
+            const double s = FitScale(1366, 740, 8, 52, tape, mem);
+            const Layout l = ComputeLayout(s, tape, mem);
+            EXPECT_LE(l.width + 8, 1366);
+            EXPECT_LE(l.height + 52, 740);
+        }
+}
+
+TEST(WindowLayout, IncreaseStopsAtTheFitAndASavedScaleIsLimited) {
+    EXPECT_EQ(IncreasedScale(0.4, 0.7), 0.4 + 0.05);
+    EXPECT_EQ(IncreasedScale(0.68, 0.7), 0.7);
+    EXPECT_EQ(IncreasedScale(0.7, 0.7), 0.7);
+    EXPECT_EQ(IncreasedScale(0.3, 0.2), 0.3);  // a tiny screen: never shrinks
+    EXPECT_EQ(OpeningScale(1.0, 0.7), 0.7);     // saved 2400 px wide on a small screen
+    EXPECT_EQ(OpeningScale(0.5, 0.7), 0.5);
+    EXPECT_EQ(OpeningScale(0.5, 0.1), 0.25);
+    EXPECT_EQ(OpeningScale(7, 2), 1.0);
 }
 
 TEST(PcKeys, LookupThroughTheBindings) {

@@ -360,16 +360,15 @@ void App::_mViewScale_Action(double scale) {
 }
 
 void App::_mViewFull_Action() {
-    auto& g = core.Globals;
-    QRect a = window->availableArea();
-    g.scrScale = WR::FullScale(a.width(), a.height(), g.bWinTape, g.bWinMem);
+    core.Globals.scrScale = window->fitScale();
     window->UpdateLayout();
-    window->CentreOn(a);
+    window->CentreOn(window->availableArea());
 }
 
 void App::_mViewPlus5_Action() {
-    core.Globals.scrScale += 0.05;
+    core.Globals.scrScale = WR::IncreasedScale(core.Globals.scrScale, window->fitScale());
     window->UpdateLayout();
+    window->KeepOnScreen();
 }
 
 void App::_mViewMinus5_Action() {

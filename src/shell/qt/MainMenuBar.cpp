@@ -1,6 +1,9 @@
 #include "shell/qt/MainMenuBar.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <algorithm>
 
 MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent) {
     setObjectName("MainMenuBar");
@@ -39,6 +42,8 @@ MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent) {
     mViewFull = item(MenuView, "mViewFull", "Maximum Size");
     separator(MenuView, "mViewSep3");
     mViewPlus5 = item(MenuView, "mViewPlus5", "Increase Size", QKeySequence("Ctrl++"));
+    // Also where + needs Shift: Ctrl and the key that carries it.
+    mViewPlus5->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
     mViewMinus5 = item(MenuView, "mViewMinus5", "Decrease Size", QKeySequence("Ctrl+-"));
     for (QAction* a : {mViewTape, mViewMem, mViewSmall, mViewMedium, mViewLarge}) a->setCheckable(true);
 }
@@ -59,5 +64,39 @@ QAction* MainMenuBar::item(QMenu* m, const char* name, const QString& caption, c
 void MainMenuBar::separator(QMenu* m, const char* name) { m->addSeparator()->setObjectName(name); }
 
 void MainMenuBar::setMenusVisible(bool visible) {
+    // The bar keeps its height while its menus are hidden, so the face
+    // stays where it is under the pointer.
+    keptHeight = visible ? 0 : std::max(keptHeight, QMenuBar::sizeHint().height());
     for (QMenu* m : {MenuFile, MenuEdit, MenuView}) m->menuAction()->setVisible(visible);
+    updateGeometry();
+}
+
+QSize MainMenuBar::sizeHint() const {
+    QSize s = QMenuBar::sizeHint();
+    s.setHeight(std::max(s.height(), keptHeight));
+    return s;
+}
+
+QSize MainMenuBar::minimumSizeHint() const {
+    QSize s = QMenuBar::minimumSizeHint();
+    s.setHeight(std::max(s.height(), keptHeight));
+    return s;
+}
+
+int MainMenuBar::heightForWidth(int w) const { return std::max(QMenuBar::heightForWidth(w), keptHeight); }
+
+// Tapping Alt, or leaving an opened menu with Escape, leaves the bar
+// highlighted and holding the keyboard. Until a menu is actually open,
+// a plain key there is the calculator's: the bar lets go and passes it on.
+void MainMenuBar::keyPressEvent(QKeyEvent* e) {
+    const bool menuOpen = activeAction() && activeAction()->menu() && activeAction()->menu()->isVisible();
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (menuOpen || !plain || e->key() == Qt::Key_Escape || e->text().isEmpty() ||
+        e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+        QMenuBar::keyPressEvent(e);
+        return;
+    }
+    QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QMenuBar::keyPressEvent(&leave);  // gives the focus back to the key field
+    if (QWidget* w = QApplication::focusWidget(); w && w != this) QApplication::sendEvent(w, e);
 }

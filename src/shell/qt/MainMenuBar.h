@@ -36,7 +36,15 @@ public:
     // File, Edit and View are hidden while the calculator is off.
     void setMenusVisible(bool visible);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int w) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    int keptHeight = 0;  // the bar's height while its menus are hidden
     QMenu* menu(const char* name, const QString& caption);
     QAction* item(QMenu* m, const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void separator(QMenu* m, const char* name);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Core.h"
@@ -91,6 +92,14 @@ quint64 KeyId(const QKeyEvent* e) {
 }
 } // namespace
 
+// A letter as it is typed with Caps Lock off: its case from Shift alone, so
+// Caps Lock neither kills f and g nor turns s, r and d into SST, R/S and R↓.
+int MainWindow::CapsLockFree(uint code, Qt::KeyboardModifiers mods) {
+    const QChar c(static_cast<char16_t>(code));
+    if (code > 0xFFFF || c.toUpper() == c.toLower()) return static_cast<int>(code);
+    return (mods & Qt::ShiftModifier) ? c.toUpper().unicode() : c.toLower().unicode();
+}
+
 void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
     if (e->isAutoRepeat() || KeyField::IsMenuChord(e)) return;
     // A release and a press of one key at the same instant are the window
@@ -98,7 +107,7 @@ void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
     if (KeyId(e) == lastRelease.first && e->timestamp() == lastRelease.second && e->timestamp() != 0) return;
     const QList<uint> text = e->text().toUcs4();
     if (text.isEmpty()) return;  // Shift, arrows, function keys
-    int index = WR::KeyIndexFor(C.Settings.keyAsciiEquiv, static_cast<int>(text.first()));
+    int index = WR::KeyIndexFor(C.Settings.keyAsciiEquiv, CapsLockFree(text.first(), e->modifiers()));
     held.insert(KeyId(e), index);
     if (index == WR::kSpeakX) C.Out.Speak(C.Methods.Display(C.Calc.Stk[1]));
     else if (index == WR::kUnbound) C.Methods.PlaySound(-1);
@@ -136,14 +145,23 @@ int MainWindow::menuHeight() const {
 }
 
 QRect MainWindow::availableArea() const {
+    if (screenArea) return screenArea();
     QScreen* s = screen();
     if (!s) s = QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect(0, 0, 1920, 1040);
 }
 
+double MainWindow::fitScale() const {
+    const QRect a = availableArea();
+    const QSize frame = frameGeometry().size() - size();
+    return WR::FitScale(a.width(), a.height(), frame.width(), frame.height() + menuHeight(), C.Globals.bWinTape,
+                        C.Globals.bWinMem);
+}
+
 void MainWindow::Event_Open(CalcFace* f, const QRect& available) {
     auto& g = C.Globals;
-    g.scrScale = WR::ClampScale(g.scrScale);
+    // A saved scale never makes a window larger than the screen.
+    g.scrScale = WR::OpeningScale(g.scrScale, fitScale());
     const WR::Rect faceRect = WR::ComputeLayout(g.scrScale, false, false).face;
     resize(faceRect.width, faceRect.height + menuHeight());
     CentreOn(available);
@@ -157,9 +175,20 @@ void MainWindow::Event_Open(CalcFace* f, const QRect& available) {
 }
 
 void MainWindow::CentreOn(const QRect& a) {
-    int w = width(), h = height() - menuHeight();
-    move(static_cast<int>(std::trunc(a.left() + (a.width() - w) / 2.0)),
-         static_cast<int>(std::trunc(a.top() + (a.height() - h) / 2.0)));
+    // The whole window, frame included, centred; its title bar and menus
+    // never above or left of the area.
+    const QSize f = frameGeometry().size();
+    const int left = static_cast<int>(std::trunc(a.left() + (a.width() - f.width()) / 2.0));
+    const int top = static_cast<int>(std::trunc(a.top() + (a.height() - f.height()) / 2.0));
+    move(std::max(left, a.left()), std::max(top, a.top()));
+}
+
+void MainWindow::KeepOnScreen() {
+    const QRect a = availableArea();
+    const QRect f = frameGeometry();
+    const int left = std::max(a.left(), std::min(f.left(), a.right() + 1 - f.width()));
+    const int top = std::max(a.top(), std::min(f.top(), a.bottom() + 1 - f.height()));
+    if (left != f.left() || top != f.top()) move(left, top);
 }
 
 void MainWindow::UpdateLayout() {
@@ -186,20 +215,36 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
     // The user is resizing: the room decides the scale, and the window
     // snaps to the face's shape.
     auto& g = C.Globals;
-    g.scrScale = WR::ScaleForRoom(width(), height() - menuHeight(), g.bWinTape, g.bWinMem);
+    g.scrScale = std::min(WR::ScaleForRoom(width(), height() - menuHeight(), g.bWinTape, g.bWinMem),
+                          std::max(WR::kMinScale, fitScale()));
     UpdateLayout();
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     efKeyInput->setFocus();
-    // The menu bar's real height is known only once shown.
-    QTimer::singleShot(0, this, [this] { UpdateLayout(); });
+    // The menu bar's real height is known only once shown: the scale is
+    // limited again with it, and the window kept on the screen.
+    QTimer::singleShot(0, this, [this] {
+        C.Globals.scrScale = std::min(C.Globals.scrScale, std::max(WR::kMinScale, fitScale()));
+        UpdateLayout();
+        KeepOnScreen();
+    });
 }
 
 void MainWindow::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) efKeyInput->setFocus();
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+        // The window keeps the face's shape: a maximise asks for the largest
+        // scale that fits, placed on the screen.
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            C.Globals.scrScale = std::max(WR::kMinScale, fitScale());
+            UpdateLayout();
+            CentreOn(availableArea());
+        });
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

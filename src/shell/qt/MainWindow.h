@@ -45,10 +45,20 @@ public:
     void Event_Open(CalcFace* face, const QRect& available);
     void UpdateLayout();
     void CentreOn(const QRect& available);
+    // Moves the window as little as needed to lie within the available area.
+    void KeepOnScreen();
     // The available area of the screen the window is on.
     QRect availableArea() const;
+    // The largest scale at which the whole window, frame and menu bar
+    // included, fits the available area with the panels shown now.
+    double fitScale() const;
+    // Tests stand in a screen of their own here.
+    std::function<QRect()> screenArea;
 
     std::function<void()> onClose;  // closing the window quits
+
+    // A PC key's character as the bindings are looked up (Caps Lock off).
+    static int CapsLockFree(uint code, Qt::KeyboardModifiers mods);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -94,8 +94,18 @@ WAbout::WAbout(QWidget* parent, const k7q::Global_Variables& g) : QDialog(parent
     Event_Open();
 }
 
-// The window handles no keys: Escape does not close it, only Close does.
-void WAbout::keyPressEvent(QKeyEvent* e) { e->ignore(); }
+// Escape and Return close it as its Close button does; other keys do nothing.
+void WAbout::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        buClose->click();
+        break;
+    default:
+        e->ignore();
+    }
+}
 
 void WAbout::Event_Open() {
     lbTitle->setText(QString::fromStdString(G.appName) + " v" + QCoreApplication::applicationVersion());

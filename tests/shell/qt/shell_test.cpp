@@ -42,6 +42,7 @@ struct Shell : ::testing::Test {
     std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<App> app;
     QStringList boxes;
+    QRect screen{0, 0, 1920, 1040};  // the available area the window sees
 
     void SetUp() override {
         EnsureQApp();
@@ -66,6 +67,7 @@ struct Shell : ::testing::Test {
         boxes.clear();
         app = std::make_unique<App>();
         app->messageBox = [this](const QString& t) { boxes << t; };
+        app->window->screenArea = [this] { return screen; };
         app->Event_Open();
         QCoreApplication::processEvents();
     }
@@ -199,12 +201,98 @@ TEST_F(Shell, ViewSizeCommands) {
     EXPECT_TRUE(bar->mViewLarge->isChecked());
     bar->mViewLarge->trigger();
     EXPECT_EQ(contentSize(), QSize(1200, 700));
-    g.scrScale = 1.0;
+    // Increase Size stops where the whole window still fits the screen,
+    // and Maximum Size is that largest step.
+    const double fit = app->window->fitScale();
+    EXPECT_NEAR(fit, (1040.0 - (app->window->height() - contentSize().height())) / 1400, 0.01);
+    g.scrScale = 0.65;
     bar->mViewPlus5->trigger();
-    EXPECT_EQ(g.scrScale, 1.05);  // no upper bound here
-    QRect a = app->window->availableArea();
+    EXPECT_DOUBLE_EQ(g.scrScale, 0.7);
+    bar->mViewPlus5->trigger();
+    bar->mViewPlus5->trigger();
+    EXPECT_EQ(g.scrScale, fit);
+    bar->mViewPlus5->trigger();
+    EXPECT_EQ(g.scrScale, fit);
+    EXPECT_TRUE(QRect(screen).contains(app->window->frameGeometry()));
+    bar->mViewSmall->trigger();
     bar->mViewFull->trigger();
-    EXPECT_EQ(g.scrScale, std::min(a.width() / 2400.0, a.height() / 1400.0));
+    EXPECT_EQ(g.scrScale, fit);
+    EXPECT_TRUE(QRect(screen).contains(app->window->frameGeometry())) << app->window->frameGeometry().top();
+    // Ctrl+= works where + needs Shift.
+    EXPECT_TRUE(bar->mViewPlus5->shortcuts().contains(QKeySequence("Ctrl+=")));
+}
+
+TEST_F(Shell, TheWindowOpensOnTheScreenWithinIt) {
+    // A scale saved on a larger screen.
+    writeFile("Settings.txt", R"({"WScale":1.0})");
+    screen = QRect(0, 0, 1366, 740);
+    start();
+    QTest::qWait(10);
+    const QRect f = app->window->frameGeometry();
+    EXPECT_LT(core().Globals.scrScale, 1.0);
+    EXPECT_TRUE(screen.contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+    EXPECT_GT(app->window->height(), 700);
+
+    // A maximise from the window manager: the largest fitting scale, on screen.
+    app->bar->mViewSmall->trigger();
+    app->window->showMaximized();
+    QTest::qWait(20);
+    EXPECT_FALSE(app->window->isMaximized());
+    EXPECT_EQ(core().Globals.scrScale, app->window->fitScale());
+    EXPECT_TRUE(screen.contains(app->window->frameGeometry()));
+}
+
+TEST_F(Shell, TurningOffKeepsTheFaceWhereItWas) {
+    start();
+    QTest::qWait(10);
+    const QPoint before = app->face->mapTo(app->window.get(), QPoint(0, 0));
+    const QRect window = app->window->geometry();
+    type("q");  // ON: off, the menus hide
+    QTest::qWait(10);
+    ASSERT_TRUE(core().Globals.bOFF);
+    EXPECT_EQ(app->face->mapTo(app->window.get(), QPoint(0, 0)), before);
+    EXPECT_EQ(app->window->geometry(), window);
+    type("q");
+    QTest::qWait(10);
+    EXPECT_EQ(app->face->mapTo(app->window.get(), QPoint(0, 0)), before);
+}
+
+TEST_F(Shell, CapsLockChangesNoCalculatorKey) {
+    start();
+    // Caps Lock on: letters arrive in capitals without Shift, and small
+    // with it. f 2 (FIX 2 on f) and s (STO) still work as typed.
+    send(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "F");
+    send(QEvent::KeyRelease, Qt::Key_F, Qt::NoModifier, "F");
+    EXPECT_EQ(core().Calc.LastFn, "42");
+    typeKey(Qt::Key_4, "4");
+    EXPECT_EQ(core().Settings.nDecs, 4);
+    send(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "S");
+    EXPECT_TRUE(core().Face.down[core().Settings.keyAsciiEquiv.at('s')]);
+    send(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, "S");
+    send(QEvent::KeyPress, Qt::Key_S, Qt::ShiftModifier, "s");
+    EXPECT_TRUE(core().Face.down[core().Settings.keyAsciiEquiv.at('S')]);
+    send(QEvent::KeyRelease, Qt::Key_S, Qt::ShiftModifier, "s");
+    EXPECT_EQ(MainWindow::CapsLockFree('7', Qt::NoModifier), '7');
+    EXPECT_EQ(MainWindow::CapsLockFree('+', Qt::ShiftModifier), '+');
+}
+
+TEST_F(Shell, TheMenuBarNeverKeepsTheCalculatorsKeys) {
+    start();
+    app->window->activateWindow();
+    QTest::qWait(10);
+    // Tapping Alt highlights the bar; the next digit is still the calculator's.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::NoModifier);
+    EXPECT_EQ(core().Calc.editNum.back(), '5');
+    EXPECT_EQ(QApplication::focusWidget(), keys());
+    // Alt+E opens Edit; Escape closes it; digits go on reaching the calculator.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QTest::qWait(10);
+    if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::qWait(10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_6, Qt::NoModifier);
+    EXPECT_EQ(core().Calc.editNum.substr(core().Calc.editNum.size() - 2), "56");
+    EXPECT_EQ(QApplication::focusWidget(), keys());
 }
 
 TEST_F(Shell, EditCommandsCopyPasteReset) {
@@ -580,11 +668,17 @@ TEST_F(Shell, AboutWindow) {
                                    QString("mailto:") + WAbout::kSupportMail}));
     EXPECT_EQ(sounds, (QList<int>{0, 1, 0, 1}));
     EXPECT_TRUE(about->isVisible());
-    // No key closes it: there is no default or cancel button.
-    for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab}) {
+    for (Qt::Key k : {Qt::Key_Space, Qt::Key_Tab, Qt::Key_A}) {
         QTest::keyClick(about, k);
         EXPECT_TRUE(about->isVisible()) << k;
     }
+    // Escape, Return and Enter close it as Close does.
+    for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        about->show();
+        QTest::keyClick(about, k);
+        EXPECT_FALSE(about->isVisible()) << k;
+    }
+    about->show();
     QTest::mouseClick(about->buClose, Qt::LeftButton);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
