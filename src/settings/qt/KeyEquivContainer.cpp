@@ -10,6 +10,7 @@
 
 #include "engine/Core.h"
 #include "face/qt/FaceArt.h"
+#include "shell/qt/MainWindow.h"
 
 namespace {
 
@@ -240,7 +241,8 @@ bool KeyEquivContainer::efT_KeyDown(int i, QKeyEvent* e) {
     if (e->isAutoRepeat() || IsChord(e)) return true;
     const QList<uint> text = e->text().toUcs4();
     if (text.isEmpty()) return true;
-    const auto result = model.KeyDown(i, static_cast<int>(text.first()));
+    // Bound as the main window will look it up: a letter's case from Shift, not Caps Lock.
+    const auto result = model.KeyDown(i, MainWindow::CapsLockFree(text.first(), e->modifiers()));
     if (result == k7q::KeyEquivEditor::KeyResult::NotAllowed) messageBox("Key not allowed ");
     showTexts();
     return true;

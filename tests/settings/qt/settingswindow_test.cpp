@@ -261,6 +261,16 @@ TEST_F(Dialog, TypingInAFieldBindsThatKey) {
     EXPECT_EQ(tableAt(27), 4);
 }
 
+TEST_F(Dialog, CapsLockDoesNotChangeTheBoundLetter) {
+    open();
+    QKeyEvent capsK(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "K");
+    QApplication::sendEvent(field(5), &capsK);
+    EXPECT_EQ(tableAt('k'), 5);
+    QKeyEvent shiftK(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier, "k");  // Caps Lock and Shift
+    QApplication::sendEvent(field(6), &shiftK);
+    EXPECT_EQ(tableAt('K'), 6);
+}
+
 TEST_F(Dialog, KeysThatCannotBeBound) {
     open();
     const auto before = core->Settings.keyAsciiEquiv;
