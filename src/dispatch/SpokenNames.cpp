@@ -1,95 +1,65 @@
 #include "dispatch/SpokenNames.h"
 
+#include "dispatch/KeyTable.h"
+#include "engine/LastFn.h"
 #include "engine/Settings_Vars.h"
 
 namespace k7q {
 
 namespace {
 
+// Keys that complete no sequence of the key table in some state: the
+// prefix keys, ON and the brightness steps. Plain, after f, after g.
 struct Names {
     int code;
     const char* plain;
     const char* afterF;
     const char* afterG;
 };
-
-// Keys 10..49 (ON and the keys whose texts depend on a mode are worked below).
-constexpr Names kNames[] = {
-    {10, "Divide", "Divide", "Undo"},
-    {11, "Number of periods", "Amort", "12 times"},
-    {12, "Interest rate", "Simple interest", "12 divide"},
-    {13, "Present Value", "Net Present Value", "Initial Cash Flow"},
-    {14, "Payment", "Round", "Cash Flow"},
-    {15, "Future Value", "Internal Rate of Return", "Cash Flow Repetition"},
-    {16, "Change sign", "Reverse Polish Notation Mode", "Date"},
-    {20, "Times", "Times", "Square"},
-    {21, "Power", "Bond Price", "Square root"},
-    {22, "Reciprocal", "Bond Yield to Maturity", "Exponential"},
-    {23, "Percent of Total", "Straight Line Depreciation", "Natural Logarithm"},
-    {24, "Percent Change", "Sum of the years digits Depreciation", "Fractional part"},
-    {25, "Percent", "Declining balance Depreciation", "Integer part"},
-    {26, "Exponent", "Algebraic Mode", "Number of Days"},
-    {30, "Minus", "Decrease display brightness", "Delete last digit"},
-    {31, "Program Run", "Program mode", "Pause"},
-    {32, "Program step Advance", "Clear Statistics", "Program step Back"},
-    {33, "Roll down", "clear Program", "Go to"},
-    {34, "Swap X by Y", "clear Financial registers", "X less than Y?"},
-    {35, "Clear display", "clear Registers", "X equal 0?"},
-    {36, "Enter", "PREFIX", "Enter"},
-    {40, "Plus", "Increase display brightness", "Last X"},
+constexpr Names kKeyOnly[] = {
+    {30, "", "Decrease display brightness", ""},
+    {40, "", "Increase display brightness", ""},
     {41, "", "Show Help view", "Show The Calculator's settings"},
     {42, "F functions", "F functions", "F functions"},
     {43, "G functions", "G functions", "G functions"},
     {44, "Store", "Store", "Store"},
     {45, "Recall", "Recall", "Recall"},
-    {48, "point", "Set Scientific format", "Standard deviation"},
-    {49, "Sum", "Sum", "Sum minus"},
 };
 
-const char* const kGDigits[10] = {
-    "Statistic mean", "X Estimation", "Y Estimation", "Factorial",
-    "Date format, Day point Month year", "Date format, Month point Day year",
-    "Weigthed mean", "Set Begin mode", "Set End mode", "Memory."};
+std::string KeyOnly(int code, int shift) {
+    for (const Names& n : kKeyOnly)
+        if (n.code == code) return shift == 0 ? n.plain : shift == 1 ? n.afterF : n.afterG;
+    return "";
+}
 
 }  // namespace
 
 std::string Speech(int code, const std::string& lastFn, const Settings_Vars& s, bool prgMode) {
-    const bool f = lastFn == "42";
-    const bool g = lastFn == "43";
+    const std::string k = std::to_string(code);
+    auto named = [&](const std::string& keys, bool withArg = false, const std::string& arg = {}) {
+        const keytable::Row* row = keytable::Find(keys, withArg);
+        return row ? keytable::Speech(*row, arg, s.bALG) : std::string();
+    };
+    auto first = [](std::string a, std::string b) { return a.empty() ? b : a; };
+    const bool f = lastFn == lastfn::kF;
+    const bool g = lastFn == lastfn::kG;
     if (code >= 0 && code <= 9) {
-        if (f) return "Set Fix format to " + std::to_string(code) + " decimals";
-        if (g) return kGDigits[code];
-        return std::to_string(code);
+        if (f) return named(lastfn::kF, true, k);
+        if (g) return named(std::string(lastfn::kG) + "|" + k);
+        return k;
     }
-    const Names* n = nullptr;
-    for (const Names& e : kNames)
-        if (e.code == code) n = &e;
-    if (!n) return "";
-    if (f) return n->afterF;
+    if (f) return first(named(std::string(lastfn::kF) + "|" + k), first(KeyOnly(code, 1), named(k)));
     if (g) {
         if (code == 30 && s.bDelDigit) return "Clear Display";
-        if (code == 36) return s.bALG ? "Equal" : "Enter";
-        if (code == 44 && s.bALG) return "Open parenthesis";
-        if (code == 45 && s.bALG) return "Close parenthesis";
-        return n->afterG;
+        if ((code == 44 || code == 45) && !s.bALG) return KeyOnly(code, 2);
+        if (code == 33) return named(lastfn::kGto, true);
+        return first(named(std::string(lastfn::kG) + "|" + k), first(KeyOnly(code, 2), named(k)));
     }
-    switch (code) {
-        case 26:
-            if (lastFn == "44") return "Odd Periods toggle";
-            break;
-        case 31:
-            if (lastFn.rfind("45|43", 0) == 0) return "Internal rate of return seed";
-            if (prgMode) return "Program Stop";
-            break;
-        case 35:
-            if (!prgMode && s.bDelDigit) return "Delete digit";
-            break;
-        case 36:
-            return s.bALG ? "Equal" : "Enter";
-        default:
-            break;
-    }
-    return n->plain;
+    if (code == 26 && lastFn == lastfn::kSto) return named(lastFn + "|" + k);
+    if (code == 31 && lastfn::IsRclG(lastFn)) return named(std::string(lastfn::kRclG) + "|" + k);
+    if (code == 31 && prgMode) return "Program Stop";
+    if (code == 35 && !prgMode && s.bDelDigit) return "Delete digit";
+    return first(named(k), KeyOnly(code, 0));
 }
 
 }  // namespace k7q

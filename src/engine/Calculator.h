@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Sizes.h"
 #include "finance/TvmBrain.h"
 
 namespace k7q {
@@ -20,10 +21,10 @@ public:
     explicit Calculator(Core& core);
 
     // ---- State
-    std::array<double, 5> Stk{};          // 0 last X, 1 X, 2 Y, 3 Z, 4 T
-    std::array<double, 100> StoReg{};     // registers, cash flows, statistics sums
-    std::array<int, 100> Nj{};            // cash-flow repeat counts
-    std::array<std::string, 1000> PrgLst; // program memory
+    std::array<double, 5> Stk{};                    // 0 last X, 1 X, 2 Y, 3 Z, 4 T
+    std::array<double, kRegisterCount> StoReg{};    // registers, cash flows, statistics sums
+    std::array<int, kRegisterCount> Nj{};          // cash-flow repeat counts
+    std::array<std::string, kProgramLines> PrgLst;  // program memory
     int prgLine = -1;
     std::vector<std::string> OpStack;     // pending algebraic tokens
     std::vector<std::string> UndoStack;   // undo log, oldest first
@@ -229,6 +230,13 @@ public:
     void Key433348();  // g GTO . nnn
     void Key4231();    // f R/S: P/R
     void Key4233();    // f R↓: CLEAR PRGM
+    void Key4334();    // g x⇄y: x≤y test
+    void Key4335();    // g CLx: x=0 test
+
+    // ---- Key table (src/dispatch/KeyTable.cpp)
+    // The routine of a key sequence whose routine is not built yet: it ends
+    // the key action and nothing else.
+    void KeyWaiting();
 
     // ---- Financial keys (src/finance/)
     void Key11();      // n

@@ -3,12 +3,11 @@
 #include <string>
 
 #include "engine/Core.h"
+#include "engine/LastFn.h"
 
 namespace k7q {
 
 namespace {
-
-constexpr int kErrorSound = -1;
 
 // Whole-number text grouped in threes.
 std::string Grouped(const std::string& digits, const std::string& mark) {
@@ -83,13 +82,13 @@ void Calculator::Key0_9(int digit) {
         for (char c : editNum)
             if (c != '.' && c != ',') ++count;
         if (count > S.Digits()) {
-            M.PlaySound(kErrorSound);
+            M.PlaySound(kSoundError);
             return;
         }
         editNum += d;
     }
     Stk[1] = EntryValue(editNum);
-    if (LastFn != "49") LastFn.clear();
+    if (LastFn != lastfn::kSigma) LastFn.clear();
     bLift = true;
     DisplayEdit();
 }
@@ -97,10 +96,10 @@ void Calculator::Key0_9(int digit) {
 void Calculator::Key48() {
     if (!bEdit) {
         StartEntry("+0.");
-        if (LastFn != "49") LastFn = "48";
+        if (LastFn != lastfn::kSigma) LastFn = lastfn::kPoint;
         Stk[1] = 0;
     } else if (editNum.find_first_of("E.") != std::string::npos) {
-        M.PlaySound(kErrorSound);
+        M.PlaySound(kSoundError);
     } else {
         editNum += '.';
     }
@@ -111,7 +110,7 @@ void Calculator::Key48() {
 void Calculator::Key26() {
     if (!bEdit) {
         StartEntry("+1E+00");
-        if (LastFn != "49") LastFn.clear();
+        if (LastFn != lastfn::kSigma) LastFn.clear();
         Stk[1] = 1;
         bLift = true;
         DisplayEdit();
@@ -120,7 +119,7 @@ void Calculator::Key26() {
     const std::size_t point = editNum.find('.');
     const std::size_t intChars = point == std::string::npos ? editNum.size() : point;
     if (editNum.find('E') != std::string::npos || static_cast<int>(intChars) > S.Digits() - 2) {
-        M.PlaySound(kErrorSound);
+        M.PlaySound(kSoundError);
         return;
     }
     editNum += "E+00";
@@ -147,7 +146,7 @@ void Calculator::Key16() {
     } else {
         editNum.insert(0, "+");
     }
-    if (LastFn != "49") LastFn.clear();
+    if (LastFn != lastfn::kSigma) LastFn.clear();
     Stk[1] = EntryValue(editNum);
     DisplayEdit();
 }

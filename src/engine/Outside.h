@@ -3,6 +3,18 @@
 
 namespace k7q {
 
+// Sound indexes of Outside::PlaySound and Global_Methods::PlaySound. Indexes
+// 3 and 5 are two further effects that nothing plays; any index not named
+// here plays the error sound.
+enum SoundIndex : int {
+    kSoundClick = 0,    // key press
+    kSoundRelease = 1,  // key release
+    kSoundStop = 2,     // program stop and pause
+    kSoundPreview = 4,  // effect preview in the settings
+    kSoundTape = 6,     // tape line
+    kSoundError = -1,
+};
+
 // Everything the core asks of the world outside it. The Qt face implements
 // it for real; tests and the command-line tools fake it. Every call has a
 // harmless default so a fake overrides only what it watches.
@@ -12,8 +24,7 @@ public:
 
     // One paper-tape line (only called while tape printing is on).
     virtual void PrintKey(const std::string& keyText, const std::string& valueText) { (void)keyText; (void)valueText; }
-    // Sound index: 0 click, 1 release, 2 stop/pause, 4 effect preview,
-    // 6 tape line, anything else the error sound.
+    // One of the SoundIndex values above.
     virtual void PlaySound(int index) { (void)index; }
     // Queued speech: never cuts off a text already being spoken.
     virtual void Speak(const std::string& text) { (void)text; }

@@ -1,6 +1,7 @@
 #include "engine/Settings_Vars.h"
 
 #include "engine/Global_Variables.h"
+#include "engine/Sizes.h"
 
 namespace k7q {
 
@@ -28,13 +29,13 @@ void Settings_Vars::InitSettings() {
     G.bWinMem = false;
 
     // One PC key per calculator key, in key-index order.
-    static const int codes[39] = {48, 49, 50, 51, 52, 53, 54, 55, 56, 57,   // digits 0-9
+    static const int codes[kKeyCount] = {48, 49, 50, 51, 52, 53, 54, 55, 56, 57,   // digits 0-9
                                   47, 110, 105, 112, 109, 118, 99,          // / n i p m v c
                                   42, 121, 120, 116, 100, 37, 101,          // * y x t d % e
                                   45, 82, 83, 68, 9, 8, 13,                 // - R S D Tab BS Ret
                                   43, 113, 102, 103, 115, 114, 46, 122};    // + q f g s r . z
     std::map<int, int> table;
-    for (int i = 0; i < 39; ++i) table[codes[i]] = i;
+    for (int i = 0; i < kKeyCount; ++i) table[codes[i]] = i;
     keyAsciiEquiv = std::move(table);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Core.h"
+#include "engine/LastFn.h"
 
 namespace k7q {
 
@@ -172,12 +173,12 @@ void Calculator::Key34() {
 }
 
 void Calculator::Key35() {
-    if (LastFn != "35") {
+    if (LastFn != lastfn::kClx) {
         UndoBeginRecords();
         UndoSaveStk(1);
         Stk[1] = 0;
         EndOfEditing();
-        LastFn = "35";
+        LastFn = lastfn::kClx;
         bUndo = true;
     } else {
         // Twice in a row: forget what could be undone and abandon the chain.
@@ -204,7 +205,7 @@ void Calculator::Key36() {
     EndOfEditing();
     // The next digit overwrites the copy left in X.
     bLift = false;
-    LastFn = "36";
+    LastFn = lastfn::kEnter;
 }
 
 void Calculator::Key4340() {
@@ -221,13 +222,13 @@ void Calculator::Key4340() {
 
 void Calculator::Key4336() { Key4340(); }
 
-void Calculator::Key42() { LastFn = LastFn == "42" ? "" : "42"; }
+void Calculator::Key42() { LastFn = LastFn == lastfn::kF ? "" : lastfn::kF; }
 
 void Calculator::Key43() {
-    if (LastFn == "45")
-        LastFn = "45|43";
+    if (LastFn == lastfn::kRcl)
+        LastFn = lastfn::kRclG;
     else
-        LastFn = LastFn == "43" ? "" : "43";
+        LastFn = LastFn == lastfn::kG ? "" : lastfn::kG;
 }
 
 void Calculator::Key4216() {

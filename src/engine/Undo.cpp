@@ -76,7 +76,7 @@ void Calculator::Key4310() {
         const std::string& kind = f[0];
         int index = 0;
         double value = 0;
-        if (kind == "REG" && f.size() == 4 && ReadIndex(f[1], 100, index) && ReadNumber(f[2], value)) {
+        if (kind == "REG" && f.size() == 4 && ReadIndex(f[1], kRegisterCount, index) && ReadNumber(f[2], value)) {
             int count = 0;
             if (!ReadInt(f[3], count)) continue;
             StoReg[index] = value;
@@ -85,7 +85,7 @@ void Calculator::Key4310() {
             Stk[index] = value;
         } else if (kind == "FIN" && f.size() >= 3 && ReadNumber(f[2], value)) {
             if (double* reg = FinRegister(Fin, f[1])) *reg = value;
-        } else if (kind == "PRG" && f.size() >= 3 && ReadIndex(f[1], 1000, index)) {
+        } else if (kind == "PRG" && f.size() >= 3 && ReadIndex(f[1], kProgramLines, index)) {
             // The code is everything after the second bar, bars included.
             PrgLst[index] = UndoStack[i].substr(f[0].size() + f[1].size() + 2);
         }

@@ -2,6 +2,8 @@
 #include <array>
 #include <string>
 
+#include "engine/Sizes.h"
+
 namespace k7q {
 
 class Core;
@@ -11,7 +13,7 @@ class Core;
 // hands it mouse and keyboard events.
 class CalcContainer {
 public:
-    static constexpr int kKeys = 39;
+    static constexpr int kKeys = kKeyCount;
     // Key code of each key index, ascending (digits 0-9, then 10 ... 49).
     static constexpr std::array<int, kKeys> kCodes{
         0, 1, 2, 3, 4, 5, 6, 7, 8, 9,

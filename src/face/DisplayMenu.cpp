@@ -24,7 +24,7 @@ std::string Copy(Core& core) {
 bool Paste(Core& core, std::optional<double> value) {
     Calculator& calc = core.Calc;
     if (!value) {
-        core.Methods.PlaySound(-1);
+        core.Methods.PlaySound(kSoundError);
         return false;
     }
     // A paste during typing keeps the typed number: the entry ends first.

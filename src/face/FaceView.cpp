@@ -1,6 +1,7 @@
 #include "face/FaceView.h"
 
 #include "engine/Core.h"
+#include "engine/LastFn.h"
 
 namespace k7q::FaceState {
 
@@ -19,8 +20,8 @@ FaceView Compute(const Core& core) {
     v.lcd = core.Face.dspVisible;  // a running program blinks it
     v.steady = true;
     v.undo = calc.bUndo;
-    v.f = calc.LastFn == "42";
-    v.g = calc.LastFn == "43";
+    v.f = calc.LastFn == lastfn::kF;
+    v.g = calc.LastFn == lastfn::kG;
     v.fOverlay = v.f && S.bHilight;
     v.rpn = S.bALG ? "ALG" : "RPN";
     v.beg = calc.Fin.Begin ? "BEGIN" : "END";
@@ -41,8 +42,8 @@ KeySheets SheetsFor(int code, bool bDelDigit) {
 
 KeyLook LookFor(int code, const std::string& lastFn) {
     KeyLook look;
-    if (code == 42) look.litOver = lastFn == "42";
-    else look.lit = lastFn == "43";
+    if (code == 42) look.litOver = lastFn == lastfn::kF;
+    else look.lit = lastFn == lastfn::kG;
     return look;
 }
 

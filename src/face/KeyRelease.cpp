@@ -1,4 +1,5 @@
 #include "engine/Core.h"
+#include "engine/LastFn.h"
 
 namespace k7q {
 
@@ -9,16 +10,16 @@ void CalcContainer::kbdUp(int index) {
     down[index] = false;
     C.Out.RepaintKey(index);
     if (G.buUpEvent) {
-        C.Methods.PlaySound(1);
+        C.Methods.PlaySound(kSoundRelease);
         G.buUpEvent = false;
         if (calc.bPrgMode) {
-            if (calc.LastFn == "SST") {
+            if (calc.LastFn == lastfn::kSst) {
                 ++calc.prgLine;
                 calc.LastFn.clear();
             }
             calc.DisplayPrg();
         } else {
-            if (calc.LastFn == "SST") {
+            if (calc.LastFn == lastfn::kSst) {
                 calc.LastFn.clear();
                 calc.ExecuteCommand();
             }

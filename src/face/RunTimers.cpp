@@ -24,14 +24,14 @@ bool LineOutOfRange(const Calculator& k) { return k.prgLine < 0 || k.prgLine > 9
 void StopSequence(Core& c) {
     c.Calc.Print("[ R/S ]->STOP", "");
     c.Calc.EndOfEditing();
-    c.Methods.PlaySound(2);
+    c.Methods.PlaySound(kSoundStop);
     c.Out.StopRunTimer();
     c.Out.UpdateDisplay();
     SetDisplayVisible(c, true);
 }
 
 void PauseSequence(Core& c) {
-    c.Methods.PlaySound(2);
+    c.Methods.PlaySound(kSoundStop);
     c.Out.DspNumber(c.Calc.dspLine);
     SetDisplayVisible(c, true);
     c.Out.StartPauseTimer();

@@ -1,4 +1,4 @@
-// Program control keys: R/S, SST, PSE, BST and GTO nnn.
+// Program control keys: R/S, SST, PSE, BST, GTO nnn and the two tests.
 #include "engine/Core.h"
 #include "programming/ProgramCode.h"
 
@@ -60,5 +60,19 @@ void Calculator::Key4333() {
     if (line >= 0 && line <= 999) prgLine = line;
     Print("[ GTO ] " + prgcode::ThreeDigits(prgLine), "");
 }
+
+namespace {
+// A test that holds runs the next line; one that fails skips it.
+void Test(Calculator& k, bool holds, const char* label) {
+    k.PrintEntry();
+    k.prgLine += holds ? 1 : 2;
+    k.Print(label, holds ? "YES" : "NO");
+    k.EndOfEditing();
+}
+}  // namespace
+
+void Calculator::Key4334() { Test(*this, Stk[1] <= Stk[2], "[ X ≤ Y? ] ="); }
+
+void Calculator::Key4335() { Test(*this, Stk[1] == 0, "[ X = 0? ] ="); }
 
 }  // namespace k7q

@@ -6,7 +6,7 @@
 namespace k7q {
 
 namespace {
-constexpr int kLastLine = 999;
+constexpr int kLastLine = kProgramLines - 1;
 
 std::string LogicModeCode(const Settings_Vars& s) { return s.bALG ? "42|26" : "42|16"; }
 }  // namespace

@@ -52,8 +52,15 @@ void Calculator::Key22() {
             [](double x) { return 1 / x; });
 }
 
+// RND gives the number the FIX display shows: the shortest decimal text of
+// X rounded half away from zero (2.675 shows, and rounds to, 2.68).
 void Calculator::Key4214() {
-    MathKey("[ RND ] =", nullptr, nullptr, false, [this](double x) { return M.roundTo(x, S.Decs()); });
+    MathKey("[ RND ] =", nullptr, nullptr, false, [this](double x) {
+        fmt::FixedDigits f;
+        fmt::RoundShortest(std::fabs(x), S.Decs(), f);
+        const double r = fmt::ReadFixed(f);
+        return (x < 0 && r != 0) ? -r : r;  // no -0
+    });
 }
 
 void Calculator::Key433() {

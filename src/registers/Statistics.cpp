@@ -66,6 +66,9 @@ void Calculator::SigmaKey(bool add) {
 void Calculator::Key49() { SigmaKey(true); }
 void Calculator::Key4349() { SigmaKey(false); }
 
+// A refused statistics key still ends the key action, so the g prefix that
+// reached it does not stay pending and shift the next key.
+
 // x̄ and s: two results pushed as Y and X.
 void Calculator::Meanlike(bool deviation) {
     PrintEntry();
@@ -84,18 +87,18 @@ void Calculator::Meanlike(bool deviation) {
         if (R[1] < 2) fail("Insufficient number of data samples. 'R₁' < 2");
         if (Sx < 0) fail("n•∑x^2 - (∑x)^2 < 0");
         if (Sy < 0) fail("n•∑y^2 - (∑y)^2 < 0");
-        if (G.bError) return;
+        if (G.bError) return EndOfEditing();
         y = std::sqrt(Sy / D);
         x = std::sqrt(Sx / D);
     } else {
         if (R[1] == 0) {
             G.SetError(title, "Division by 0. 'R₁' = 0.0");
-            return;
+            return EndOfEditing();
         }
         y = R[4] / R[1];
         x = R[2] / R[1];
     }
-    if (!Numbers(G, title, {x, y})) return;
+    if (!Numbers(G, title, {x, y})) return EndOfEditing();
     if (bLift && !S.bALG) LiftStack();
     LiftStack();
     Stk[2] = Sum(y);
@@ -124,12 +127,12 @@ void Calculator::Estimate(bool forX) {
     if (R[1] == 0) fail("Insufficient number of data samples. 'R₁' = 0");
     if (Sxy == 0) fail("R₁•∑x•y - ∑x•∑y = 0");
     if (Sx * Sy <= 0) fail("[R₁•∑x^2-(∑x)^2]•[R₁•∑y^2-(∑y)^2] ≤ 0");
-    if (G.bError) return;
+    if (G.bError) return EndOfEditing();
     const double in = Stk[1];
     const double r = Sxy / std::sqrt(Sx * Sy);
     const double est = forX ? ((in * (R[1] * Sx)) - ((R[4] * Sx) - (R[2] * Sxy))) / (R[1] * Sxy)
                             : ((((in * R[1]) - R[2]) * Sxy) + (R[4] * Sx)) / (R[1] * Sx);
-    if (!Numbers(G, title, {r, est})) return;
+    if (!Numbers(G, title, {r, est})) return EndOfEditing();
     if (!S.bALG) Stk[0] = in;
     LiftStack();
     Stk[2] = Sum(r);

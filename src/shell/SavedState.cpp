@@ -209,7 +209,7 @@ std::map<int, int> ParseKeyEquiv(const std::string& text) {
             long long code = 0, index = 0;
             if (ReadWhole(item.substr(0, eq), code) &&
                 ReadWhole(item.substr(eq + 1, eq2 == std::string::npos ? std::string::npos : eq2 - eq - 1), index) &&
-                index >= 0 && index <= 38)
+                index >= 0 && index < kKeyCount)
                 table[static_cast<int>(code)] = static_cast<int>(index);
         }
         if (end == std::string::npos) break;
@@ -255,11 +255,11 @@ std::string MemoryText(const Core& core) {
     JsonValue obj = JsonValue::Object();
     obj.add("TYPE", JsonValue::String("MEMORY"));
     ForEachRegister(core, [&](const char* name, const auto& p) { obj.add(name, ToJson(p)); });
-    for (int n = 0; n < 100; ++n) {
+    for (int n = 0; n < kRegisterCount; ++n) {
         obj.add("REG-" + Padded(n, 2), JsonValue::Double(calc.StoReg[n]));
         obj.add("Nj-" + Padded(n, 2), JsonValue::Int(calc.Nj[n]));
     }
-    for (int n = 0; n < 1000; ++n)
+    for (int n = 0; n < kProgramLines; ++n)
         if (!calc.PrgLst[n].empty()) obj.add("PRG-" + Padded(n, 3), JsonValue::String(calc.PrgLst[n]));
     return SerializeJson(obj);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Global_Methods.h"
+#include "engine/Sizes.h"
 #include "face/FaceLayout.h"
 
 namespace k7q::WindowRules {
@@ -48,7 +49,7 @@ int LookupCode(int code) { return ((code >= 0 && code <= 7) || (code >= 10 && co
 int KeyIndexFor(const std::map<int, int>& table, int code) {
     if (code == 32) return kSpeakX;
     auto it = table.find(LookupCode(code));
-    if (it == table.end() || it->second < 0 || it->second > 38) return kUnbound;
+    if (it == table.end() || it->second < 0 || it->second >= kKeyCount) return kUnbound;
     return it->second;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/CoreFixture.h"
+#include "dispatch/KeyTable.h"
 
 using namespace k7q;
 using k7q::testing::CoreFixture;
@@ -52,17 +53,18 @@ TEST_F(InterpreterTest, EveryKeyboardShapeRuns) {
     }
 }
 
-// Financial, register, statistics and math routines are not built yet: their
-// codes do nothing for now, move on and are not errors.
-TEST_F(InterpreterTest, CodesOfPartsNotBuiltYetDoNothingAndMoveOn) {
+// Lines of rows whose routine is not built yet do nothing, move on and are
+// not errors.
+TEST_F(InterpreterTest, CodesOfRowsStillWaitingDoNothingAndMoveOn) {
     calc.Stk = {0, 7, 8, 9, 10};
-    for (const char* code : {"11", "22", "49", "42|11", "42|14", "43|3", "43|20", "43|34", "43|35", "44|1", "45|13",
-                             "44|20|3", "45|40|15", "44|48|5", "45|43|12"}) {
+    for (const keytable::Row& r : keytable::Rows()) {
+        if (!keytable::Waiting(r) || r.use == keytable::Use::AtOnce) continue;
+        const std::string code = keytable::CodeOf(r, r.arg == keytable::Arg::None ? "" : "3");
         EXPECT_EQ(Step(code), 2) << code;
         EXPECT_FALSE(G.bError) << code;
         EXPECT_EQ(calc.parVal, "") << code;
         EXPECT_EQ(calc.Stk, (std::array<double, 5>{0, 7, 8, 9, 10})) << code;
-        EXPECT_EQ(calc.StoReg, (std::array<double, 100>{})) << code;
+        EXPECT_EQ(calc.StoReg, (std::array<double, kRegisterCount>{})) << code;
     }
 }
 

@@ -110,7 +110,7 @@ void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
     int index = WR::KeyIndexFor(C.Settings.keyAsciiEquiv, CapsLockFree(text.first(), e->modifiers()));
     held.insert(KeyId(e), index);
     if (index == WR::kSpeakX) C.Out.Speak(C.Methods.Display(C.Calc.Stk[1]));
-    else if (index == WR::kUnbound) C.Methods.PlaySound(-1);
+    else if (index == WR::kUnbound) C.Methods.PlaySound(k7q::kSoundError);
     else C.Face.kbdDown(index);
 }
 
@@ -121,8 +121,8 @@ void MainWindow::efKeyInput_KeyUp(QKeyEvent* e) {
     if (it == held.end()) return;  // its press worked nothing
     int index = it.value();
     held.erase(it);
-    C.Methods.PlaySound(1);
-    if (index == WR::kUnbound) C.Methods.PlaySound(-1);
+    C.Methods.PlaySound(k7q::kSoundRelease);
+    if (index == WR::kUnbound) C.Methods.PlaySound(k7q::kSoundError);
     else if (index != WR::kSpeakX) C.Face.kbdUp(index);
 }
 
