@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Sizes.h"
+
 namespace k7q {
 
 class Core;
@@ -14,7 +16,7 @@ class Core;
 // that keep the bindings one PC key per face key and one face key per PC key.
 class KeyEquivEditor {
 public:
-    static constexpr int kFields = 39;
+    static constexpr int kFields = kKeyCount;
     static constexpr int kSpace = 32;
 
     // The editor's label of a PC character code; only labelled codes bind.

@@ -130,19 +130,19 @@ void Apply(Core& c, Popup p, int index) {
             break;
         case ppClkSound:
             s.bClickSnd = index == 0;
-            c.Methods.PlaySound(1);
+            c.Methods.PlaySound(kSoundRelease);
             break;
         case ppClkVol:
             s.iClickVol = 10 * index;
-            c.Methods.PlaySound(1);
+            c.Methods.PlaySound(kSoundRelease);
             break;
         case ppEffSound:
             s.bEffSnd = index == 0;
-            c.Methods.PlaySound(4);
+            c.Methods.PlaySound(kSoundPreview);
             break;
         case ppEffVol:
             s.iEffVol = 10 * index;
-            c.Methods.PlaySound(4);
+            c.Methods.PlaySound(kSoundPreview);
             break;
         case ppSpoken:
             s.bSpeak = index == 0;

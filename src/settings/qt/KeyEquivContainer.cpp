@@ -194,7 +194,7 @@ KeyEquivContainer::KeyEquivContainer(k7q::Core& core, double scale, QWidget* par
     clrClear_->setFont(buttonFont);
     clrClear_->setGeometry(px(250), px(250), px(100), px(20));
     connect(clrClear_, &QPushButton::clicked, this, &KeyEquivContainer::ClrClear_Action);
-    for (int i = 0; i < 39; ++i)
+    for (int i = 0; i < k7q::kKeyCount; ++i)
         if (i != 30) makeField(i);
 
     messageBox = [this](const QString& text) {
@@ -209,13 +209,13 @@ int KeyEquivContainer::px(double v) const { return static_cast<int>(std::lround(
 
 QList<QWidget*> KeyEquivContainer::tabChain() const {
     QList<QWidget*> chain{fields_[30], clrClear_, fields_[28]};
-    for (int i = 0; i < 39; ++i)
+    for (int i = 0; i < k7q::kKeyCount; ++i)
         if (i != 30 && i != 28) chain << fields_[i];
     return chain;
 }
 
 void KeyEquivContainer::Event_Open() {
-    for (int i = 0; i < 39; ++i) {
+    for (int i = 0; i < k7q::kKeyCount; ++i) {
         const auto place = k7q::KeyEquivEditor::FieldPlace(i);
         fields_[i]->setGeometry(px(place.left), px(place.top), px(place.width), px(kFieldH));
     }
@@ -229,7 +229,7 @@ void KeyEquivContainer::BuildCurrentEquiv() {
 }
 
 void KeyEquivContainer::showTexts() {
-    for (int i = 0; i < 39; ++i) {
+    for (int i = 0; i < k7q::kKeyCount; ++i) {
         const QString text = QString::fromStdString(model.fieldText[i]);
         if (fields_[i]->text() != text) fields_[i]->setText(text);
     }

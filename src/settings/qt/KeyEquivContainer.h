@@ -41,7 +41,7 @@ public:
 
     QWidget* keyboard() const { return keyboard_; }
     QWidget* keySelect() const { return keySelect_; }
-    KeyEquivField* efT(int i) const { return (i >= 0 && i < 39) ? fields_[i] : nullptr; }
+    KeyEquivField* efT(int i) const { return (i >= 0 && i < k7q::kKeyCount) ? fields_[i] : nullptr; }
     QPushButton* ClrClear() const { return clrClear_; }
     // The controls that take the focus, in their Tab order.
     QList<QWidget*> tabChain() const;
@@ -70,5 +70,5 @@ private:
     QWidget* keyboard_;
     QWidget* keySelect_;
     QPushButton* clrClear_;
-    std::array<KeyEquivField*, 39> fields_{};
+    std::array<KeyEquivField*, k7q::kKeyCount> fields_{};
 };
