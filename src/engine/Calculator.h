@@ -266,6 +266,11 @@ public:
     void Key435();   // g 5: M.DY
     void Key4316();  // g CHS: DATE
     void Key4326();  // g EEX: ΔDYS
+    void Key4221();  // f y^x: PRICE
+    void Key4222();  // f 1/x: YTM
+    void Key4223();  // f %T: SL
+    void Key4224();  // f Δ%: SOYD
+    void Key4225();  // f %: DB
 
 private:
     Core& C;
