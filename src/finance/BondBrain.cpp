@@ -67,9 +67,18 @@ double BondBrain::PriceAt(double x) const {
     // The N coupons as one geometric sum in v = 1 / (1 + x), through log1p
     // and expm1 so that yields near zero lose nothing.
     const double lv = -std::log1p(x);
-    double flows = xCall * std::exp((xN - 1) * lv);
-    if (cpn != 0) flows += cpn * (lv == 0 ? xN : std::expm1(xN * lv) / std::expm1(lv));
-    return std::exp(w * lv) * flows - accrued;
+    if (lv <= 0) {
+        double flows = xCall * std::exp((xN - 1) * lv);
+        if (cpn != 0) flows += cpn * (lv == 0 ? xN : std::expm1(xN * lv) / std::expm1(lv));
+        return std::exp(w * lv) * flows - accrued;
+    }
+    // At negative yields the terms grow: the largest, v^(N-1), is factored
+    // out, so that only that scale can pass the double range and the sign
+    // of the sum stays right.
+    double inner = xCall;
+    if (cpn != 0) inner += cpn * (std::expm1(-xN * lv) / std::expm1(-lv));
+    if (inner == 0) return -accrued;
+    return std::exp((xN - 1 + w) * lv) * inner - accrued;
 }
 
 double BondBrain::Price(double y) {

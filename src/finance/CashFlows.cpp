@@ -186,7 +186,16 @@ double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
         }
         if (y == 0) break;
         const double ay = std::fabs(y), a0 = std::fabs(y0), a1 = std::fabs(y1);
-        if (ay < a0 && a0 < a1) {
+        if (SignChange(y0, y1)) {
+            // A pair that encloses a root keeps enclosing it: the trial
+            // replaces the end whose residual has its sign.
+            if (x == x0 || x == x1) break;
+            if (SignChange(y, y0)) {
+                x1 = x, y1 = y;
+            } else {
+                x0 = x, y0 = y;
+            }
+        } else if (ay < a0 && a0 < a1) {
             x1 = x, y1 = y;
         } else if (ay < a1 && a1 < a0) {
             x0 = x, y0 = y;

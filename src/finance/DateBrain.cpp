@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "engine/Core.h"
 #include "engine/format_digits.h"
@@ -121,15 +120,6 @@ std::string DateBrain::AddDays(double days) {
     }
     date = moved;
     return DateText();
-}
-
-void DateBrain::CurrentDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    date = year_month_day{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
-                          day{static_cast<unsigned>(local.tm_mday)}};
-    valid = true;
 }
 
 void DateBrain::AddMonths(double months) {

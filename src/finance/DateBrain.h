@@ -22,7 +22,6 @@ public:
     // ("12,25,2020 5"), or "" with the error report set when the result
     // leaves the calendar's range (the date then stays).
     std::string AddDays(double days);
-    void CurrentDate();
     // Whole months; a day the target month lacks becomes its last day.
     void AddMonths(double months);
     // 30/360 days from earlier's date to this one.

@@ -178,13 +178,14 @@ void TvmBrain::CalcI() {
     const double r0 = xI <= -100 ? -99 : xI;
     const Periods periods = SplitN(C, N);
     // Residual and odd-period divisor at x percent; the residual is NaN
-    // where the present value has no value.
+    // where the present value has no value. At 0 % it takes the limit of the
+    // rates around it (the whole periods only), so that the search never
+    // mistakes the step there for a root.
     struct At {
         double g;
         double divisor;
     };
     auto at = [&](double x) -> At {
-        if (x == 0) return {PV + (PMT * N + FV), 1};
         if (x <= -100) return {NAN, 1};
         const PvAt p = PvAtRate(*this, periods, x / 100);
         return {p.divisor == 0 ? NAN : PV - p.pv, p.divisor};

@@ -32,7 +32,7 @@ std::string Name(const Row& r) {
 // fill its row in src/dispatch/KeyTable.cpp.
 const std::set<std::string> kWaitingRows = {
     // Financial keys
-    "42|21", "42|22", "42|23", "42|24", "42|25", "45|43|31",
+    "45|43|31",
 };
 
 std::vector<int> KeysOf(const std::string& code) {

@@ -152,6 +152,15 @@ TEST_F(BondTest, APriceBeyondTheDoubleRangeIsTheOverflowValue) {
     ASSERT_FALSE(G.bError);
     EXPECT_EQ(calc.Stk[1], Global_Methods::kOverflow);
     EXPECT_EQ(calc.Fin.PV, Global_Methods::kOverflow);
+    // Paid coupons against the redemption: the larger side gives the sign.
+    Bond(10.151582, 12.319999, -50, -199, 0);
+    calc.Key4221();
+    ASSERT_FALSE(G.bError);
+    EXPECT_EQ(calc.Stk[1], Global_Methods::kOverflow);
+    Bond(10.151582, 12.319999, -500, -199, 0);
+    calc.Key4221();
+    ASSERT_FALSE(G.bError);
+    EXPECT_EQ(calc.Stk[1], -Global_Methods::kOverflow);
 }
 
 struct Refusal {

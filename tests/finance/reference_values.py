@@ -170,7 +170,8 @@ if __name__ == '__main__':
                       ((12.5, 1000, -90, 0, False, False, False), 1, 20),
                       ((5, -1000, 100, 800, False, False, False), 5, 8),
                       ((360, 100000, -2000, 0, False, False, False), 1, 3),
-                      ((2, -100, 0, 10000, False, False, False), 800, 999)]:
+                      ((2, -100, 0, 10000, False, False, False), 800, 999),
+                      ((12.5, 1000, -81, 0, False, False, False), -5, -0.0001)]:
         n_, pv0, pmt_, fv_, beg, odd, dp = c
         print(row(*map(repr, c[:4]), *map(B, c[4:]), g(i_solve(n_, pv0, pmt_, fv_, lo, hi, beg, odd, dp))))
     print('// NPV: rate, flows (amount, count), NPV')
@@ -181,7 +182,8 @@ if __name__ == '__main__':
     print('// IRR: flows, IRR')
     for fl, lo, hi in [([(-1000, 1), (500, 3)], 20, 30), ([(-100, 1), (110, 1)], 5, 15), ([(-100, 1), (110, 2)], 50, 90),
                        ([(-100, 1), (230, 1), (-132, 1)], 5, 15), ([(-1e-6, 1), (3e-7, 4)], 1, 20),
-                       ([(-1e9, 1), (1.5e7, 99), (1e7, 99)], 0.1, 5), ([(5000, 1), (-1200, 5)], 1, 20)]:
+                       ([(-1e9, 1), (1.5e7, 99), (1e7, 99)], 0.1, 5), ([(5000, 1), (-1200, 5)], 1, 20),
+                       ([(-2500000, 1)] + [(300 + 7 * j, 99) for j in range(1, 100)], 0.001, 0.1)]:
         print('    {{' + ', '.join('{%r, %d}' % f for f in fl) + '}, ' + g(irr(fl, lo, hi)) + '},')
     print('// AMORT: decimals, periods, i, PV, PMT, free first period, interest, principal, balance')
     for c in [(2, 1, 0.5, 100000, -1000, False), (2, 12, 0.75, 100000, -2488.5, False), (2, 48, 0.75, 100000, -2488.5, False),

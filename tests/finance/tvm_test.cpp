@@ -6,6 +6,7 @@
 
 #include "dispatch/DispatchFixture.h"
 #include "face/FaceView.h"
+#include "shell/SavedState.h"
 
 using namespace k7q;
 using k7q::dispatch_testing::DispatchTest;
@@ -100,6 +101,7 @@ const Solve kI[] = {
     {5, -1000, 100, 800, false, false, false, 6.4863522260691142},
     {360, 100000, -2000, 0, false, false, false, 1.9983877236457607},
     {2, -100, 0, 10000, false, false, false, 899.99999999999999},
+    {12.5, 1000, -81, 0, false, false, false, -0.40352798229255135},
 };
 struct SolveN {
     double i, pv, pmt, fv;
@@ -157,6 +159,16 @@ TEST_F(TvmTest, RateSolverMatchesTheReference) {
             EXPECT_TRUE(Close(fin.xI, s.want, 1e-10));
         }
     }
+}
+
+TEST_F(TvmTest, RateSolverIsNotFooledByTheOddPeriodStepAtZero) {
+    // At exactly 0 % the present value counts all 12.5 payments, just above
+    // it only the 12 whole ones: the residual jumps sign there, but the root
+    // lies below zero.
+    Set(12.5, 0, 1000, -81, 0);
+    fin.CalcI();
+    ASSERT_FALSE(G.bError) << G.errMsg;
+    EXPECT_TRUE(Close(fin.xI, -0.40352798229255135, 1e-10));
 }
 
 TEST_F(TvmTest, AcceptanceLoanPaymentThroughTheKeys) {
@@ -431,6 +443,29 @@ TEST_F(TvmTest, StoreEvaluatesAPendingChain) {
     Key(11);
     EXPECT_EQ(fin.N, 12);
     EXPECT_FALSE(calc.bPending);
+}
+
+TEST_F(TvmTest, SolvedRegistersSurviveUndoAndTheMemoryFile) {
+    for (int code : {1, 0, 0, 0, 0, 0, 13, 4, 8, 11, 48, 7, 5, 12, 14, 43, 7}) Key(code);
+    fin.Odd = true;
+    const auto solved = Regs();
+    Keys({42, 34});  // CLEAR FIN
+    EXPECT_EQ(Regs(), (std::array<double, 5>{}));
+    Keys({43, 10});  // UNDO
+    EXPECT_EQ(Regs(), solved);
+
+    fin.Group = 12;  // CLEAR FIN reset it; the file keeps it
+    const std::string text = SavedState::MemoryText(core);
+    k7q::testing::CoreRecorder out2;
+    Core other(out2);
+    other.Settings.InitSettings();
+    other.Calc.InitMemory();
+    ASSERT_TRUE(SavedState::ApplyMemoryText(other, text).ok);
+    const TvmBrain& back = other.Calc.Fin;
+    EXPECT_EQ((std::array<double, 5>{back.N, back.xI, back.PV, back.PMT, back.FV}), solved);
+    EXPECT_TRUE(back.Begin);
+    EXPECT_TRUE(back.Odd);
+    EXPECT_EQ(back.Group, 12);
 }
 
 }  // namespace

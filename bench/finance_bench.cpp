@@ -1,0 +1,67 @@
+// The financial solvers through their key routines: the rate of a 30-year
+// loan, the internal rate of 99 flows each repeated 99 times, and an
+// amortization of 99,999 payments.
+#include <benchmark/benchmark.h>
+
+#include "engine/Core.h"
+
+namespace {
+
+struct Calc {
+    k7q::Outside outside;
+    k7q::Core core{outside};
+    k7q::Calculator& calc = core.Calc;
+    Calc() {
+        core.Settings.InitSettings();
+        calc.InitMemory();
+        calc.EndOfEditing();
+    }
+};
+
+void BM_SolveI(benchmark::State& state) {
+    Calc c;
+    k7q::TvmBrain& fin = c.calc.Fin;
+    fin.N = 360, fin.PV = 100000, fin.PMT = -599.55, fin.FV = 0;
+    for (auto _ : state) {
+        fin.xI = 0;
+        c.calc.LastFn = "TVM";
+        c.calc.Key12();
+        benchmark::DoNotOptimize(fin.xI);
+    }
+    if (c.core.Globals.bError || fin.xI < 0.49 || fin.xI > 0.51) state.SkipWithError("no rate");
+}
+BENCHMARK(BM_SolveI);
+
+void BM_Irr99x99(benchmark::State& state) {
+    Calc c;
+    c.calc.StoReg[0] = -2500000;
+    for (int j = 1; j <= 99; ++j) {
+        c.calc.StoReg[j] = 300 + 7 * j;
+        c.calc.Nj[j] = 99;
+    }
+    c.calc.Fin.N = 99;
+    for (auto _ : state) {
+        c.calc.Key4215();
+        benchmark::DoNotOptimize(c.calc.Fin.xI);
+    }
+    if (c.core.Globals.bError) state.SkipWithError(c.core.Globals.errMsg.c_str());
+}
+BENCHMARK(BM_Irr99x99)->Unit(benchmark::kMicrosecond);
+
+void BM_Amort99999(benchmark::State& state) {
+    Calc c;
+    k7q::TvmBrain& fin = c.calc.Fin;
+    fin.xI = 0.001;
+    fin.PMT = -15;
+    for (auto _ : state) {
+        fin.N = 0;
+        fin.PV = 1000000;
+        c.calc.Stk[1] = 99999;
+        c.calc.Key4211();
+        benchmark::DoNotOptimize(fin.PV);
+    }
+    if (c.core.Globals.bError || fin.N != 99999) state.SkipWithError("no amortization");
+}
+BENCHMARK(BM_Amort99999)->Unit(benchmark::kMillisecond);
+
+}  // namespace
