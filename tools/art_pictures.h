@@ -31,6 +31,10 @@ void makeKeyboards(const QString& dir);
 
 void makeSounds(const QString& dir);
 
+// The tape panel's tool-button faces, "buBlack.png" and "buGreen.png".
+QImage toolButtonFace(bool green);
+void makeToolButtons(const QString& dir);
+
 // A composed view of the face (and close-ups beside it) for judging the art.
 void writePreview(const QString& file);
 

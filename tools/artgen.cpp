@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   art::makeLcd(dir);
   art::save(art::bezel(), dir, "DspFrm.png");
   art::makeKeyboards(dir);
+  art::makeToolButtons(dir);
   art::makeSounds(dir);
   if (args.size() == 4) art::writePreview(args[3]);
   return 0;

@@ -38,6 +38,7 @@ TEST(Artwork, PicturesHaveTheirSizes) {
       {"dpoint.png", 20, 36}, {"dcoma.png", 20, 36},   {"Undo.png", 90, 50}, {"DspFrm.png", 2400, 440},
       {"KxCxN.png", 2400, 960}, {"KxCxF.png", 2400, 960}, {"KxCxG.png", 2400, 960},
       {"KxDxN.png", 2400, 960}, {"KxDxG.png", 2400, 960},
+      {"buBlack.png", 60, 60}, {"buGreen.png", 60, 60},
   };
   for (const Sized& s : pictures) {
     const QImage img = load(s.name);
@@ -190,3 +191,18 @@ TEST(Artwork, SoundsAreCleanShortPcm) {
 }
 
 }  // namespace
+
+// The tool-button faces stretch their middle slice sideways: it must not
+// change across, and the caps' outer corners are see-through.
+TEST(Artwork, ToolButtonMiddleSliceStretchesWithoutSeam) {
+  for (const char* name : {"buBlack.png", "buGreen.png"}) {
+    const QImage img = load(name).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 21; x < 40; ++x) ASSERT_EQ(img.pixel(x, y), img.pixel(20, y)) << name << " " << x << "," << y;
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << name;
+    EXPECT_EQ(qAlpha(img.pixel(59, 59)), 0) << name;
+    EXPECT_EQ(qAlpha(img.pixel(30, 30)), 255) << name;
+  }
+  const QImage black = load("buBlack.png"), green = load("buGreen.png");
+  EXPECT_GT(qGreen(green.pixel(30, 30)), qGreen(black.pixel(30, 30)) + 60);
+}

@@ -52,6 +52,10 @@ public:
     // The rate percent at which cfloNPV equals target, searched from guess.
     double cfloRateFor(double target, double guess, RateEnd& end);
 
+    // --- Program texts
+    // Nine-character column text of program line n (memory panel).
+    std::string PrgmDisplay(long long n);
+
     // --- Outside services
     void PlaySound(int index);
     void ShowErrorMessage();

@@ -28,6 +28,8 @@
 #include "face/qt/CalcFace.h"
 #include "memfiles/qt/File_Actions.h"
 #include "memfiles/qt/WFileData.h"
+#include "panels/qt/MemoryContainer.h"
+#include "panels/qt/TapeContainer.h"
 #include "settings/qt/SettingsWindow.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
@@ -44,6 +46,10 @@ App::App() {
     bar = new MainMenuBar;
     window = std::make_unique<MainWindow>(core, bar);
     face = new CalcFace(core);
+    tape = new TapeContainer(core);
+    mem = new MemoryContainer(core);
+    window->setPanels(tape, mem);
+    connectPanels();
     out.attach(face);
     out.setApp(this);
     window->onClose = [this] { Quit(); };
@@ -112,6 +118,8 @@ void App::Event_Open() {
     core.Calc.DisplayX();
     face->UpdateDisplay();
 
+    tape->Event_Open();
+    mem->Event_Open();
     window->Event_Open(face, window->availableArea());
     window->show();
     window->activateWindow();
@@ -235,6 +243,40 @@ void App::Event_CancelClose() {
         if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(text));
         else messageBox(text);
     }
+    // Closing the window closes the panels: the tape keeps its lines.
+    tape->Event_Close();
+    mem->Event_Close();
+}
+
+void App::connectPanels() {
+    QClipboard* clip = QGuiApplication::clipboard();
+    auto setClip = [clip](const QString& t) { clip->setText(t); };
+    tape->report = [this](const QString& t) {
+        if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(t));
+        else messageBox(t);
+    };
+    tape->setMenuCheck = [this](bool on) { bar->mViewTape->setChecked(on); };
+    tape->setClipboard = setClip;
+    mem->setMenuCheck = [this](bool on) { bar->mViewMem->setChecked(on); };
+    mem->setClipboard = setClip;
+    mem->clipboardText = [this] { return clipboardText(); };
+    mem->focusKeys = [this] { window->efKeyInput->setFocus(); };
+    // Load File... and Save File...: the memory-file commands, the save
+    // dialog with only the list's own section ticked.
+    mem->loadFile = [this] { File_Actions::MemoryLoad(window.get(), core); };
+    mem->saveFile = [this](MemoryContainer::List list) {
+        k7q::MemoryFile::Sections only{false, false, false, false, false};
+        switch (list) {
+            case MemoryContainer::List::Stk: only.Stk = true; break;
+            case MemoryContainer::List::Fin: only.Fin = true; break;
+            case MemoryContainer::List::Reg: only.Regs = true; break;
+            case MemoryContainer::List::Prg: only.Prgm = true; break;
+        }
+        WFileData::Open(window.get(), core, only);
+    };
+    connect(&face->runTimer(), &QTimer::timeout, mem, [this] {
+        if (core.Globals.bWinMem) mem->followProgramLine();
+    });
 }
 
 void App::Quit() {

@@ -11,6 +11,8 @@
 class CalcFace;
 class MainMenuBar;
 class MainWindow;
+class MemoryContainer;
+class TapeContainer;
 class QAction;
 class QSocketNotifier;
 class QWidget;
@@ -31,6 +33,8 @@ public:
     CalcFace* face;             // owned by the window once embedded
     MainMenuBar* bar;           // owned by the window
     std::unique_ptr<MainWindow> window;
+    TapeContainer* tape;        // the panels, owned by the window
+    MemoryContainer* mem;
 
     // Message boxes go through here so tests can watch them.
     std::function<void(const QString&)> messageBox;
@@ -83,6 +87,7 @@ public:
 private:
     void attachCommands();
     void refreshFace();
+    void connectPanels();
     void togglePanel(bool& flag, QWidget* panel, QAction* item);
     QString readFile(const char* name, bool memory);
     QString writeFile(const char* name, const std::string& text);

@@ -6,12 +6,19 @@
 #include "shell/qt/App.h"
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
+#include "panels/qt/MemoryContainer.h"
+#include "panels/qt/TapeContainer.h"
 
-void AppOutside::PrintKey(const std::string&, const std::string&) {}
+void AppOutside::PrintKey(const std::string& keyText, const std::string& valueText) {
+    if (app) app->tape->PrintKey(keyText, valueText);
+}
 
 void AppOutside::UpdateDisplay() {
     FaceOutside::UpdateDisplay();
-    if (app) app->EnableMenuItems(false);
+    if (!app) return;
+    const auto& g = app->core.Globals;
+    if (g.bWinMem && !g.bOFF) app->mem->UpdValues();
+    app->EnableMenuItems(false);
 }
 
 void AppOutside::SetMenusVisible(bool visible) {

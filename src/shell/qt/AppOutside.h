@@ -9,7 +9,6 @@ class AppOutside : public FaceOutside {
 public:
     void setApp(App* a) { app = a; }
 
-    // No tape panel yet: lines have nowhere to go.
     void PrintKey(const std::string& keyText, const std::string& valueText) override;
     void UpdateDisplay() override;
     void SetMenusVisible(bool visible) override;

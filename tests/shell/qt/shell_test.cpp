@@ -27,69 +27,13 @@
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
 #include "shell/qt/WAbout.h"
+#include "common/AppFixture.h"
 
 namespace {
 
-void EnsureQApp() {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
+using k7q::testing::EnsureQApp;
 
-// A fresh application over an empty data folder; message boxes are recorded.
-struct Shell : ::testing::Test {
-    std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<App> app;
-    QStringList boxes;
-    QRect screen{0, 0, 1920, 1040};  // the available area the window sees
-
-    void SetUp() override {
-        EnsureQApp();
-        home = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", home->path().toLocal8Bit());
-    }
-    void TearDown() override { app.reset(); }
-
-    QString folder() const { return home->path() + "/VantrelSoftware/Vantrel-K7Q Corvane"; }
-    void writeFile(const char* name, const QByteArray& text) {
-        QDir().mkpath(folder());
-        QFile f(folder() + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    QByteArray readFile(const char* name) {
-        QFile f(folder() + "/" + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void start() {
-        app.reset();
-        boxes.clear();
-        app = std::make_unique<App>();
-        app->messageBox = [this](const QString& t) { boxes << t; };
-        app->window->screenArea = [this] { return screen; };
-        app->Event_Open();
-        QCoreApplication::processEvents();
-    }
-    k7q::Core& core() { return app->core; }
-    KeyField* keys() { return app->window->efKeyInput; }
-    void send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text, bool autoRep = false) {
-        QKeyEvent e(type, key, mods, text, autoRep);
-        QApplication::sendEvent(keys(), &e);
-    }
-    void typeKey(int key, const QString& text) {
-        send(QEvent::KeyPress, key, Qt::NoModifier, text);
-        send(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    }
-    // Types a text on the PC keyboard, one press and release a character.
-    void type(const QString& text) {
-        for (QChar c : text) typeKey(c == '\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode()), QString(c));
-    }
-    QSize contentSize() {
-        QCoreApplication::processEvents();
-        return app->window->content->size();
-    }
-};
+struct Shell : k7q::testing::AppFixture {};
 
 } // namespace
 
@@ -343,9 +287,7 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     EXPECT_TRUE(bar->mFileLoad->isEnabled());
     EXPECT_TRUE(bar->mFileSave->isEnabled());
     EXPECT_TRUE(bar->mFileSettings->isEnabled());
-    // The panels are not built yet.
-    for (QAction* a : {bar->mViewTape, bar->mViewMem})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {bar->mViewTape, bar->mViewMem}) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     QGuiApplication::clipboard()->clear();
     app->EnableMenuItems();
     EXPECT_FALSE(bar->mEditPaste->isEnabled());
@@ -551,7 +493,7 @@ TEST_F(Shell, AFailedSaveKeepsThePreviousFilesAndSaysWhy) {
     EXPECT_TRUE(boxes[1].startsWith("Error Saving 'Memory'"));
     EXPECT_TRUE(boxes[1].contains(folder() + "/Memory.txt"));
     for (const QString& b : boxes) EXPECT_TRUE(b.contains("File too large", Qt::CaseInsensitive)) << b.toStdString();
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"Memory.txt", "Settings.txt"}));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"Memory.txt", "PaperData.txt", "Settings.txt"}));
 }
 
 TEST_F(Shell, AQuitBySignalNeverWaitsForAPerson) {

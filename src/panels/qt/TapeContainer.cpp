@@ -1,0 +1,165 @@
+#include "panels/qt/TapeContainer.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+
+#include "engine/Core.h"
+#include "face/qt/FaceArt.h"
+#include "panels/qt/PanelList.h"
+#include "panels/qt/buToolMaster.h"
+
+namespace {
+const QColor kPaper(255, 255, 200);
+} // namespace
+
+TapeContainer::TapeContainer(k7q::Core& core, QWidget* parent) : QWidget(parent), C(core) {
+    setObjectName("TapeContainer");
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(kWidth, kHeight);
+    hide();
+
+    lbList = new PanelList(this);
+    lbList->setObjectName("lbList");
+    lbList->setColumns({{120, Qt::AlignRight}, {120, Qt::AlignLeft}});
+    lbList->setVerticalBar(Qt::ScrollBarAlwaysOn);
+    lbList->setGrid(PanelList::Grid::DottedColumns, QColor(120, 120, 90));
+    lbList->setOwnSelection(true);
+    lbList->rowCount = [this] { return static_cast<int>(tape.Size()); };
+    lbList->text = [this](int r, int c) {
+        const k7q::TapeLine& l = tape[static_cast<std::size_t>(r)];
+        return QString::fromStdString(c == 0 ? l.key : l.value);
+    };
+    lbList->background = [](int) { return kPaper; };
+    lbList->foreground = [](int) { return QColor(0, 0, 0); };
+
+    buClear = makeButton("Clear", "buBlack");
+    buCopy = makeButton("Copy", "buBlack");
+    buPrintDsp = makeButton("Print", "buBlack");
+    buTrace = makeButton("Trace", "buGreen");
+    buClear->onPress = [this](buToolMaster* b, QPoint) { return buClear_MouseDown(b); };
+    buCopy->onPress = [this](buToolMaster* b, QPoint) { return buCopy_MouseDown(b); };
+    buPrintDsp->onPress = [this](buToolMaster* b, QPoint) { return buPrintDsp_MouseDown(b); };
+    buTrace->onPress = [this](buToolMaster* b, QPoint) { return buTrace_MouseDown(b); };
+
+    for (auto [label, text, left] : {std::tuple{&lblKeystroke, "Keystroke", 5}, std::tuple{&lblDisplay, "Display", 125}}) {
+        *label = new QLabel(text, this);
+        QFont f = (*label)->font();
+        f.setPixelSize(12);
+        (*label)->setFont(f);
+        QPalette pal = (*label)->palette();
+        pal.setColor(QPalette::WindowText, QColor(1, 1, 1));
+        (*label)->setPalette(pal);
+        (*label)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        (*label)->setGeometry(left, 0, 120, 20);
+    }
+}
+
+buToolMaster* TapeContainer::makeButton(const QString& title, const char* selectedPicture) {
+    auto* b = new buToolMaster(C, this);
+    b->TitleNormal = b->TitleSelected = title;
+    b->TitleColorNormal = b->TitleColorSelected = QColor(250, 250, 250);
+    b->pNormal = FaceArt::picture("buBlack");
+    b->pSelected = FaceArt::picture(selectedPicture);
+    b->frameColor = ToQColor(C.Globals.colorFrm);
+    b->resize(50, 30);
+    return b;
+}
+
+QString TapeContainer::filePath() const {
+    return QString::fromStdString(C.Globals.AppFolder) + "/" + k7q::TapeLines::kFileName;
+}
+
+// Each control keeps its distances to the panel's edges.
+void TapeContainer::resizeEvent(QResizeEvent*) {
+    const int W = width(), H = height();
+    lbList->setGeometry(5, 20, W - 10, H - 70);
+    buClear->move(W - 60, H - 40);
+    buCopy->move(W - 120, H - 40);
+    buPrintDsp->move(10, H - 40);
+    buTrace->move(70, H - 40);
+}
+
+void TapeContainer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ToQColor(C.Globals.colorFrm));
+    p.setPen(QColor(0, 0, 0));
+    p.drawRect(0, -1, width() - 1, height());
+}
+
+void TapeContainer::PrintKey(const std::string& key, const std::string& value) {
+    C.Methods.PlaySound(6);
+    tape.Append(key, value);
+    lbList->rowsChanged();
+    lbList->setTopRow(static_cast<int>(tape.Size()) - 1);
+}
+
+void TapeContainer::Event_Open() {
+    const QColor frame = ToQColor(C.Globals.colorFrm);
+    for (buToolMaster* b : {buClear, buCopy, buPrintDsp, buTrace}) b->frameColor = frame;
+    std::string why;
+    loadFailed = !tape.Load(filePath().toStdString(), why);
+    lbList->rowsChanged();
+    lbList->setTopRow(0);
+    if (loadFailed && report)
+        report(QString("The paper tape \"%1\" could not be read.\n\n%2").arg(filePath(), QString::fromStdString(why)));
+    C.Globals.bPrint = C.Settings.bTrace;
+    buTrace->bSelect = C.Settings.bTrace;
+    buTrace->update();
+    if (setMenuCheck) setMenuCheck(true);
+    update();
+}
+
+void TapeContainer::Event_Close() {
+    const QString path = filePath();
+    // A file we could not read is kept aside rather than replaced unseen.
+    if (loadFailed) QFile::rename(path, path + ".bad");
+    std::string why;
+    if (!tape.Save(path.toStdString(), why)) {
+        if (report) report("Error Saving Paper Tape content");
+        return;
+    }
+    C.Globals.bPrint = false;
+    if (setMenuCheck) setMenuCheck(false);
+}
+
+void TapeContainer::pressed(buToolMaster* b, int sound) {
+    C.Methods.PlaySound(sound);
+    b->down = true;
+    b->repaint();
+}
+
+bool TapeContainer::buClear_MouseDown(buToolMaster* b) {
+    pressed(b, 0);
+    tape.Clear();
+    lbList->rowsChanged();
+    return true;
+}
+
+bool TapeContainer::buCopy_MouseDown(buToolMaster* b) {
+    pressed(b, 0);
+    if (setClipboard) setClipboard(QString::fromStdString(tape.CopyText()));
+    return true;
+}
+
+bool TapeContainer::buPrintDsp_MouseDown(buToolMaster* b) {
+    pressed(b, 6);
+    k7q::Calculator& calc = C.Calc;
+    if (calc.bPrgMode) {
+        PrintKey(calc.dspLine, "L");
+    } else {
+        calc.EndOfEditing();
+        PrintKey("X = " + C.Methods.Display(calc.Stk[1]), "L");
+    }
+    return true;
+}
+
+bool TapeContainer::buTrace_MouseDown(buToolMaster* b) {
+    pressed(b, 0);
+    k7q::Settings_Vars& s = C.Settings;
+    s.bTrace = !s.bTrace;
+    b->bSelect = s.bTrace;
+    C.Globals.bPrint = s.bTrace;
+    return true;
+}

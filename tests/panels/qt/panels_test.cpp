@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <memory>
+#include <sys/stat.h>
+
+#include "face/qt/CalcFace.h"
+#include "face/qt/FaceArt.h"
+#include "panels/qt/MemoryContainer.h"
+#include "panels/qt/PanelList.h"
+#include "panels/qt/TapeContainer.h"
+#include "panels/qt/buToolMaster.h"
+#include "shell/qt/App.h"
+#include "shell/qt/MainMenuBar.h"
+#include "shell/qt/MainWindow.h"
+#include "common/AppFixture.h"
+#include "memfiles/qt/File_Actions.h"
+#include "memfiles/qt/WFileData.h"
+#include <QCheckBox>
+
+namespace {
+
+using List = k7q::MemoryRows::List;
+
+using k7q::testing::EnsureQApp;
+
+// The running program with its panels shown or hidden as saved.
+struct Panels : k7q::testing::AppFixture {
+    static constexpr const char* kTape = "PaperData.txt";
+    void start(bool tape = true, bool mem = true, bool trace = true) {
+        auto flag = [](bool on) { return on ? "true" : "false"; };
+        writeFile("Settings.txt",
+                  QString(R"({"WTape":%1,"WStkFin":%2,"TRACE":%3})").arg(flag(tape), flag(mem), flag(trace)).toUtf8());
+        AppFixture::start();
+    }
+    void quit() {
+        app->Quit();
+        app.reset();
+    }
+    QString tapeFile() const { return folder() + "/" + kTape; }
+    TapeContainer* tape() { return app->tape; }
+    MemoryContainer* mem() { return app->mem; }
+    std::vector<k7q::TapeLine> tapeLines() { return tape()->lines().Lines(); }
+    QString cell(PanelList* l, int row, int column) { return l->text(row, column); }
+};
+
+const std::vector<k7q::TapeLine> kTwoPlusThree{{"[ ENTER ]", " 2.00"}, {"", " 3.00"}, {"[ + ] =", " 5.00"}};
+
+TEST_F(Panels, EveryKeysLineLandsOnTheTapeNewestInView) {
+    start();
+    EXPECT_TRUE(core().Globals.bPrint);
+    EXPECT_TRUE(tape()->buTrace->bSelect);
+    type("2\r3+");
+    EXPECT_EQ(tapeLines(), kTwoPlusThree);
+    for (int i = 0; i < 40; ++i) type("1+");
+    QCoreApplication::processEvents();
+    PanelList* list = tape()->lbList;
+    const int rows = list->rowCount();
+    EXPECT_EQ(rows, 3 + 80);
+    EXPECT_EQ(list->topRow() + list->visibleRows(), rows);  // the newest line shows at the bottom
+    EXPECT_EQ(cell(list, rows - 1, 0), "[ + ] =");
+}
+
+TEST_F(Panels, TapeFileSurvivesARestart) {
+    start();
+    type("2\r3+");
+    quit();
+    EXPECT_EQ(readFile(kTape), "[ ENTER ]\t 2.00\r\n\t 3.00\r\n[ + ] =\t 5.00\r\n");
+    start();
+    EXPECT_EQ(tapeLines(), kTwoPlusThree);
+    EXPECT_EQ(tape()->lbList->topRow(), 0);  // a loaded tape shows its oldest lines
+    // Cleared and quit: an empty file, and an empty tape at the next start.
+    tape()->buClear_MouseDown(tape()->buClear);
+    EXPECT_TRUE(tapeLines().empty());
+    quit();
+    EXPECT_EQ(readFile(kTape), "");
+    start();
+    EXPECT_TRUE(tapeLines().empty());
+}
+
+TEST_F(Panels, DamagedTapeFilesLoadWithoutHarm) {
+    const QByteArray megabyteLine = QByteArray(1 << 20, 'x') + "\tend\r\n";
+    const std::pair<QByteArray, size_t> files[] = {
+        {"no tabs at all\r\nsecond\r\n", 2}, {"a\t1\rb\t2\r", 2}, {"bad \xFF\xFE bytes\t\xC3\r\n", 1},
+        {megabyteLine, 1}};
+    for (const auto& [bytes, lines] : files) {
+        writeFile(kTape, bytes);
+        start();
+        EXPECT_EQ(tapeLines().size(), lines);
+        EXPECT_TRUE(boxes.isEmpty());
+        tape()->lbList->grab();  // paints without stalling on a long text
+        quit();
+    }
+    EXPECT_EQ(readFile(kTape).size(), megabyteLine.size());
+}
+
+TEST_F(Panels, UnreadableTapeFileIsReportedAndKeptAside) {
+    QDir().mkpath(folder());
+    ASSERT_EQ(::mkfifo(tapeFile().toLocal8Bit().constData(), 0600), 0);
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("PaperData.txt"));
+    EXPECT_TRUE(core().Globals.bPrint);  // the panel opened all the same
+    type("7\r");
+    quit();
+    EXPECT_EQ(readFile(kTape), "[ ENTER ]\t 7.00\r\n");
+    EXPECT_TRUE(QFileInfo::exists(tapeFile() + ".bad"));
+}
+
+TEST_F(Panels, ToolButtons) {
+    start(true, false, false);
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(core().Globals.bPrint);
+    type("2\r");
+    EXPECT_TRUE(tapeLines().empty());  // printing is off
+
+    // Print prints X whatever the flag, and ends the entry.
+    type("45");
+    tape()->buPrintDsp_MouseDown(tape()->buPrintDsp);
+    EXPECT_TRUE(tape()->buPrintDsp->down);
+    EXPECT_FALSE(core().Calc.bEdit);
+    EXPECT_EQ(tapeLines().back(), (k7q::TapeLine{"X =  45.00", "L"}));
+
+    tape()->buTrace_MouseDown(tape()->buTrace);
+    EXPECT_TRUE(core().Settings.bTrace);
+    EXPECT_TRUE(core().Globals.bPrint);
+    EXPECT_TRUE(tape()->buTrace->bSelect);
+    type("+");
+    EXPECT_EQ(tapeLines().back(), (k7q::TapeLine{"[ + ] =", " 47.00"}));
+
+    tape()->buCopy_MouseDown(tape()->buCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "X =  45.00\tL\r[ + ] =\t 47.00");
+
+    tape()->buTrace_MouseDown(tape()->buTrace);
+    EXPECT_FALSE(core().Settings.bTrace);
+    EXPECT_FALSE(core().Globals.bPrint);
+    EXPECT_FALSE(tape()->buTrace->bSelect);
+}
+
+TEST_F(Panels, ViewMenuShowsAndHidesThePanels) {
+    start(false, false, true);
+    MainMenuBar* bar = app->bar;
+    EXPECT_FALSE(tape()->isVisibleTo(app->window.get()));
+    bar->mViewTape->trigger();
+    EXPECT_TRUE(tape()->isVisibleTo(app->window.get()));
+    EXPECT_TRUE(bar->mViewTape->isChecked());
+    EXPECT_FALSE(core().Globals.bPrint);  // showing the tape does not start printing
+    bar->mViewMem->trigger();
+    EXPECT_TRUE(mem()->isVisibleTo(app->window.get()));
+    EXPECT_TRUE(bar->mViewMem->isChecked());
+    EXPECT_EQ(mem()->geometry(), QRect(0, 420, 720, 300));
+    EXPECT_EQ(tape()->geometry(), QRect(720, 0, 250, 720));
+    bar->mViewMem->trigger();
+    bar->mViewTape->trigger();
+    EXPECT_FALSE(mem()->isVisibleTo(app->window.get()));
+    EXPECT_FALSE(tape()->isVisibleTo(app->window.get()));
+    EXPECT_FALSE(bar->mViewTape->isChecked());
+}
+
+TEST_F(Panels, MemoryPanelLayoutFollowsItsWidth) {
+    start(false, true);
+    struct Case { int w; int c; };
+    for (const Case& k : {Case{600, 204}, Case{720, 245}, Case{850, 290}, Case{1000, 341}}) {
+        SCOPED_TRACE(k.w);
+        mem()->resize(k.w, 300);
+        const int mid = k.w - 2 * k.c;
+        EXPECT_EQ(mem()->lbPrg->geometry(), QRect(10, 20, k.c - 20, 270));
+        EXPECT_EQ(mem()->stxPrgMem->geometry(), QRect(10, 0, k.c - 20, 20));
+        EXPECT_EQ(mem()->lbStk->geometry(), QRect(k.c + 10, 20, mid - 20, 125));
+        EXPECT_EQ(mem()->stxFinancial->geometry(), QRect(k.c + 10, 145, mid - 20, 20));
+        EXPECT_EQ(mem()->lbFin->geometry(), QRect(k.c + 10, 165, mid - 20, 125));
+        EXPECT_EQ(mem()->lbReg->geometry(), QRect(k.w - k.c + 10, 20, k.c - 20, 270));
+        // The fixed columns keep their widths; the rest takes the change.
+        EXPECT_EQ(mem()->lbReg->cellRect(0, 0).width(), 30);
+        EXPECT_EQ(mem()->lbReg->cellRect(0, 1).width(), k.c - 20 - 60);
+    }
+    // Both panels at the smallest face: the memory panel runs under the tape.
+    core().Globals.scrScale = 0.25;
+    app->bar->mViewTape->trigger();
+    EXPECT_EQ(mem()->geometry(), QRect(0, 350, 850, 300));
+    EXPECT_EQ(mem()->lbStk->geometry(), QRect(300, 20, 250, 125));
+}
+
+TEST_F(Panels, MemoryPanelFollowsEveryKey) {
+    start(false, true, false);
+    type("2\r");
+    EXPECT_EQ(cell(mem()->lbStk, 3, 0), "X");
+    EXPECT_EQ(cell(mem()->lbStk, 2, 1), " 2.00");
+    type("3+");
+    EXPECT_EQ(cell(mem()->lbStk, 3, 0), "X↑");
+    EXPECT_EQ(cell(mem()->lbStk, 3, 1), " 5.00");
+    EXPECT_EQ(cell(mem()->lbStk, 4, 1), " 3.00");
+    // Hidden, it keeps the values of its last refresh.
+    app->bar->mViewMem->trigger();
+    type("9");
+    app->bar->mViewMem->trigger();
+    EXPECT_EQ(cell(mem()->lbStk, 3, 1), " 5.00");
+    type("\r");
+    EXPECT_EQ(cell(mem()->lbStk, 3, 1), " 9.00");
+    // The cells take the display's colour, and the current line is blue.
+    EXPECT_EQ(mem()->lbReg->background(4), QColor(210, 230, 180));
+    EXPECT_EQ(mem()->lbPrg->background(0), QColor(0, 0, 200));
+    EXPECT_EQ(mem()->lbPrg->foreground(0), QColor(255, 255, 255));
+}
+
+TEST_F(Panels, MemoryListClicksOpenTheirMenusOnTheRow) {
+    start(false, true, false);
+    QStringList shown;
+    QString answer;
+    mem()->popup = [&](const QStringList& items, const QStringList& disabled, QPoint) {
+        shown = items;
+        EXPECT_TRUE(disabled.isEmpty());
+        return answer;
+    };
+    core().Calc.StoReg[4] = 8;
+    type("6");
+    answer = "Clear";
+    mem()->lbReg_CellClick(4);
+    EXPECT_EQ(mem()->selectedRow(List::Reg), 4);
+    EXPECT_EQ(core().Calc.StoReg[4], 0);
+    EXPECT_FALSE(core().Calc.bEdit);  // the command ended the entry
+    EXPECT_EQ(cell(mem()->lbReg, 4, 1), " 0.00");  // and refreshed the lists
+    EXPECT_EQ(mem()->lbReg->background(4), QColor(0, 0, 200));
+
+    // The selected row again: deselected, no menu.
+    shown.clear();
+    mem()->lbReg_CellClick(4);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(mem()->selectedRow(List::Reg), -1);
+
+    // A dismissed menu changes nothing; the row stays selected.
+    answer.clear();
+    core().Calc.Stk[2] = 3;
+    mem()->lbStk_CellClick(2);
+    EXPECT_EQ(mem()->selectedRow(List::Stk), 2);
+    EXPECT_EQ(core().Calc.Stk[2], 3);
+
+    // Paste reads the clipboard only for Paste.
+    app->clipboardText = [] { return QString("1.5"); };
+    answer = "Paste";
+    mem()->lbStk_CellClick(1);
+    EXPECT_EQ(core().Calc.Stk[3], 1.5);
+
+    // The program list acts on the line clicked, which becomes current.
+    core().Calc.PrgLst[3] = "36";
+    answer = "Clear Line";
+    mem()->lbPrg_CellClick(3);
+    EXPECT_TRUE(shown.contains("Insert Line"));
+    EXPECT_EQ(core().Calc.prgLine, 3);
+    EXPECT_EQ(core().Calc.PrgLst[3], "");
+    EXPECT_EQ(mem()->lbPrg->background(3), QColor(0, 0, 200));
+    shown.clear();
+    mem()->lbPrg_CellClick(3);  // the current line: nothing
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(Panels, FileItemsOpenTheMemoryFileCommands) {
+    start(false, true, false);
+    QString answer = "Save File...";
+    mem()->popup = [&](const QStringList&, const QStringList&, QPoint) { return answer; };
+    core().Calc.Key0_9(4);
+    mem()->lbFin_CellClick(1);
+    WFileData* dialog = app->window->findChild<WFileData*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->cbFin->isChecked());
+    for (QCheckBox* b : {dialog->cbStk, dialog->cbRegs, dialog->cbPrgm, dialog->cbPref}) EXPECT_FALSE(b->isChecked());
+    EXPECT_FALSE(core().Calc.bEdit);  // the closing step runs once the dialog is up
+    dialog->buCancel_Action();
+
+    // Load File... asks for a file; a cancelled choice changes nothing.
+    const auto choose = File_Actions::chooseOpenFile;
+    int asked = 0;
+    File_Actions::chooseOpenFile = [&](QWidget*) {
+        ++asked;
+        return QString();
+    };
+    answer = "Load File...";
+    core().Calc.Stk[3] = 6;
+    mem()->lbStk_CellClick(0);
+    File_Actions::chooseOpenFile = choose;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(core().Calc.Stk[3], 6);
+}
+
+// A face picture in three coloured slices shows where each lands.
+TEST(ToolButton, DrawsCapsAndStretchedMiddleAtHalfSize) {
+    EnsureQApp();
+    k7q::Outside out;
+    k7q::Core core(out);
+    QImage pic(60, 60, QImage::Format_ARGB32);
+    QPainter p(&pic);
+    p.fillRect(0, 0, 20, 60, Qt::red);
+    p.fillRect(20, 0, 20, 60, Qt::green);
+    p.fillRect(40, 0, 20, 60, Qt::blue);
+    p.end();
+    buToolMaster b(core);
+    b.resize(50, 30);
+    b.pNormal = pic;
+    b.pSelected = QImage();
+    b.frameColor = QColor(150, 150, 150);
+    auto at = [&](int x, int y) { return b.grab().toImage().pixelColor(x, y); };
+    EXPECT_EQ(at(1, 15), QColor(Qt::red));
+    EXPECT_EQ(at(8, 15), QColor(Qt::red));
+    EXPECT_EQ(at(11, 15), QColor(Qt::green));
+    EXPECT_EQ(at(38, 15), QColor(Qt::green));
+    EXPECT_EQ(at(41, 15), QColor(Qt::blue));
+    EXPECT_EQ(at(48, 29), QColor(Qt::blue));
+    b.down = true;
+    EXPECT_LT(at(25, 15).green(), 200);  // darkened while pressed
+    b.bSelect = true;  // selected look without a picture: the plain face
+    b.down = false;
+    EXPECT_NE(at(25, 15), QColor(Qt::green));
+}
+
+}  // namespace

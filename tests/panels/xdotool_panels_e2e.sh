@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The paper tape with real X events: opens it from the View menu, turns
+# tape printing on with its Trace button, types 2 ENTER 3 +, quits and finds
+# the lines in "PaperData.txt"; the restarted tape holds them and goes on
+# from there, and a SIGTERM saves it too.  Usage: xdotool_panels_e2e.sh corvane
+set -euo pipefail
+exe=$1
+command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v xdotool >/dev/null || { echo "xdotool is absent"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -m 700 "$work/run"
+export EXE=$exe TAPE="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/PaperData.txt"
+
+xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+export QT_QPA_PLATFORM=xcb
+# Starts the calculator, works it (a command line), quits (Ctrl+E, or the
+# signal given) and waits for the end.
+session() {
+    "$EXE" & pid=$!
+    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
+    xdotool windowfocus --sync "$wid"
+    sleep 0.3
+    eval "$1"
+    sleep 0.3
+    if [ -n "${2:-}" ]; then kill -"$2" "$pid"; else xdotool key --delay 60 ctrl+e; fi
+    timeout 10 tail --pid="$pid" -f /dev/null
+    wait "$pid"
+}
+# The tape panel stands at the right, the Trace button second from the
+# left at its foot (its middle 95 pixels in, 25 up from the bottom).
+trace() {
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    xdotool mousemove --window "$wid" $((WIDTH - 250 + 95)) $((HEIGHT - 25)) click 1
+    sleep 0.2
+    xdotool windowfocus --sync "$wid"
+}
+expect() {
+    local want
+    want=$(printf "$1")
+    [ "$(cat "$TAPE")" = "$want" ] || { echo "$2"; echo "PaperData.txt holds:"; cat -A "$TAPE"; exit 1; }
+}
+
+session "xdotool key --delay 150 alt+v Return; sleep 0.5; trace; xdotool type --delay 60 \"2
+3+\""
+expect "[ ENTER ]\t 2.00\r\n\t 3.00\r\n[ + ] =\t 5.00\r" "after 2 ENTER 3 + on the tape: wrong lines"
+
+# The tape comes back shown and printing; SIGTERM saves like Exit.
+session "xdotool type --delay 60 4+" TERM
+expect "[ ENTER ]\t 2.00\r\n\t 3.00\r\n[ + ] =\t 5.00\r\n\t 4.00\r\n[ + ] =\t 9.00\r" "after a restart, 4 + and SIGTERM: wrong lines"
+echo "the tape opens from the View menu, prints, survives a restart and a signal"
+'
