@@ -268,6 +268,15 @@ Decoded Decode(const std::string& code) {
     return d;
 }
 
+bool Runnable(const Decoded& d) {
+    if (!d.row || d.row->use == Use::AtOnce) return false;
+    if (d.row->arg == Arg::Line) {
+        const int line = prgcode::LineNumber(d.arg);
+        return line >= 0 && line <= 999;
+    }
+    return true;
+}
+
 std::string CodeOf(const Row& row, std::string_view arg) {
     if (row.arg == Arg::Entry) return std::string(arg);
     std::string code = row.keys;

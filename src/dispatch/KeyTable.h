@@ -54,6 +54,11 @@ struct Decoded {
 };
 Decoded Decode(const std::string& code);
 
+// Whether a program line holding the decoded code runs: a row a line may
+// run, and for a GTO a line 000-999, or it would run itself again forever.
+// The interpreter and the memory-file reader both ask it.
+bool Runnable(const Decoded& d);
+
 // The program code a row and its argument store.
 std::string CodeOf(const Row& row, std::string_view arg);
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "dispatch/KeyTable.h"
 #include "engine/Core.h"
 #include "shell/Json.h"
 
@@ -203,12 +204,16 @@ public:
         return n;
     }
 
+    // Every line must be one the interpreter runs: a file never leaves a line
+    // in program memory that would stop a run as unknown.
     void Program(const JsonValue& obj, Staged& st) {
         st.prg = true;
         st.lines.assign(1000, std::string());
         for (const auto& [name, v] : obj.members) {
             const int line = LineIndex(name);
-            if (line >= 0) Text("PRG", name, v, st.lines[line]);
+            if (line < 0 || !Text("PRG", name, v, st.lines[line]) || st.lines[line].empty()) continue;
+            if (!keytable::Runnable(keytable::Decode(st.lines[line])))
+                Fail("Program line " + name + " holds " + Quoted(st.lines[line]) + ", which the calculator can't run.");
         }
     }
 

@@ -18,17 +18,6 @@ bool MovesLine(const keytable::Row& row) {
            row.routine == &Calculator::Key4335;
 }
 
-// A row a program line may run; a GTO line must name a line 000-999, or it
-// would run itself again forever.
-bool Runnable(const keytable::Decoded& d) {
-    if (!d.row || d.row->use == keytable::Use::AtOnce) return false;
-    if (d.row->arg == keytable::Arg::Line) {
-        const int line = prgcode::LineNumber(d.arg);
-        return line >= 0 && line <= 999;
-    }
-    return true;
-}
-
 }  // namespace
 
 void Calculator::ExecuteCommand() {
@@ -42,7 +31,7 @@ void Calculator::ExecuteCommand() {
     const std::string code = PrgLst[line];
     const keytable::Decoded d = keytable::Decode(code);
 
-    if (!Runnable(d)) {
+    if (!keytable::Runnable(d)) {
         // A line that runs no routine must not leave its argument behind for
         // the next GTO typed on the keyboard.
         parVal.clear();

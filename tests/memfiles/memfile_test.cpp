@@ -235,7 +235,9 @@ TEST_F(MemFile, ReadingRulesOfTheSections) {
 
     // "PRG" empties every line, line 000 included, and goes to line 000.
     calc.prgLine = 5;
-    ASSERT_EQ(Apply(R"({"PRG":{"002":"36","5":"40","1000":"40"}})"), MF::Outcome::Applied);
+    ASSERT_EQ(Apply(R"({"PRG":{"002":"36","5":"40","1000":"40","003":"43|33|000","004":"44|5","006":""}})"),
+              MF::Outcome::Applied);
+    EXPECT_EQ(calc.PrgLst[3], "43|33|000");
     EXPECT_EQ(calc.PrgLst[0], "");
     EXPECT_EQ(calc.PrgLst[2], "36");
     EXPECT_EQ(calc.PrgLst[5], "");
@@ -312,6 +314,12 @@ TEST_F(MemFile, DamagedOrForeignFilesChangeNothing) {
         {R"({"REG":{"N42":-1}})", MF::Outcome::Failed, R"(is -1; it must be from 0 to 99.)"},
         {R"({"PRG":{"001":36}})", MF::Outcome::Failed, R"(The member "001" of "PRG" is not a text.)"},
         {R"({"PRG":[]})", MF::Outcome::Failed, R"(The member "PRG" is not an object.)"},
+        // Program lines the interpreter cannot run: an unknown code, a GTO
+        // outside 000-999, a key that never stands in a program.
+        {R"({"PRG":{"000":"42|16","001":"99|99"}})", MF::Outcome::Failed,
+         R"(Program line 001 holds "99|99", which the calculator can't run.)"},
+        {R"({"PRG":{"007":"43|33|1000"}})", MF::Outcome::Failed, R"(Program line 007 holds "43|33|1000")"},
+        {R"({"PRG":{"999":"42|31"}})", MF::Outcome::Failed, R"(Program line 999 holds "42|31")"},
         {R"({"SETT":{"ALGM":"true"}})", MF::Outcome::Failed, R"(The member "ALGM" of "SETT" is not true or false.)"},
         {R"({"SETT":{"NXX":0}})", MF::Outcome::Failed, R"(The member "NXX" of "SETT" is not true or false.)"},
         {R"({"SETT":{"DATE":"D/M/Y"}})", MF::Outcome::Failed,
