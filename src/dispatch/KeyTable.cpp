@@ -236,6 +236,7 @@ const Row* Find(std::string_view keys, bool withArg) {
 Decoded Decode(const std::string& code) {
     Decoded d;
     const std::vector<std::string> f = prgcode::Split(code);
+    for (const std::string& field : f) d.numbers = d.numbers && prgcode::HasNumber(field);
     if (f.size() == 1) {
         d.listed = true;
         const long long v = prgcode::FieldNumber(code);
@@ -269,7 +270,7 @@ Decoded Decode(const std::string& code) {
 }
 
 bool Runnable(const Decoded& d) {
-    if (!d.row || d.row->use == Use::AtOnce) return false;
+    if (!d.row || !d.numbers || d.row->use == Use::AtOnce) return false;
     if (d.row->arg == Arg::Line) {
         const int line = prgcode::LineNumber(d.arg);
         return line >= 0 && line <= 999;

@@ -51,11 +51,14 @@ struct Decoded {
     const Row* row = nullptr;  // nullptr: no row runs this code
     std::string arg;           // the argument's text (Digit, Entry, Line rows)
     bool listed = false;       // the prefix names a known family (for texts)
+    bool numbers = true;       // every field starts with a number
 };
 Decoded Decode(const std::string& code);
 
 // Whether a program line holding the decoded code runs: a row a line may
 // run, and for a GTO a line 000-999, or it would run itself again forever.
+// A field without a number ("abc", "43|", from a file) would read as 0 and
+// run some key nobody stored, so such a line does not run either.
 // The interpreter and the memory-file reader both ask it.
 bool Runnable(const Decoded& d);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ class Core;
 class Settings_Vars;
 class Global_Variables;
 class Global_Methods;
+struct ProgramLineCache;
 
 // The calculator's whole working state and its key routines. Routines are
 // named after the key codes of their sequence (Key4211 is f then n) and are
@@ -277,6 +279,8 @@ private:
     Settings_Vars& S;
     Global_Variables& G;
     Global_Methods& M;
+    // Program lines as the interpreter last read them (programming/).
+    std::shared_ptr<ProgramLineCache> lineCache;
 };
 
 } // namespace k7q

@@ -27,7 +27,7 @@ void Calculator::EndOfEditing() {
     LastFn.clear();
     if (bPrgMode)
         DisplayPrg();
-    else
+    else if (!(bPrgRun && S.bFast))  // nobody sees X during a fast run; its stop shows it
         DisplayX();
 }
 

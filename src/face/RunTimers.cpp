@@ -31,6 +31,7 @@ void StopSequence(Core& c) {
 }
 
 void PauseSequence(Core& c) {
+    if (!c.Calc.bPrgMode) c.Calc.DisplayX();  // a fast run leaves X unshown
     c.Methods.PlaySound(kSoundStop);
     c.Out.DspNumber(c.Calc.dspLine);
     SetDisplayVisible(c, true);
@@ -40,11 +41,16 @@ void PauseSequence(Core& c) {
 void FastLoop(Core& c) {
     Calculator& k = c.Calc;
     const auto deadline = std::chrono::steady_clock::now() + kFastSlice;
-    while (k.bPrgRun && !k.bPause) {
+    // The clock is read every few dozen lines: most lines take well under a
+    // microsecond, and reading the clock would cost as much as the line.
+    constexpr unsigned kLinesPerClockRead = 32;
+    for (unsigned n = 1; k.bPrgRun && !k.bPause; ++n) {
         k.ExecuteCommand();
         if ((c.Globals.bError || LineOutOfRange(k)) && k.bPrgRun) k.Key31();
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (n % kLinesPerClockRead == 0 && std::chrono::steady_clock::now() >= deadline) break;
     }
+    // Between slices the display line holds X again, as after any key.
+    if (k.bPrgRun && !k.bEdit && !k.bPrgMode) k.DisplayX();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program interpreter: runs one stored line through the key routine
 // that the same keys run from the keyboard, as the key table gives it.
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <string>
 
@@ -9,6 +10,17 @@
 #include "programming/ProgramCode.h"
 
 namespace k7q {
+
+// What each program line's text means, worked out once per text: a fast run
+// goes through the same few lines millions of times.
+struct ProgramLineCache {
+    struct Line {
+        std::string code;
+        keytable::Decoded decoded;
+        bool runnable = false, movesLine = false, handsArg = false, known = false;
+    };
+    std::array<Line, kProgramLines> lines;
+};
 
 namespace {
 
@@ -28,28 +40,38 @@ void Calculator::ExecuteCommand() {
         return;
     }
     const int line = prgLine;
-    const std::string code = PrgLst[line];
-    const keytable::Decoded d = keytable::Decode(code);
+    if (!lineCache) lineCache = std::make_shared<ProgramLineCache>();
+    ProgramLineCache::Line& l = lineCache->lines[line];
+    if (!l.known || l.code != PrgLst[line]) {
+        l.code = PrgLst[line];
+        l.decoded = keytable::Decode(l.code);
+        l.runnable = keytable::Runnable(l.decoded);
+        l.movesLine = l.runnable && MovesLine(*l.decoded.row);
+        l.handsArg = l.code.find('|') != std::string::npos;
+        l.known = true;
+    }
+    const keytable::Decoded& d = l.decoded;
 
-    if (!keytable::Runnable(d)) {
+    if (!l.runnable) {
         // A line that runs no routine must not leave its argument behind for
         // the next GTO typed on the keyboard.
         parVal.clear();
-        G.SetError("ERROR: Program line " + prgcode::ThreeDigits(line), "Can't run the program code " + code);
+        G.SetError("ERROR: Program line " + prgcode::ThreeDigits(line), "Can't run the program code " + l.code);
         // Within a known family the run may go on past it; anything else stays.
         if (d.listed && !(d.row && d.row->arg == keytable::Arg::Line)) ++prgLine;
         return;
     }
+    const bool movesLine = l.movesLine;
     try {
         // A line with a prefix hands its last field over, as the keys did.
-        if (code.find('|') != std::string::npos) parVal = d.arg;
+        if (l.handsArg) parVal = d.arg;
         keytable::Run(*this, *d.row, d.arg);
     } catch (const std::exception& e) {
         // The step is abandoned where it stands; the error flag ends the run.
         G.SetError("ERROR: Program line " + prgcode::ThreeDigits(line), e.what());
         return;
     }
-    if (!MovesLine(*d.row)) ++prgLine;
+    if (!movesLine) ++prgLine;
 }
 
 }  // namespace k7q

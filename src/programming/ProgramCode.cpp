@@ -63,6 +63,14 @@ long long FieldNumber(const std::string& text) {
     return static_cast<long long>(negative ? -value : value);
 }
 
+bool HasNumber(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i < text.size() && text[i] == '.') ++i;
+    return i < text.size() && IsDigit(text[i]);
+}
+
 int LineNumber(const std::string& text) {
     long long n = FieldNumber(text);
     return n < 0 ? -1 : (n > 999 ? 1000 : static_cast<int>(n));

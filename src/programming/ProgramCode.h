@@ -19,6 +19,9 @@ std::vector<std::string> Split(const std::string& code);
 // the integer range.
 long long FieldNumber(const std::string& text);
 
+// Whether a field's text starts with a number at all ("12", "-3", ".5").
+bool HasNumber(const std::string& text);
+
 // A field's number as a program line; anything outside 000-999 comes back
 // as -1 or 1000, so it stays out of range without overflowing an int.
 int LineNumber(const std::string& text);

@@ -47,19 +47,19 @@ std::vector<int> KeysOf(const std::string& code) {
     return keys;
 }
 
-// The program codes one row stands for: every digit, and two lines.
-std::vector<std::string> Codes(const Row& r) {
-    std::vector<std::string> codes;
+// The arguments one row is tried with: every digit, and two lines.
+std::vector<std::string> Args(const Row& r) {
     switch (r.arg) {
         case Arg::Digit:
-        case Arg::Entry:
-            for (int d = 0; d <= 9; ++d) codes.push_back(keytable::CodeOf(r, std::to_string(d)));
-            break;
-        case Arg::Line:
-            for (const char* line : {"000", "005"}) codes.push_back(keytable::CodeOf(r, line));
-            break;
-        default: codes.push_back(r.keys);
+        case Arg::Entry: return {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        case Arg::Line: return {"000", "005"};
+        default: return {""};
     }
+}
+
+std::vector<std::string> Codes(const Row& r) {
+    std::vector<std::string> codes;
+    for (const std::string& arg : Args(r)) codes.push_back(keytable::CodeOf(r, arg));
     return codes;
 }
 
@@ -153,13 +153,15 @@ TEST_F(DispatchTest, ShiftedAndRegisterKeysLeaveThePlusItsMeaning) {
     }
 }
 
-// The keys pressed in run mode and the same sequence stored and run as a
-// program line leave the same calculator behind.
+// Every sequence keyed in program mode stores its code and lists its text
+// on the display line's tape line; run as a program line, it leaves the same
+// calculator behind as the keys pressed in run mode.
 TEST(KeyTableParity, KeysAndProgramLinesAgree) {
     int compared = 0;
     for (const Row& r : keytable::Rows()) {
-        if (r.use != Use::Stored || keytable::Waiting(r)) continue;
-        for (const std::string& code : Codes(r)) {
+        if (r.use != Use::Stored) continue;
+        for (const std::string& arg : Args(r)) {
+            const std::string code = keytable::CodeOf(r, arg);
             SCOPED_TRACE(code);
             k7q::testing::CoreRecorder outKeys, outLine;
             Core byKeys(outKeys), byLine(outLine);
@@ -168,16 +170,36 @@ TEST(KeyTableParity, KeysAndProgramLinesAgree) {
                 c->Calc.InitMemory();
                 Prepare(*c);
             }
-            for (int k : KeysOf(code)) {
-                byKeys.Face.kbdDown(CalcContainer::IndexOf(k));
-                byKeys.Face.kbdUp(CalcContainer::IndexOf(k));
-            }
-            byLine.Calc.PrgLst[1] = code;
-            byLine.Calc.prgLine = 1;
-            byLine.Calc.ExecuteCommand();
+            auto press = [](Core& c, const std::string& keys) {
+                for (int k : KeysOf(keys)) {
+                    c.Face.kbdDown(CalcContainer::IndexOf(k));
+                    c.Face.kbdUp(CalcContainer::IndexOf(k));
+                }
+            };
+
+            Calculator& line = byLine.Calc;
+            line.bPrgMode = true;
+            line.EndOfEditing();
+            byLine.Globals.bPrint = true;
+            press(byLine, code);
+            EXPECT_EQ(line.PrgLst[1], code);
+            EXPECT_EQ(line.prgLine, 1);
+            EXPECT_EQ(line.LastFn, "");
+            ASSERT_FALSE(outLine.tape.empty());
+            EXPECT_EQ(outLine.tape.back(), std::make_pair(keytable::ListingText(r, arg, false), line.dspLine));
+            EXPECT_EQ(line.CodeToKeySeq(code), keytable::ListingText(r, arg, false));
+            if (keytable::Waiting(r)) continue;
+
+            line.bPrgMode = false;
+            byLine.Globals.bPrint = false;
+            outLine.calls.clear();
+            Prepare(byLine);
+            line.prgLine = 1;
+            line.ExecuteCommand();
+            press(byKeys, code);
             EXPECT_EQ(Seen(byKeys, Boxes(outKeys)), Seen(byLine, Boxes(outLine)));
             ++compared;
         }
     }
-    EXPECT_GT(compared, 40);
+    EXPECT_GT(compared, 100);
 }

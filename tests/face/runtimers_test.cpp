@@ -175,3 +175,20 @@ TEST_F(RunTimersTest, EndlessFastRunReturnsFromEveryTick) {
     face.RSTimer_Action();
     EXPECT_EQ(Stops(), 1);
 }
+
+// A fast run leaves the display line alone while it works; the pause and
+// the stop still show the program's X.
+TEST_F(RunTimersTest, FastRunShowsXAtItsPauseAndStop) {
+    core.Settings.bFast = true;
+    Load({"7", "43|31", "8", "31"});
+    Start();
+    face.RSTimer_Action();
+    ASSERT_TRUE(calc.bPause);
+    const std::string paused = out.drawn.back();
+    EXPECT_NE(paused.find("7.00"), std::string::npos) << paused;
+    face.PauseTimer_Action();
+    face.RSTimer_Action();
+    face.RSTimer_Action();
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_NE(calc.dspLine.find("8.00"), std::string::npos) << calc.dspLine;
+}

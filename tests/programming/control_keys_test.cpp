@@ -94,3 +94,46 @@ TEST_F(ControlKeysTest, PauseOnlyInsideARun) {
     calc.Key4331();
     EXPECT_TRUE(calc.bPause);
 }
+
+// x≤y and x=0: a test that holds runs the next line, one that fails skips it.
+TEST_F(ControlKeysTest, ConditionalTests) {
+    struct Case {
+        void (Calculator::*key)();
+        double x, y;
+        bool holds;
+    };
+    const Case cases[] = {
+        {&Calculator::Key4334, 3, 3, true},   {&Calculator::Key4334, 2, 3, true},
+        {&Calculator::Key4334, 4, 3, false},  {&Calculator::Key4334, -1e99, -1e98, true},
+        {&Calculator::Key4335, 0, 5, true},   {&Calculator::Key4335, -0.0, 5, true},
+        {&Calculator::Key4335, 1e-99, 0, false},
+    };
+    G.bPrint = true;
+    for (const Case& c : cases) {
+        const bool le = c.key == &Calculator::Key4334;
+        calc.Stk[1] = c.x;
+        calc.Stk[2] = c.y;
+        calc.prgLine = 10;
+        calc.LastFn = "43";
+        (calc.*c.key)();
+        EXPECT_EQ(calc.prgLine, c.holds ? 11 : 12) << c.x << " " << c.y;
+        EXPECT_EQ(out.tape.back(), std::make_pair(std::string(le ? "[ X ≤ Y? ] =" : "[ X = 0? ] ="),
+                                                  std::string(c.holds ? "YES" : "NO")));
+        EXPECT_EQ(calc.LastFn, "");
+        EXPECT_EQ(calc.Stk[1], c.x);
+    }
+}
+
+// In a program a true test runs the next line and a false one skips it.
+TEST_F(ControlKeysTest, TestsChooseTheNextLineInARun) {
+    // 001 x=0?, 002 GTO 005, 003 1, 004 R/S, 005 2, 006 R/S
+    Load({"43|35", "43|33|005", "1", "31", "2", "31"});
+    for (double x : {0.0, 7.0}) {
+        calc.Stk[1] = x;
+        calc.prgLine = 1;
+        calc.bPrgRun = true;
+        while (calc.bPrgRun) calc.ExecuteCommand();
+        EXPECT_EQ(calc.Stk[1], x == 0 ? 2 : 1) << x;
+        EXPECT_FALSE(G.bError);
+    }
+}

@@ -76,6 +76,7 @@ TEST_F(InterpreterTest, CodesItCannotRunStopWithAnErrorNamingTheLine) {
     const Case cases[] = {
         {"99", 13}, {"42|33", 13}, {"43|9", 13}, {"44|27", 13}, {"45|10", 13}, {"45|43|20", 13}, {"44|20|10", 13},
         {"46|1", 12}, {"43|30|5", 12}, {"1|2|3|4", 12}, {"43|33|1000", 12}, {"43|33|-1", 12},
+        {"abc", 13}, {"43|", 13}, {"44|x", 13}, {"44||5", 12},  // a field without a number
     };
     for (const auto& c : cases) {
         G.errTitle = "ERROR: 'PMT' calculation";  // left from an earlier key

@@ -94,10 +94,12 @@ TEST_F(RunTimerTest, EndlessRunStaysResponsiveAndStops) {
         auto count = [&] { return std::max(core->Calc.Stk[1], core->Calc.Stk[2]); };
         const double before = count();
         core->Calc.Key31();
+        // Let the loop make some passes first, however busy the machine is.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count() > before; }, 5000)) << fast;
         // A key press arrives through the event loop while the program runs;
         // it only stops the run: no click, no key action.
         bool handled = false;
-        QTimer::singleShot(300, [&] {
+        QTimer::singleShot(0, [&] {
             handled = true;
             out->sounds.clear();
             core->Face.kbdDown(5);
