@@ -203,7 +203,7 @@ constexpr Row kRows[] = {
     {"45|43|13", kNone, &C::Key454313, "[ RCL ] [ g ] [ CFo ]", "Present Value"},
     {"45|43|14", kNone, &C::Key454314, "[ RCL ] [ g ] [ CFj ]", "Payment"},
     {"45|43|15", kNone, &C::Key454315, "[ RCL ] [ g ] [ Nj ]",  "Future Value"},
-    {"45|43|31", kNone, kWaiting, "[ RCL ] [ g ] [ R/S ]", "Internal rate of return seed"},
+    {"45|43|31", kNone, &C::Key454331, "[ RCL ] [ g ] [ R/S ]", "Internal rate of return seed"},
 };
 
 std::string Key(std::string_view keys, bool withArg) {

@@ -157,6 +157,7 @@ public:
     void Key454313();  // RCL g PV: CF0
     void Key454314();  // RCL g PMT: CFj, then n = j - 1
     void Key454315();  // RCL g FV: Nj
+    void Key454331();  // RCL g R/S: IRR searched from the guess in X
 
     // STO op d and STO op n..FV: register = register op X.
     void Key4410(), Key4420(), Key4421(), Key4430(), Key4440();

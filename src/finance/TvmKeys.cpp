@@ -113,9 +113,11 @@ void Calculator::Key4212() {
         PrintEntry();
         Print("[ INT ]", "");
     }
-    const double owed = Fin.PV * -Fin.N;
-    const double i360 = Fin.xI * owed / 360 / 100;
-    const double i365 = Fin.xI * owed / 365 / 100;
+    // In long double the product of three finite registers cannot overflow
+    // on the way: only a result beyond the double range is clamped.
+    const long double owed = static_cast<long double>(Fin.PV) * -Fin.N;
+    const double i360 = static_cast<double>(Fin.xI * owed / 360 / 100);
+    const double i365 = static_cast<double>(Fin.xI * owed / 365 / 100);
     if (std::isnan(i360) || std::isnan(i365)) {
         G.SetError("ERROR: 'INT' calculation", "Result is not a number");
         EndOfEditing();

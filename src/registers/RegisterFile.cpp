@@ -195,6 +195,22 @@ void Calculator::RclCashFlow(bool count) {
     PrintX(std::string(count ? "[ RCL ] Nj[ " : "[ RCL ] CFj[ ") + regfile::TwoDigits(j) + " ] =");
 }
 
+void Calculator::Key454331() {
+    PrintEntry();
+    Global_Methods::RateEnd end;
+    const double rate = M.cfloRateFor(0, Stk[1], end);
+    if (end == Global_Methods::RateEnd::Failed) {
+        // Ends the key action, so no RCL g is left pending for the next key.
+        EndOfEditing();
+        return;
+    }
+    if (bLift && !S.bALG) LiftStack();
+    Stk[1] = rate;
+    Fin.xI = rate;
+    EndOfEditing();
+    Print("[ IRR seed ]", "");
+}
+
 void Calculator::Key454314() { RclCashFlow(false); }
 void Calculator::Key454315() { RclCashFlow(true); }
 

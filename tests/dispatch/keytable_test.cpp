@@ -30,10 +30,7 @@ std::string Name(const Row& r) {
 
 // Rows whose routine is not built yet. Delete a row's name here when you
 // fill its row in src/dispatch/KeyTable.cpp.
-const std::set<std::string> kWaitingRows = {
-    // Financial keys
-    "45|43|31",
-};
+const std::set<std::string> kWaitingRows = {};
 
 std::vector<int> KeysOf(const std::string& code) {
     std::vector<int> keys;

@@ -396,6 +396,17 @@ TEST_F(TvmTest, SimpleInterest) {
     EXPECT_EQ(out.tape[3], (std::pair<std::string, std::string>{"Interest 360-day =", "-5.25"}));
 }
 
+TEST_F(TvmTest, SimpleInterestOnHugeRegistersStaysFinite) {
+    Set(1e200, 0, 1e200, 0, 0);
+    calc.Key4212();
+    EXPECT_FALSE(G.bError);
+    EXPECT_EQ(calc.Stk[1], 0);
+    fin.xI = 5;
+    calc.Key4212();
+    EXPECT_EQ(calc.Stk[1], -Global_Methods::kOverflow);
+    EXPECT_EQ(calc.Stk[2], -1e200);
+}
+
 TEST_F(TvmTest, PaymentModeTwelvesAndTheAnnunciators) {
     Keys({43, 7});
     EXPECT_TRUE(fin.Begin);

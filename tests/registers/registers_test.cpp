@@ -179,6 +179,26 @@ TEST_F(RegistersTest, CashFlowIndexRefusals) {
     }
 }
 
+TEST_F(RegistersTest, IrrFromAGuess) {
+    G.bPrint = true;
+    calc.StoReg[0] = -100;
+    calc.StoReg[1] = 60;
+    calc.StoReg[2] = 60;
+    calc.Fin.N = 2;
+    Run("1 0 RCL g RS");
+    EXPECT_NEAR(X(), 13.0662386291808, 1e-9);
+    EXPECT_EQ(calc.Fin.xI, X());
+    EXPECT_EQ(out.tape.back(), std::make_pair(std::string("[ IRR seed ]"), std::string("")));
+    EXPECT_EQ(ErrorShown(), "");
+    calc.Fin.xI = 4;
+    Run("1 0 0 CHS RCL g RS");
+    EXPECT_NE(ErrorShown().find("|Interest rate ≤ -100%"), std::string::npos);
+    EXPECT_EQ(X(), -100);
+    EXPECT_EQ(calc.Fin.xI, 4);
+    EXPECT_EQ(calc.LastFn, "");  // no RCL g left pending
+    EXPECT_FALSE(calc.bEdit);
+}
+
 TEST_F(RegistersTest, RecallSums) {
     calc.StoReg[2] = 15;
     calc.StoReg[4] = 42;
