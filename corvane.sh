@@ -2,6 +2,8 @@
 # Set-up, build, start and test on Debian.
 #   bash corvane.sh start   build and start the calculator
 #   bash corvane.sh test    build everything and run every test
+#   bash corvane.sh sanitize the core's tests and 100,000 random keys under ASan and UBSan
+#   bash corvane.sh clang   build the core with clang
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,7 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
           qt6-declarative-dev libxkbcommon-dev libgl1-mesa-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core xvfb xauth xdotool)
+          fonts-dejavu-core fonts-symbola xvfb xauth xdotool pulseaudio clang)
 
 install_missing() {
     local missing=()
@@ -30,6 +32,30 @@ build() {
     cmake --build build -j "$(nproc)"
 }
 
+# The core under AddressSanitizer and UndefinedBehaviorSanitizer: its tests,
+# then 100,000 random keys through the key driver. Any report fails.
+sanitized() {
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=ON \
+          -DCORVANE_GUI=OFF -DCORVANE_BENCH=OFF >/dev/null
+    cmake --build build-sanitize -j "$(nproc)"
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp
+    (cd build-sanitize && ctest --output-on-failure -j "$(nproc)")
+    build-sanitize/tests/randkeys 100000 | build-sanitize/tests/keyrun > build-sanitize/randkeys.out
+    if grep -nE "=-?(inf|nan)|^error: failure" build-sanitize/randkeys.out | head -5 | grep .; then
+        echo "random keys: a non-finite number or a failure (above)"; exit 1
+    fi
+    echo "random keys: $(wc -l < build-sanitize/randkeys.out) lines, no report"
+}
+
+# The core compiles with clang as well.
+clang_core() {
+    command -v clang++ >/dev/null || { echo "clang++ is absent: core not checked with clang"; return; }
+    CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_GUI=OFF \
+          -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null
+    cmake --build build-clang -j "$(nproc)"
+}
+
 case "${1:-}" in
     start)
         install_missing
@@ -43,10 +69,18 @@ case "${1:-}" in
     test)
         install_missing
         build
-        cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+        (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+        ;;
+    sanitize)
+        install_missing
+        sanitized
+        ;;
+    clang)
+        install_missing
+        clang_core
         ;;
     *)
-        echo "usage: bash corvane.sh start|test" >&2
+        echo "usage: bash corvane.sh start|test|sanitize|clang" >&2
         exit 2
         ;;
 esac

@@ -13,12 +13,28 @@
 #include "face/qt/SpeechQueue.h"
 
 FaceOutside::FaceOutside() = default;
-FaceOutside::~FaceOutside() = default;
+FaceOutside::~FaceOutside() { shutDown(); }
+
+void FaceOutside::shutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    // The speech engine synthesises and plays from a thread of its own that
+    // may be inside the synthesiser for a while after a stop; deleting the
+    // engine then crashes in the sound server's hands. It is silenced and
+    // left to end with the process (the program ends without tearing down
+    // the sound libraries, see main).
+    if (speech_) {
+        speech_->silence();
+        [[maybe_unused]] SpeechQueue* left = speech_.release();
+    }
+    for (auto& effect : sounds_)
+        if (effect) effect->stop();
+}
 
 void FaceOutside::attach(CalcFace* face) { face_ = face; }
 
 void FaceOutside::PlaySound(int index) {
-    if (!face_) return;
+    if (!face_ || shutDown_) return;
     const k7q::FaceState::SoundChoice choice = k7q::FaceState::ChooseSound(index, face_->core().Settings);
     if (!choice.play) return;
     auto& effect = sounds_[choice.slot];
@@ -36,6 +52,7 @@ void FaceOutside::PlaySound(int index) {
 }
 
 void FaceOutside::Speak(const std::string& text) {
+    if (shutDown_) return;
     if (!speech_) speech_ = std::make_unique<SpeechQueue>();
     speech_->speak(QString::fromStdString(text));
 }

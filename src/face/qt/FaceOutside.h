@@ -20,6 +20,12 @@ public:
     FaceOutside& operator=(const FaceOutside&) = delete;
 
     virtual void attach(CalcFace* face);
+
+    // Ends speech and sound effects for good, in an order the sound server
+    // survives: speech silenced first (its engine is left to the process's
+    // end), then every effect stopped. Nothing plays or speaks afterwards:
+    // a key released during the quit stays silent.
+    void shutDown();
     CalcFace* face() const { return face_; }
 
     void PlaySound(int index) override;
@@ -43,4 +49,5 @@ private:
     std::unique_ptr<QSoundEffect> sounds_[8];
     bool soundLoaded_[8] = {};
     std::unique_ptr<SpeechQueue> speech_;
+    bool shutDown_ = false;
 };

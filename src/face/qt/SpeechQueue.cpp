@@ -18,7 +18,14 @@ SpeechQueue::SpeechQueue(QObject* parent) : QObject(parent) {
     });
 }
 
-SpeechQueue::~SpeechQueue() = default;
+SpeechQueue::~SpeechQueue() { silence(); }
+
+void SpeechQueue::silence() {
+    queue_.clear();
+    if (!tts_) return;
+    disconnect(tts_, nullptr, this, nullptr);
+    tts_->stop();
+}
 
 void SpeechQueue::speak(const QString& text) {
     if (!tts_ || tts_->state() == QTextToSpeech::Error) return;

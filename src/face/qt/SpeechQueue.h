@@ -13,6 +13,9 @@ public:
     explicit SpeechQueue(QObject* parent = nullptr);
     ~SpeechQueue() override;
     void speak(const QString& text);
+    // Drops the waiting texts and stops the one being spoken; nothing more
+    // is spoken.
+    void silence();
 
 private:
     void next();

@@ -62,6 +62,7 @@ App::App() {
 }
 
 App::~App() {
+    out.shutDown();
     if (signalNotifier)
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
     if (!face->parent()) delete face;
@@ -282,6 +283,7 @@ void App::connectPanels() {
 void App::Quit() {
     Event_CancelClose();
     window->hide();
+    out.shutDown();
     QCoreApplication::quit();
 }
 

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "shell/qt/App.h"
@@ -25,8 +27,15 @@ public:
 
 int main(int argc, char** argv) {
     CorvaneApplication qa(argc, argv);
-    App app;
-    app.InstallSignalHandlers();
-    app.Event_Open();
-    return qa.exec();
+    int status = 0;
+    {
+        App app;
+        app.InstallSignalHandlers();
+        app.Event_Open();
+        status = qa.exec();
+    }  // everything of ours is saved and torn down here, speech and sounds first
+    // The sound-server and speech libraries keep threads and singletons of
+    // their own whose teardown at exit is not safe: they end with the process.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -3,7 +3,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
+#include <QToolTip>
 
 #include "face/FaceLayout.h"
 #include "face/qt/FaceTestSupport.h"
@@ -235,6 +239,28 @@ TEST_F(FaceTest, HelpTagsFromBindings) {
     EXPECT_EQ(face->key(6)->toolTip(), "B");
 }
 
+// Every help tag draws in a real glyph of some installed font, never the
+// empty box of a missing one (ENTER's "⮐" needs a symbol font).
+TEST_F(FaceTest, EveryHelpTagGlyphRenders) {
+    face->UpdHelpTagKeyEq();
+    for (int i = 0; i < 39; ++i) {
+        const QString tip = face->key(i)->toolTip();
+        SCOPED_TRACE(tip.toStdString());
+        QTextLayout layout(tip, QToolTip::font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            for (quint32 g : run.glyphIndexes()) {
+                EXPECT_NE(g, 0u) << "missing in " << run.rawFont().familyName().toStdString();
+                ++glyphs;
+            }
+        }
+        EXPECT_GT(glyphs, 0);
+    }
+}
+
 TEST_F(FaceTest, DisplayMenuPasteRefusesNonNumbers) {
     core->Calc.Stk = {0, 3, 2, 1, 0};
     QGuiApplication::clipboard()->setText("twelve");
@@ -247,23 +273,38 @@ TEST_F(FaceTest, DisplayMenuPasteRefusesNonNumbers) {
     EXPECT_EQ(core->Calc.Stk, (std::array<double, 5>{0, 12.5, 3, 2, 1}));
 }
 
-TEST_F(FaceTest, OutsideWithoutSoundFilesOrSpeechStaysQuiet) {
+TEST_F(FaceTest, OutsideWithoutSoundFilesOrSpeechStaysQuietAndStillDraws) {
     // The real outside: no sound files in the art folder, maybe no audio device.
     FaceOutside real;
     real.attach(face.get());
+    const QImage before = face->displayPicture();
     for (int i = -1; i <= 7; ++i) real.PlaySound(i);
+    real.Speak("one");
+    real.Speak("two");
     real.DspNumber(" 1");
+    EXPECT_NE(face->displayPicture(), before);  // sounds and speech cost the face nothing
     real.RepaintKey(3);
     real.RepaintBezel();
     real.UpdateDisplay();
-    real.Speak("one");
-    real.Speak("two");
     QTest::qWait(50);
+    EXPECT_TRUE(out->errors.empty());
+
+    // Without a face nothing is drawn anywhere.
+    const QImage drawn = face->displayPicture();
     FaceOutside detached;
     detached.PlaySound(0);
-    detached.DspNumber(" 1");
+    detached.DspNumber(" 2");
     detached.UpdateDisplay();
-    SUCCEED();
+    EXPECT_EQ(face->displayPicture(), drawn);
+
+    // After the shut-down nothing plays or speaks again, and a second one
+    // (the destructor's) is harmless.
+    real.shutDown();
+    real.PlaySound(0);
+    real.Speak("three");
+    real.shutDown();
+    real.DspNumber(" 3");
+    EXPECT_NE(face->displayPicture(), drawn);
 }
 
 TEST_F(FaceTest, ErrorBoxHasStopIconAndOneOk) {

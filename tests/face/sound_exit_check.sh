@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Quits again and again with speech on and a sound server running, right
+# after spoken keys, sounds and the ON key: every exit must be clean (no
+# crash, no sound-server assertion). The server is PulseAudio with a null
+# sink.  Usage: sound_exit_check.sh path/to/corvane [runs]
+set -euo pipefail
+exe=$1
+runs=${2:-10}
+command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v pulseaudio >/dev/null || { echo "pulseaudio is absent"; exit 77; }
+
+work=$(mktemp -d)
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run HOME=$work/home
+mkdir -p -m 700 "$work/run" "$work/home"
+export PULSE_SERVER=unix:$work/run/pulse.sock
+pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
+    --load="module-native-protocol-unix socket=$work/run/pulse.sock auth-anonymous=1" \
+    --load="module-null-sink" >"$work/pulse.log" 2>&1 &
+pulse=$!
+trap 'kill "$pulse" 2>/dev/null || true; wait "$pulse" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -S "$work/run/pulse.sock" ] && break; sleep 0.1; done
+if [ ! -S "$work/run/pulse.sock" ]; then
+    echo "PulseAudio could not start here:"; cat "$work/pulse.log"; exit 77
+fi
+
+folder="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+mkdir -p "$folder"
+export EXE=$exe FOLDER=$folder RUNS=$runs WORK=$work
+
+xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+export QT_QPA_PLATFORM=xcb
+for run in $(seq "$RUNS"); do
+    # Odd runs quit with the ON key, even ones by SIGTERM, each right after
+    # keys whose names are being spoken and whose clicks are playing.
+    if [ $((run % 2)) = 1 ]; then onkey=true; else onkey=false; fi
+    printf "{\"SPEAK\":true,\"ONKEY\":%s}" "$onkey" > "$FOLDER/Settings.txt"
+    "$EXE" 2>"$WORK/err.$run" & pid=$!
+    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
+    xdotool windowfocus --sync "$wid"
+    sleep 0.2
+    xdotool type --delay 30 "12+3"
+    if [ "$onkey" = true ]; then xdotool type --delay 0 "q"; else kill -TERM "$pid"; fi
+    status=0
+    timeout 15 tail --pid="$pid" -f /dev/null || { echo "run $run: did not end"; kill -KILL "$pid"; exit 1; }
+    wait "$pid" || status=$?
+    if [ "$status" != 0 ] || grep -qiE "assert|free\(\)|invalid pointer|double free|corrupted|segmentation" "$WORK/err.$run"; then
+        echo "run $run (ON key quits: $onkey): exit status $status"; cat "$WORK/err.$run"; exit 1
+    fi
+done
+echo "$RUNS exits with speech and sounds playing were clean"
+'
