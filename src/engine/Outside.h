@@ -41,6 +41,10 @@ public:
     virtual void RepaintKey(int index) { (void)index; }
     // The display colour or width changed; redraw the bezel at once.
     virtual void RepaintBezel() {}
+    // Cut the key pictures again (the CLx and - keys follow bDelDigit).
+    virtual void UpdKeyImgs() {}
+    // The tooltip of face key 0..38.
+    virtual void SetKeyHelpTag(int index, const std::string& tag) { (void)index; (void)tag; }
 
     // Program-run timer (100 ms, repeating) and pause timer (2000 ms, one shot).
     virtual void StartRunTimer() {}

@@ -82,6 +82,12 @@ void FaceOutside::RepaintKey(int index) {
 void FaceOutside::RepaintBezel() {
     if (face_) face_->RepaintBezel();
 }
+void FaceOutside::UpdKeyImgs() {
+    if (face_) face_->UpdKeyImgs();
+}
+void FaceOutside::SetKeyHelpTag(int index, const std::string& tag) {
+    if (QWidget* key = face_ ? face_->key(index) : nullptr) key->setToolTip(QString::fromStdString(tag));
+}
 void FaceOutside::StartRunTimer() {
     if (face_) face_->startRunTimer();
 }

@@ -37,6 +37,8 @@ public:
     void SetDisplayVisible(bool visible) override;
     void RepaintKey(int index) override;
     void RepaintBezel() override;
+    void UpdKeyImgs() override;
+    void SetKeyHelpTag(int index, const std::string& tag) override;
 
     void StartRunTimer() override;
     void StopRunTimer() override;

@@ -30,6 +30,7 @@
 #include "memfiles/qt/WFileData.h"
 #include "panels/qt/MemoryContainer.h"
 #include "panels/qt/TapeContainer.h"
+#include "settings/qt/SettingsWindow.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
 #include "shell/qt/MainMenuBar.h"
@@ -72,6 +73,7 @@ void App::attachCommands() {
     on(bar->mFileAbout, &App::_mFileAbout_Action);
     on(bar->mFileLoad, &App::_mFileLoad_Action);
     on(bar->mFileSave, &App::_mFileSave_Action);
+    on(bar->mFileSettings, &App::_mFileSettings_Action);
     on(bar->mFileQuit, &App::Quit);
     on(bar->mEditUndo, &App::_mEditUndo_Action);
     on(bar->mEditCopy, &App::_mEditCopy_Action);
@@ -85,7 +87,6 @@ void App::attachCommands() {
     on(bar->mViewFull, &App::_mViewFull_Action);
     on(bar->mViewPlus5, &App::_mViewPlus5_Action);
     on(bar->mViewMinus5, &App::_mViewMinus5_Action);
-    // The settings dialog comes with its own subsystem.
     for (QMenu* m : {bar->MenuFile, bar->MenuEdit, bar->MenuView})
         connect(m, &QMenu::aboutToShow, this, [this] { EnableMenuItems(); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
@@ -323,7 +324,7 @@ void App::EnableMenuItems(bool askClipboard) {
     }
     bar->mFileLoad->setEnabled(on);
     bar->mFileSave->setEnabled(on);
-    bar->mFileSettings->setEnabled(false);  // settings dialog: not built yet
+    bar->mFileSettings->setEnabled(on);
     bar->mEditUndo->setEnabled(on && core.Calc.bUndo);
     bar->mEditCopy->setEnabled(on);
     bar->mEditPaste->setEnabled(on && clipboardHasText);
@@ -353,6 +354,15 @@ void App::_mFileLoad_Action() {
 void App::_mFileSave_Action() {
     if (!core.Globals.bOFF) WFileData::Open(window.get(), core, {});
 }
+
+void App::_mFileSettings_Action() {
+    if (core.Globals.bOFF) return;
+    core.Calc.EndOfEditing();
+    refreshFace();
+    ShowSettings();
+}
+
+void App::ShowSettings() { SettingsWindow::Show(core, window.get()); }
 
 void App::_mEditUndo_Action() {
     if (core.Globals.bOFF || !core.Calc.bUndo) return;

@@ -65,6 +65,9 @@ public:
     void _mFileAbout_Action();
     void _mFileLoad_Action();
     void _mFileSave_Action();
+    void _mFileSettings_Action();
+    // Shows the settings dialog (File > Settings... and g ON).
+    void ShowSettings();
     void _mEditUndo_Action();
     void _mEditCopy_Action();
     void _mEditPaste_Action();

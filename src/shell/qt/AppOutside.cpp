@@ -29,8 +29,9 @@ void AppOutside::SetMenusVisible(bool visible) {
 
 void AppOutside::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
 
-// The settings dialog comes with its own subsystem.
-void AppOutside::OpenSettingsDialog() {}
+void AppOutside::OpenSettingsDialog() {
+    if (app) app->ShowSettings();
+}
 
 void AppOutside::Quit() {
     if (app) app->Quit();

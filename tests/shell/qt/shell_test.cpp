@@ -286,9 +286,7 @@ TEST_F(Shell, MenuEnablingFollowsTheCalculator) {
     EXPECT_TRUE(bar->mEditUndo->isEnabled());
     EXPECT_TRUE(bar->mFileLoad->isEnabled());
     EXPECT_TRUE(bar->mFileSave->isEnabled());
-    // The settings dialog is not built yet.
-    for (QAction* a : {bar->mFileSettings})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(bar->mFileSettings->isEnabled());
     for (QAction* a : {bar->mViewTape, bar->mViewMem}) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     QGuiApplication::clipboard()->clear();
     app->EnableMenuItems();

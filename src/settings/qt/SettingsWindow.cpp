@@ -1,0 +1,250 @@
+#include "settings/qt/SettingsWindow.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+
+#include "engine/Core.h"
+#include "settings/qt/KeyEquivContainer.h"
+
+namespace SC = k7q::SettingsChoices;
+
+QPointer<SettingsWindow> SettingsWindow::instance_;
+
+namespace {
+
+struct Box {
+    int x, y, w, h;
+};
+
+constexpr int kWinW = 640, kWinH = 690;
+// A popup may grow to this height before the whole form has to grow.
+constexpr int kRowRoom = 24;
+
+enum Group { gNumbers, gSounds, gInterface, gBehavior, gKeyboard, kGroups };
+struct GroupDesign {
+    const char* name;
+    const char* caption;
+    Box box;
+};
+constexpr GroupDesign kGroupDesign[kGroups] = {
+    {"gNumbers", "Numbers", {20, 5, 290, 155}},
+    {"gSounds", "Sounds", {330, 5, 290, 155}},
+    {"gInterface", "Interface", {20, 165, 600, 55}},
+    {"gBehavior", "Behavior", {20, 225, 600, 80}},
+    {"gKeyboard", "Keyboard Shortcuts", {10, 310, 620, 330}},
+};
+
+// Each setting's label and popup, in window coordinates, and its group.
+struct RowDesign {
+    Group group;
+    Box label, popup;
+};
+constexpr RowDesign kRowDesign[SC::kPopups] = {
+    {gNumbers, {30, 30, 150, 20}, {190, 30, 80, 20}},     // ppNumFormat
+    {gNumbers, {30, 55, 150, 20}, {190, 55, 80, 20}},     // ppNdecs
+    {gNumbers, {30, 80, 150, 20}, {190, 80, 80, 20}},     // ppDecSep
+    {gNumbers, {30, 105, 150, 20}, {190, 105, 80, 20}},   // ppNdigits
+    {gNumbers, {30, 130, 110, 20}, {190, 130, 80, 20}},   // ppDates
+    {gSounds, {340, 30, 150, 20}, {500, 30, 80, 20}},     // ppClkSound
+    {gSounds, {340, 55, 150, 20}, {500, 55, 80, 20}},     // ppClkVol
+    {gSounds, {340, 80, 150, 20}, {500, 80, 80, 20}},     // ppEffSound
+    {gSounds, {340, 105, 150, 20}, {500, 105, 80, 20}},   // ppEffVol
+    {gSounds, {340, 130, 150, 20}, {500, 130, 80, 20}},   // ppSpoken
+    {gInterface, {30, 190, 150, 20}, {190, 190, 80, 20}}, // ppDspBrght
+    {gInterface, {340, 190, 150, 20}, {500, 190, 80, 20}},// ppHighLight
+    {gBehavior, {30, 250, 130, 20}, {160, 250, 110, 20}}, // ppInsPrgm
+    {gBehavior, {30, 275, 130, 20}, {160, 275, 110, 20}}, // ppExecPrgm
+    {gBehavior, {310, 250, 130, 20}, {440, 250, 140, 20}},// ppClx
+    {gBehavior, {310, 275, 130, 20}, {440, 275, 140, 20}},// ppOnKey
+};
+constexpr Box kEditor{20, 340, 600, 280};
+constexpr Box kDefault{90, 650, 80, 20}, kClose{470, 650, 80, 20};
+
+}  // namespace
+
+SettingsWindow* SettingsWindow::Existing() { return instance_.data(); }
+
+SettingsWindow* SettingsWindow::Instance(k7q::Core& core, QWidget* parent) {
+    if (!instance_) instance_ = new SettingsWindow(core, parent);
+    return instance_;
+}
+
+SettingsWindow* SettingsWindow::Show(k7q::Core& core, QWidget* parent) {
+    const bool fresh = !instance_;
+    SettingsWindow* w = Instance(core, parent);
+    if (fresh) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect a = screen->availableGeometry();
+            w->move(a.left() + (a.width() - w->width()) / 2, a.top() + (a.height() - w->height()) / 2);
+        }
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+SettingsWindow::SettingsWindow(k7q::Core& core, QWidget* parent) : QDialog(parent), C(core) {
+    setObjectName("SettingsWindow");
+    setWindowTitle("Calculator Settings");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setSizeGripEnabled(false);
+    k_ = fitScale();
+    build();
+    UpdItems();  // the open step: the popups show the settings, nothing applied
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+// The design is laid out for a standard font; a larger system font enlarges
+// the whole form evenly, as far as the screen allows.
+double SettingsWindow::fitScale() const {
+    const QFontMetrics fm(font());
+    double k = 1.0;
+    for (int p = 0; p < SC::kPopups; ++p) {
+        const auto& row = SC::Rows()[p];
+        const RowDesign& d = kRowDesign[p];
+        k = std::max(k, (fm.horizontalAdvance(QString::fromUtf8(row.label).trimmed()) + 4.0) / d.label.w);
+        QComboBox probe;
+        for (const auto& item : row.items) probe.addItem(QString::fromStdString(item));
+        const QSize hint = probe.sizeHint();
+        k = std::max({k, double(hint.width()) / d.popup.w, double(hint.height()) / kRowRoom});
+    }
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const double room = (s->availableGeometry().height() - 60.0) / kWinH;
+        k = std::min(k, std::max(1.0, room));
+    }
+    return std::ceil(k * 20.0 - 1e-9) / 20.0;
+}
+
+void SettingsWindow::build() {
+    auto px = [this](int v) { return static_cast<int>(std::lround(v * k_)); };
+    auto rect = [&](const Box& b) { return QRect(px(b.x), px(b.y), px(b.w), px(b.h)); };
+    setFixedSize(px(kWinW), px(kWinH));
+
+    QGroupBox* groups[kGroups];
+    auto makeGroup = [&](Group g) {
+        auto* box = new QGroupBox(kGroupDesign[g].caption, this);
+        box->setObjectName(kGroupDesign[g].name);
+        box->setGeometry(rect(kGroupDesign[g].box));
+        box->setFocusPolicy(Qt::NoFocus);
+        groups[g] = box;
+    };
+    // Window coordinates into a group box's own.
+    auto inGroup = [&](Group g, const Box& b) { return rect(b).translated(-rect(kGroupDesign[g].box).topLeft()); };
+
+    makeGroup(gKeyboard);
+    kbdEquiv_ = new KeyEquivContainer(C, k_, groups[gKeyboard]);
+    kbdEquiv_->move(inGroup(gKeyboard, kEditor).topLeft());
+
+    auto makeRow = [&](Popup p) {
+        const auto& row = SC::Rows()[p];
+        const RowDesign& d = kRowDesign[p];
+        auto* pp = new QComboBox(groups[d.group]);
+        pp->setObjectName(row.name);
+        for (const auto& item : row.items) pp->addItem(QString::fromStdString(item));
+        pp->setCurrentIndex(row.design);
+        pp->setEnabled(false);
+        pp->setToolTip(QString::fromUtf8(row.tip));
+        pp->setMaxVisibleItems(12);
+        // Centred on its row, as tall as the font needs within the row.
+        QRect r = inGroup(d.group, d.popup);
+        const int h = std::clamp(pp->sizeHint().height(), r.height(), px(kRowRoom));
+        r.setTop(r.center().y() - h / 2);
+        r.setHeight(h);
+        pp->setGeometry(r);
+        auto* lbl = new QLabel(QString::fromUtf8(row.label), groups[d.group]);
+        lbl->setObjectName(row.labelName);
+        lbl->setGeometry(inGroup(d.group, d.label).adjusted(0, -2, 0, 2));
+        lbl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        lbl->setTextFormat(Qt::PlainText);
+        lbl->setFocusPolicy(Qt::NoFocus);
+        popups_[p] = pp;
+        labels_[p] = lbl;
+        connect(pp, &QComboBox::activated, this, [this, p](int index) { change(p, index); });
+    };
+
+    makeGroup(gNumbers);
+    for (Popup p : {SC::ppNumFormat, SC::ppNdecs, SC::ppDecSep, SC::ppNdigits, SC::ppDates}) makeRow(p);
+    makeGroup(gSounds);
+    for (Popup p : {SC::ppClkSound, SC::ppClkVol, SC::ppEffSound, SC::ppEffVol, SC::ppSpoken}) makeRow(p);
+    makeGroup(gBehavior);
+    for (Popup p : {SC::ppClx, SC::ppInsPrgm, SC::ppExecPrgm, SC::ppOnKey}) makeRow(p);
+    labels_[SC::ppClkSound]->setToolTip("Key click feedback sound ON or OFF");
+
+    auto makeButton = [&](const char* name, const char* caption, const char* tip, const Box& b) {
+        auto* bu = new QPushButton(caption, this);
+        bu->setObjectName(name);
+        bu->setToolTip(tip);
+        QRect r = rect(b);
+        const QSize hint = bu->sizeHint();
+        const int h = std::clamp(hint.height(), r.height(), px(28));
+        const int w = std::max(r.width(), hint.width());
+        bu->setGeometry(r.center().x() - w / 2, r.center().y() - h / 2, w, h);
+        return bu;
+    };
+    buOk_ = makeButton("buOk", "Close", "Close the settings window", kClose);
+    buOk_->setDefault(true);
+    buDefault_ = makeButton("buDefault", "Defaults", "Set default factory settings", kDefault);
+    buDefault_->setAutoDefault(false);  // Return closes; it never resets
+    connect(buOk_, &QPushButton::clicked, this, &SettingsWindow::buOk_Action);
+    connect(buDefault_, &QPushButton::clicked, this, &SettingsWindow::buDefault_Action);
+
+    makeGroup(gInterface);
+    for (Popup p : {SC::ppDspBrght, SC::ppHighLight}) makeRow(p);
+
+    const QList<QWidget*> chain = tabChain();
+    for (int i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+    popups_[SC::ppNumFormat]->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> SettingsWindow::tabChain() const {
+    QList<QWidget*> chain;
+    for (Popup p : {SC::ppNumFormat, SC::ppNdecs, SC::ppDecSep, SC::ppNdigits, SC::ppDates, SC::ppClkSound, SC::ppClkVol,
+                    SC::ppEffSound, SC::ppEffVol, SC::ppSpoken, SC::ppClx, SC::ppInsPrgm, SC::ppExecPrgm, SC::ppOnKey})
+        chain << popups_[p];
+    chain << buOk_ << buDefault_ << kbdEquiv_->tabChain() << popups_[SC::ppDspBrght] << popups_[SC::ppHighLight];
+    return chain;
+}
+
+void SettingsWindow::UpdItems() {
+    for (Popup p : SC::kFillOrder) {
+        QComboBox* pp = popups_[p];
+        pp->setEnabled(false);
+        pp->setCurrentIndex(SC::FillIndex(C.Settings, p));
+        pp->setEnabled(true);
+    }
+    kbdEquiv_->BuildCurrentEquiv();
+}
+
+// A disabled popup is being set by the dialog itself: nothing to apply.
+void SettingsWindow::change(Popup p, int index) {
+    if (!popups_[p]->isEnabled()) {
+        popups_[p]->setEnabled(true);
+        return;
+    }
+    SC::Apply(C, p, index);
+}
+
+void SettingsWindow::buDefault_Action() {
+    SC::Defaults(C);
+    UpdItems();
+    kbdEquiv_->model.TagFace();  // the face's tooltips name the default keys at once
+}
+
+void SettingsWindow::buOk_Action() { close(); }
+
+// The calculator takes the keyboard back at once, also where no window
+// manager hands it over.
+void SettingsWindow::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    if (QWidget* owner = parentWidget()) owner->window()->activateWindow();
+}

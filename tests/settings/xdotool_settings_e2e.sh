@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The settings dialog in the real window: File > Settings..., 4 decimals,
+# Return closes it and the display shows them at once; the choice is in
+# Settings.txt after the quit. Then a PC key bound in the key editor types
+# after a restart.  Usage: xdotool_settings_e2e.sh path/to/corvane
+set -euo pipefail
+exe=$1
+command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v python3 >/dev/null || { echo "python3 is absent"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run FB=$work/fb
+mkdir -m 700 "$work/run"
+mkdir "$work/fb"
+folder="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+export EXE=$exe SETTINGS="$folder/Settings.txt" MEMORY="$folder/Memory.txt"
+
+# The screen is kept in an XWD file, read here to see what the window shows.
+cat > "$work/grab.py" <<'PY'
+import struct, sys
+# grab.py OUT X Y W H: the screen's pixels in that rectangle, raw.
+out, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:])
+data = open(sys.argv[0].rsplit("/", 1)[0] + "/fb/Xvfb_screen0", "rb").read()
+hdr = struct.unpack(">25I", data[:100])
+size, bpp, line, ncolors = hdr[0], hdr[11], hdr[12], hdr[19]
+start = size + 12 * ncolors
+px = bpp // 8
+rows = [data[start + (y + r) * line + x * px: start + (y + r) * line + (x + w) * px] for r in range(h)]
+open(out, "wb").write(b"".join(rows))
+PY
+cat > "$work/changed.py" <<'PY'
+import sys
+# changed.py A B W PX: the rows of a W pixels wide picture where A and B differ.
+a, b = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+line = int(sys.argv[3]) * int(sys.argv[4])
+rows = [r for r in range(len(a) // line) if a[r * line:(r + 1) * line] != b[r * line:(r + 1) * line]]
+print(f"{rows[0]} {rows[-1]}" if rows else "none")
+PY
+
+xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24 -fbdir $work/fb" bash -euo pipefail -c '
+export QT_QPA_PLATFORM=xcb
+work='"$work"'
+start() {
+    "$EXE" & pid=$!
+    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
+    xdotool windowfocus --sync "$wid"
+    sleep 0.3
+}
+quit() {
+    sleep 0.3
+    xdotool key --delay 60 ctrl+e
+    timeout 10 tail --pid="$pid" -f /dev/null
+    wait "$pid"
+}
+# File > Settings...: the File menu opens on its first item; two steps up
+# (round past Exit) is Settings..., whichever items are enabled.
+settings() {
+    xdotool key --delay 150 alt+f Up Up Return
+    dlg=$(timeout 10 xdotool search --sync --onlyvisible --name "^Calculator Settings$" | head -1)
+    xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$dlg" | sed "s/^/D/")"
+}
+gone() {
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^Calculator Settings$" >/dev/null 2>&1 || { sleep 0.3; return 0; }
+        sleep 0.1
+    done
+    echo "the settings dialog did not close"; exit 1
+}
+grab() {
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    python3 "$work/grab.py" "$1" "$X" "$Y" "$WIDTH" "$HEIGHT"
+}
+
+# 1. Four decimals, chosen with the keyboard alone.
+start
+xdotool type --delay 60 "12.5
+"
+sleep 0.3
+grab "$work/before"
+settings
+xdotool key --delay 100 Tab Down Down Return
+gone
+sleep 0.3
+grab "$work/after"
+read first last < <(python3 "$work/changed.py" "$work/before" "$work/after" "$WIDTH" 4 | sed "s/none/-1 -1/")
+[ "$first" -ge 0 ] || { echo "the display did not change after choosing 4 decimals"; exit 1; }
+# Only the display changed: the rows above the keyboard.
+[ "$last" -lt $((HEIGHT * 440 / 1400 + 40)) ] || { echo "rows $first to $last changed, below the display"; exit 1; }
+quit
+grep -q "\"DECS\":4[,}]" "$SETTINGS" || { echo "Settings.txt has no \"DECS\":4"; cat "$SETTINGS"; exit 1; }
+
+# 2. k bound to the 7 key in the editor (its field, then the PC key), Close clicked.
+start
+settings
+k=$(python3 -c "print($DWIDTH / 640)")
+at() { python3 -c "print(int($1 * $k))"; }
+# Field of key index 7: editor at (20, 340), field at (365, 37), 46 x 20.
+xdotool mousemove --window "$dlg" "$(at 408)" "$(at 387)" click 1
+sleep 0.2
+xdotool key --delay 100 k
+xdotool mousemove --window "$dlg" "$(at 510)" "$(at 660)" click 1
+gone
+quit
+grep -q "107" "$SETTINGS" || { echo "Settings.txt does not bind k"; cat "$SETTINGS"; exit 1; }
+
+# 3. After a restart k types 7, and the 7 key itself is free.
+start
+xdotool type --delay 60 "k
+k7+"
+quit
+x=$(grep -o "\"Stk-X\":[^,}]*" "$MEMORY" | cut -d: -f2)
+[ "$x" = "14.0" ] || { echo "k ENTER k 7 +: X is $x, expected 14.0"; exit 1; }
+echo "settings dialog, decimals, saving and a bound key work"
+'
