@@ -105,7 +105,7 @@ int MainWindow::CapsLockFree(uint code, Qt::KeyboardModifiers mods) {
 }
 
 void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
-    if (e->isAutoRepeat() || KeyField::IsMenuChord(e)) return;
+    if (e->isAutoRepeat()) return;
     // A release and a press of one key at the same instant are the window
     // system's repeat of a held key, even when it did not flag them so: the
     // held-back release is dropped and the key stays down.
@@ -118,6 +118,7 @@ void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
         }
     }
     finishPendingReleases();  // keys work in the order they were used
+    if (KeyField::IsMenuChord(e)) return;
     if (id == lastRelease.first && e->timestamp() == lastRelease.second && e->timestamp() != 0) return;
     const QList<uint> text = e->text().toUcs4();
     if (text.isEmpty()) return;  // Shift, arrows, function keys
