@@ -65,6 +65,10 @@ MainWindow::MainWindow(k7q::Core& core, MainMenuBar* bar) : C(core) {
     efKeyInput->onKeyDown = [this](QKeyEvent* e) { efKeyInput_KeyDown(e); };
     efKeyInput->onKeyUp = [this](QKeyEvent* e) { efKeyInput_KeyUp(e); };
     efKeyInput->onFocusOut = [this] { releaseHeldKeys(); };
+    releaseTimer = new QTimer(this);
+    releaseTimer->setSingleShot(true);
+    releaseTimer->setInterval(kReleaseWaitMs);
+    connect(releaseTimer, &QTimer::timeout, this, &MainWindow::finishPendingReleases);
     resize(1200, 675);
 }
 
@@ -101,10 +105,21 @@ int MainWindow::CapsLockFree(uint code, Qt::KeyboardModifiers mods) {
 }
 
 void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
-    if (e->isAutoRepeat() || KeyField::IsMenuChord(e)) return;
+    if (e->isAutoRepeat()) return;
     // A release and a press of one key at the same instant are the window
-    // system's repeat of a held key, even when it did not flag them so.
-    if (KeyId(e) == lastRelease.first && e->timestamp() == lastRelease.second && e->timestamp() != 0) return;
+    // system's repeat of a held key, even when it did not flag them so: the
+    // held-back release is dropped and the key stays down.
+    const quint64 id = KeyId(e);
+    if (e->timestamp() != 0) {
+        auto it = pendingRelease.find(id);
+        if (it != pendingRelease.end() && it.value() == e->timestamp()) {
+            pendingRelease.erase(it);
+            return;
+        }
+    }
+    finishPendingReleases();  // keys work in the order they were used
+    if (KeyField::IsMenuChord(e)) return;
+    if (id == lastRelease.first && e->timestamp() == lastRelease.second && e->timestamp() != 0) return;
     const QList<uint> text = e->text().toUcs4();
     if (text.isEmpty()) return;  // Shift, arrows, function keys
     int index = WR::KeyIndexFor(C.Settings.keyAsciiEquiv, CapsLockFree(text.first(), e->modifiers()));
@@ -116,9 +131,32 @@ void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
 
 void MainWindow::efKeyInput_KeyUp(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    lastRelease = {KeyId(e), e->timestamp()};
-    auto it = held.find(KeyId(e));
-    if (it == held.end()) return;  // its press worked nothing
+    const quint64 id = KeyId(e);
+    if (!held.contains(id)) {  // its press worked nothing
+        lastRelease = {id, e->timestamp()};
+        return;
+    }
+    finishPendingReleases();
+    if (e->timestamp() == 0) {  // no window system time: no repeat to wait for
+        finishRelease(id, 0);
+        return;
+    }
+    // The window system may not have delivered the press of a repeat yet;
+    // the release waits briefly for it.
+    pendingRelease.insert(id, e->timestamp());
+    releaseTimer->start();
+}
+
+void MainWindow::finishPendingReleases() {
+    releaseTimer->stop();
+    const auto pending = std::exchange(pendingRelease, {});
+    for (auto it = pending.begin(); it != pending.end(); ++it) finishRelease(it.key(), it.value());
+}
+
+void MainWindow::finishRelease(quint64 id, quint64 time) {
+    lastRelease = {id, time};
+    auto it = held.find(id);
+    if (it == held.end()) return;
     int index = it.value();
     held.erase(it);
     C.Methods.PlaySound(k7q::kSoundRelease);
@@ -129,6 +167,7 @@ void MainWindow::efKeyInput_KeyUp(QKeyEvent* e) {
 // A key whose release will never reach us (the focus went elsewhere) is
 // finished now, so no calculator key stays down.
 void MainWindow::releaseHeldKeys() {
+    finishPendingReleases();
     const auto keys = held;
     held.clear();
     for (int index : keys)

@@ -8,6 +8,7 @@
 namespace k7q { class Core; }
 class CalcFace;
 class MainMenuBar;
+class QTimer;
 
 // The hidden key field: every key reaches its handlers before any default
 // handling (Tab, Backspace and Return included); Ctrl and Alt chords go on to
@@ -70,6 +71,8 @@ private:
     void efKeyInput_KeyDown(QKeyEvent* e);
     void efKeyInput_KeyUp(QKeyEvent* e);
     void releaseHeldKeys();
+    void finishPendingReleases();
+    void finishRelease(quint64 id, quint64 time);
     int menuHeight() const;
 
     k7q::Core& C;
@@ -80,4 +83,10 @@ private:
     bool laying = false;
     QHash<quint64, int> held;  // physical key -> what its press worked
     std::pair<quint64, quint64> lastRelease{0, 0};  // physical key, time
+    // Releases held back until a repeat's press could follow: key -> time.
+    QHash<quint64, quint64> pendingRelease;
+    QTimer* releaseTimer = nullptr;
+    // Long enough for a loaded window system to deliver a repeat's press,
+    // short enough that nobody sees a key come up late.
+    static constexpr int kReleaseWaitMs = 25;
 };

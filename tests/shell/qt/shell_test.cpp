@@ -347,20 +347,6 @@ TEST_F(Shell, PcKeysDriveTheCalculator) {
     send(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7", true);
     EXPECT_EQ(calc.Stk[1], 31);
     EXPECT_FALSE(calc.bEdit);
-    // A held key whose repeat the window system reports as a release and a
-    // press at one instant, without the repeat flag, still types one digit.
-    const struct { QEvent::Type type; ulong time; } held[] = {
-        {QEvent::KeyPress, 1000}, {QEvent::KeyRelease, 1500}, {QEvent::KeyPress, 1500},
-        {QEvent::KeyRelease, 1540}, {QEvent::KeyPress, 1540}, {QEvent::KeyRelease, 1600},
-    };
-    for (auto h : held) {
-        QKeyEvent e(h.type, Qt::Key_8, Qt::NoModifier, "8");
-        e.setTimestamp(h.time);
-        QApplication::sendEvent(keys(), &e);
-    }
-    EXPECT_EQ(calc.Stk[1], 8);
-    EXPECT_FALSE(core().Face.down[8]);
-    type("\r");
 
     // A release finishes the key its press started, whatever Shift did.
     const int roll = core().Settings.keyAsciiEquiv.at('D');
@@ -381,6 +367,61 @@ TEST_F(Shell, PcKeysDriveTheCalculator) {
     QTest::keyRelease(keys(), Qt::Key_Tab);
     EXPECT_FALSE(core().Face.down[swap]);
     EXPECT_EQ(QApplication::focusWidget(), keys());
+}
+
+namespace {
+// A key event as the window system delivers it: with its time, unflagged.
+void SendTimed(QWidget* to, QEvent::Type type, int key, const QString& text, ulong time) {
+    QKeyEvent e(type, key, Qt::NoModifier, text);
+    e.setTimestamp(time);
+    QApplication::sendEvent(to, &e);
+}
+// Lets the held-back releases run out; true when the key came up.
+bool ComesUp(const k7q::Core& core, int index) {
+    for (int i = 0; i < 400 && core.Face.down[index]; ++i) QTest::qWait(5);
+    return !core.Face.down[index];
+}
+} // namespace
+
+// A held key whose repeats arrive as a release and a press at one instant,
+// without the repeat flag, stays down through them, types once and comes up
+// at the real release.
+TEST_F(Shell, AHeldKeyStaysDownThroughUnflaggedRepeats) {
+    start();
+    auto& calc = core().Calc;
+    const auto& face = core().Face;
+    const int eight = core().Settings.keyAsciiEquiv.at('8');
+    type("31\r");
+    SendTimed(keys(), QEvent::KeyPress, Qt::Key_8, "8", 1000);
+    ASSERT_TRUE(face.down[eight]);
+    for (ulong t = 1500; t <= 1700; t += 40) {
+        SendTimed(keys(), QEvent::KeyRelease, Qt::Key_8, "8", t);
+        // The repeat's press may come only after the event loop has run.
+        if (t % 80 == 0) QCoreApplication::processEvents();
+        SendTimed(keys(), QEvent::KeyPress, Qt::Key_8, "8", t);
+        EXPECT_TRUE(face.down[eight]) << "repeat at " << t;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(face.down[eight]) << "after repeat at " << t;
+    }
+    SendTimed(keys(), QEvent::KeyRelease, Qt::Key_8, "8", 1760);
+    EXPECT_TRUE(ComesUp(core(), eight));
+    EXPECT_EQ(calc.Stk[1], 8);
+    EXPECT_EQ(calc.Stk[2], 31);
+
+    // A held-back release is finished before the next key works, and when
+    // the focus leaves.
+    SendTimed(keys(), QEvent::KeyPress, Qt::Key_8, "8", 2000);
+    SendTimed(keys(), QEvent::KeyRelease, Qt::Key_8, "8", 2100);
+    SendTimed(keys(), QEvent::KeyPress, Qt::Key_Plus, "+", 2200);
+    EXPECT_FALSE(face.down[eight]);
+    EXPECT_EQ(calc.Stk[1], 119);
+    const int plus = core().Settings.keyAsciiEquiv.at('+');
+    SendTimed(keys(), QEvent::KeyRelease, Qt::Key_Plus, "+", 2300);
+    keys()->onFocusOut();
+    EXPECT_FALSE(face.down[plus]);
+    // A release that came late for its repeat leaves the repeat typing nothing.
+    SendTimed(keys(), QEvent::KeyPress, Qt::Key_Plus, "+", 2300);
+    EXPECT_EQ(calc.Stk[1], 119);
 }
 
 TEST_F(Shell, QuitSavesAndRestartRestores) {
