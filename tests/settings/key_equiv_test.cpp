@@ -165,8 +165,11 @@ TEST_F(Editor, BindingsNeverGoInconsistent) {
             ASSERT_EQ(ed.fieldText[i], *KeyEquivEditor::Label(c));
             ASSERT_NE(c, 32);
         }
-        for (int i = 0; i < 39; ++i)
-            if (ed.keyAscii[i] < 0) ASSERT_EQ(ed.fieldText[i], "");
+        for (int i = 0; i < 39; ++i) {
+            if (ed.keyAscii[i] < 0) {
+                ASSERT_EQ(ed.fieldText[i], "");
+            }
+        }
     }
 }
 

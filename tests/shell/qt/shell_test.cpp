@@ -581,7 +581,9 @@ TEST_F(Shell, RefusedFilesAreKeptAsideBeforeTheNextSave) {
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes[0].contains(folder() + "/" + c.file + ".bad")) << boxes[0].toStdString();
         EXPECT_EQ(readFile((std::string(c.file) + ".bad").c_str()), c.text);
-        if (c.readPartly) EXPECT_TRUE(core().Settings.bALG || core().Calc.StoReg[1] == 5);
+        if (c.readPartly) {
+            EXPECT_TRUE(core().Settings.bALG || core().Calc.StoReg[1] == 5);
+        }
         app->Quit();
         EXPECT_NE(readFile(c.file), c.text);
         EXPECT_EQ(readFile((std::string(c.file) + ".bad").c_str()), c.text);
