@@ -12,23 +12,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$work/run"
-export EXE=$exe TAPE="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/PaperData.txt"
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe TAPE="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/PaperData.txt"
 
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
-# Starts the calculator, works it (a command line), quits (Ctrl+E, or the
-# signal given) and waits for the end.
-session() {
-    "$EXE" & pid=$!
-    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
-    xdotool windowfocus --sync "$wid"
-    sleep 0.3
-    eval "$1"
-    sleep 0.3
-    if [ -n "${2:-}" ]; then kill -"$2" "$pid"; else xdotool key --delay 60 ctrl+e; fi
-    timeout 10 tail --pid="$pid" -f /dev/null
-    wait "$pid"
-}
+source "$E2E_LIB"
 # The tape panel stands at the right, the Trace button second from the
 # left at its foot (its middle 95 pixels in, 25 up from the bottom).
 trace() {
