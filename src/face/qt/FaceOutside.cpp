@@ -18,11 +18,10 @@ FaceOutside::~FaceOutside() { shutDown(); }
 void FaceOutside::shutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    // The speech engine synthesises and plays from a thread of its own that
-    // may be inside the synthesiser for a while after a stop; deleting the
-    // engine then crashes in the sound server's hands. It is silenced and
-    // left to end with the process (the program ends without tearing down
-    // the sound libraries, see main).
+    // The speech engine synthesises and plays from a thread of its own;
+    // stopping or deleting it from here races with that thread over the
+    // audio output and crashes in the sound server's hands. Nothing more is
+    // queued, and the engine is left to end with the process (see main).
     if (speech_) {
         speech_->silence();
         [[maybe_unused]] SpeechQueue* left = speech_.release();

@@ -23,8 +23,10 @@ SpeechQueue::~SpeechQueue() { silence(); }
 void SpeechQueue::silence() {
     queue_.clear();
     if (!tts_) return;
+    // No stop(): the engine's stop frees its audio output from the caller's
+    // thread while its own synthesis thread may be freeing it too. The text
+    // being spoken is short and ends by itself (or with the process).
     disconnect(tts_, nullptr, this, nullptr);
-    tts_->stop();
 }
 
 void SpeechQueue::speak(const QString& text) {

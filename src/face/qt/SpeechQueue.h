@@ -13,8 +13,7 @@ public:
     explicit SpeechQueue(QObject* parent = nullptr);
     ~SpeechQueue() override;
     void speak(const QString& text);
-    // Drops the waiting texts and stops the one being spoken; nothing more
-    // is spoken.
+    // Drops the waiting texts; nothing after the one being spoken is spoken.
     void silence();
 
 private:

@@ -2,7 +2,7 @@
 # Quits again and again with speech on and a sound server running, right
 # after spoken keys, sounds and the ON key: every exit must be clean (no
 # crash, no sound-server assertion). The server is PulseAudio with a null
-# sink.  Usage: sound_exit_check.sh path/to/corvane [runs]
+# sink.  Usage: xdotool_sound_exit_e2e.sh path/to/corvane [runs]
 set -euo pipefail
 exe=$1
 runs=${2:-10}
