@@ -134,15 +134,14 @@ SigDigits ShortestSig(double a) {
     return s;
 }
 
-void RoundShortest(double a, int decs, FixedDigits& f) {
-    const SigDigits s = ShortestSig(a);
-    // The decimal text of the shortest digits: nInt integer digits (at
-    // least "0"), then every decimal up to one past the shown place.
-    const int nInt = s.exp >= 0 ? s.exp + 1 : 1;
+void RoundDigits(const char* d, int n, int exp, int decs, FixedDigits& f) {
+    // The decimal text of the digits: nInt integer digits (at least "0"),
+    // then every decimal up to one past the shown place.
+    const int nInt = exp >= 0 ? exp + 1 : 1;
     const int total = nInt + decs + 1;
     auto digitAt = [&](int pos) -> char {  // pos 0 is the leading integer digit
-        const int i = pos - (nInt - 1 - s.exp);
-        return i >= 0 && i < s.n ? s.d[i] : '0';
+        const int i = pos - (nInt - 1 - exp);
+        return i >= 0 && i < n ? d[i] : '0';
     };
     for (int i = 0; i < total; ++i) f.d[i] = digitAt(i);
     f.nInt = nInt;
@@ -152,6 +151,19 @@ void RoundShortest(double a, int decs, FixedDigits& f) {
         f.d[0] = '1';
         ++f.nInt;
     }
+}
+
+void RoundShortest(double a, int decs, FixedDigits& f) {
+    const SigDigits s = ShortestSig(a);
+    RoundDigits(s.d, s.n, s.exp, decs, f);
+}
+
+double RoundAsWritten(double x, int decs) {
+    if (!std::isfinite(x)) return x;
+    FixedDigits f;
+    RoundShortest(std::fabs(x), decs, f);
+    const double r = ReadFixed(f);
+    return (x < 0 && r != 0) ? -r : r;  // no -0
 }
 
 double ReadSig(const SigDigits& s) {

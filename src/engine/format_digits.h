@@ -27,9 +27,19 @@ void RoundFixed(double a, int decs, FixedDigits& out);
 // The shortest digits that read back to a (finite, >= 0).
 SigDigits ShortestSig(double a);
 
+// The decimal d[0].d[1]..d[n-1] x 10^exp (n >= 1) rounded half away from
+// zero to `decs` decimals (0..17): the one rounding of a written number,
+// shared by the number texts, RND and the money amounts.
+void RoundDigits(const char* d, int n, int exp, int decs, FixedDigits& out);
+
 // a (finite, >= 0) as its shortest round-trip decimal text, rounded half
 // away from zero to `decs` decimals (0..17), in the same digit layout.
 void RoundShortest(double a, int decs, FixedDigits& out);
+
+// x rounded to `decs` decimals (0..17) as its number text shows it: its
+// shortest text rounded half away from zero, so 2.675 gives 2.68 although
+// its double lies just below. Never -0; non-finite values pass unchanged.
+double RoundAsWritten(double x, int decs);
 
 // Parses to_chars' scientific output "d[.ddd]e+xx" into s.
 void ParseSci(const char* p, const char* end, SigDigits& s);

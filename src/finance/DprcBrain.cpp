@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Core.h"
+#include "finance/MoneyRound.h"
 
 namespace k7q {
 
@@ -54,7 +55,6 @@ void DprcBrain::Walk(Method method) {
     if (CheckData()) return;
     Global_Variables& G = C.Globals;
     const double B = xBasis, S = xSalv, L = iLife, K = iYear;
-    const int decs = C.Settings.Decs();
     dRDV = B - S;
     dRBV = B;
     dDEP = 0;
@@ -71,9 +71,17 @@ void DprcBrain::Walk(Method method) {
     RunningValue rdv(B);
     rdv.Subtract(S);
     RunningValue rbv(B);
-    const double straight = C.Methods.roundTo((B - S) / L, decs);
+    // Each year's amount is worked out from the values as written and
+    // rounded as the display rounds it; the book value is kept exactly too.
+    const MoneyRound round(C.Settings.Decs());
+    using D = ExactDecimal;
+    const D exactL = D::Of(L), depreciable = D::Of(B) - D::Of(S);
+    D exactRbv = D::Of(B);
+    const double straight = round.Quotient(depreciable, exactL, (B - S) / L);
     const double W = std::floor(L);
     const double soydDenominator = (W + 1) * (W + 2 * (L - W)) / 2;
+    // Twice the denominator, exactly: (W + 1)(2L - W).
+    const D soydTwice = D::Of(W + 1) * (exactL * D::Of(2) - D::Of(W));
     const int last = static_cast<int>(K);
     for (int d = 1; d <= last; ++d) {
         if (d > G.maxlistsize) {
@@ -85,8 +93,13 @@ void DprcBrain::Walk(Method method) {
         double amount = 0;
         switch (method) {
             case Method::SL: amount = straight; break;
-            case Method::SOYD: amount = C.Methods.roundTo((L - d + 1) * (B - S) / soydDenominator, decs); break;
-            case Method::DB: amount = C.Methods.roundTo(rbv.Value() * (xFact / 100) / L, decs); break;
+            case Method::SOYD:
+                amount = round.Quotient((exactL - D::Of(d - 1)) * depreciable * D::Of(2), soydTwice,
+                                        (L - d + 1) * (B - S) / soydDenominator);
+                break;
+            case Method::DB:
+                amount = round.Quotient(exactRbv * D::Of(xFact), exactL.Scaled(2), rbv.Value() * (xFact / 100) / L);
+                break;
         }
         // The year in which the life ends takes what is left, and no year
         // goes below the salvage value.
@@ -98,6 +111,7 @@ void DprcBrain::Walk(Method method) {
             rdv.Subtract(amount);
         }
         rbv.Subtract(amount);
+        exactRbv = exactRbv - D::Of(amount);
         dDEP = amount;
     }
     dRDV = rdv.Value();

@@ -323,9 +323,7 @@ bool TvmBrain::CheckData() {
 }
 
 void TvmBrain::Amort(std::int64_t first, std::int64_t last) {
-    const int decs = C.Settings.Decs();
-    const MoneyRound round(C.Methods, decs);
-    const double r = xI / 100;
+    const MoneyRound round(C.Settings.Decs());
     double balance = round(PV);
     const double pay = round(PMT);
     double interestSum = 0, principalSum = 0;
@@ -334,7 +332,9 @@ void TvmBrain::Amort(std::int64_t first, std::int64_t last) {
     // in n yet.
     const bool freeFirst = Begin && N == 0;
     for (std::int64_t p = 1; p <= last; ++p) {
-        const double interest = (freeFirst && p == 1) ? 0 : round(balance * r);
+        // The interest is the balance times the rate as both are written,
+        // rounded as the display rounds it.
+        const double interest = (freeFirst && p == 1) ? 0 : round.Product(balance, xI, -2);
         const double signedInterest = std::copysign(std::fabs(interest), pay);
         // Every amount is a whole number of the last decimal: rounding each
         // sum keeps binary fractions from creeping into the cents.

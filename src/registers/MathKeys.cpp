@@ -55,12 +55,7 @@ void Calculator::Key22() {
 // RND gives the number the FIX display shows: the shortest decimal text of
 // X rounded half away from zero (2.675 shows, and rounds to, 2.68).
 void Calculator::Key4214() {
-    MathKey("[ RND ] =", nullptr, nullptr, false, [this](double x) {
-        fmt::FixedDigits f;
-        fmt::RoundShortest(std::fabs(x), S.Decs(), f);
-        const double r = fmt::ReadFixed(f);
-        return (x < 0 && r != 0) ? -r : r;  // no -0
-    });
+    MathKey("[ RND ] =", nullptr, nullptr, false, [this](double x) { return fmt::RoundAsWritten(x, S.Decs()); });
 }
 
 void Calculator::Key433() {

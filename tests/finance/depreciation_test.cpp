@@ -1,6 +1,6 @@
-// Depreciation. Reference values: the same walk in Python, each year's
-// amount worked out in doubles in the formula's order and its exact binary
-// value rounded half away from zero, the running differences kept exact.
+// Depreciation. Reference values: tests/finance/reference_values.py, the
+// same walk in exact decimals, each year's amount worked out from the values
+// as written and rounded half away from zero, as the display rounds.
 #include <cmath>
 #include <string>
 
@@ -72,10 +72,13 @@ const Case kCases[] = {
     // The longest life; a rounded straight line that would pass the salvage
     {"SL", 1000.0, 100.0, 999.0, 999, 0.0, 2, 1.8, 0.0},
     {"SOYD", 1000.0, 100.0, 999.0, 999, 0.0, 2, 0.0, 0.0},
-    {"DB", 1000.0, 100.0, 999.0, 999, 150.0, 2, 123.2, 0.0},
+    {"DB", 1000.0, 100.0, 999.0, 999, 150.0, 2, 123.19, 0.0},
     {"SOYD", 1000.0, 100.0, 999.0, 500, 0.0, 2, 0.9, 224.78},
     {"SL", 1.8, 0.0, 1.2, 1, 0.0, 0, 1.8, 0.0},
     {"SL", 1.8, 0.0, 1.2, 2, 0.0, 0, 0.0, 0.0},
+    // Exact half cents as written, whose doubles lie just below
+    {"SL", 10.7, 0.0, 4.0, 1, 0.0, 2, 2.68, 8.02},
+    {"DB", 54735.0, 0.0, 533.0, 1, 175.5, 2, 180.23, 54554.77},
     // Random assets
     {"SL", 6229054.66, 1386189.51, 52.0, 30, 0.0, 2, 93132.02, 2048904.55},
     {"SOYD", 6489780.63, 1753993.97, 9.0, 7, 0.0, 9, 315719.110666667, 315719.1106666659},

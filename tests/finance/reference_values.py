@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
 """Reference values for the financial tests, evaluated with 60-digit decimal
-arithmetic straight from the time-value, cash-flow and amortization formulas.
-Inputs are taken as the exact values of the doubles the tests pass in.
-Prints the C++ table rows that tvm_test.cpp and cashflow_test.cpp hold."""
+arithmetic straight from the time-value, cash-flow, amortization and
+depreciation formulas. Inputs are taken as the exact values of the doubles
+the tests pass in; money amounts are worked out from the numbers as written
+(the shortest text of each double) and rounded half away from zero, as the
+display rounds them.
+Prints the C++ table rows that tvm_test.cpp, cashflow_test.cpp and
+depreciation_test.cpp hold."""
+import math
 from decimal import Decimal as D, getcontext, ROUND_HALF_UP, ROUND_DOWN
 
 getcontext().prec = 60
@@ -10,6 +15,17 @@ getcontext().prec = 60
 
 def d(x):
     return D(float(x))
+
+
+def w(x):
+    """x as its number text writes it: the shortest digits that read back."""
+    return D(repr(float(x)))
+
+
+def money(decs):
+    """Rounding to decs decimals, half away from zero (ROUND_HALF_UP)."""
+    q = D(1).scaleb(-decs)
+    return lambda x: x.quantize(q, rounding=ROUND_HALF_UP)
 
 
 def whole_and_frac(n, decper):
@@ -111,10 +127,9 @@ def irr(flows, lo, hi):
 
 
 def amort(periods, i, pv0, pmt_, decs=2, begin_first_free=False):
-    q = D(1).scaleb(-decs)
-    rnd = lambda x: x.quantize(q, rounding=ROUND_HALF_UP)
-    r = d(i) / 100
-    bal, pay = rnd(d(pv0)), rnd(d(pmt_))
+    rnd = money(decs)
+    r = w(i) / 100
+    bal, pay = rnd(w(pv0)), rnd(w(pmt_))
     isum = psum = D(0)
     for p in range(1, periods + 1):
         it = D(0) if (begin_first_free and p == 1) else rnd(bal * r)
@@ -124,6 +139,32 @@ def amort(periods, i, pv0, pmt_, decs=2, begin_first_free=False):
         isum += si
         psum += pr
     return isum, psum, bal
+
+
+def depreciation(method, cost, salvage, life, year, factor, decs):
+    """Year `year`'s amount and the remaining depreciable value."""
+    rnd = money(decs)
+    B, S, L, F = w(cost), w(salvage), w(life), w(factor)
+    if year > math.ceil(L):
+        return D(0), D(0)
+    if L <= 1 and year == 1:
+        return B - S, D(0)
+    rdv, rbv, dep = B - S, B, D(0)
+    W = L.to_integral_value(ROUND_DOWN)
+    den = (W + 1) * (W + 2 * (L - W)) / 2
+    for y in range(1, year + 1):
+        if method == 'SL':
+            amount = rnd((B - S) / L)
+        elif method == 'SOYD':
+            amount = rnd((L - y + 1) * (B - S) / den)
+        else:
+            amount = rnd(rbv * (F / 100) / L)
+        if y >= L or amount >= rdv:  # the last year takes the rest; never below salvage
+            amount = rdv
+        rdv -= amount
+        rbv -= amount
+        dep = amount
+    return dep, rdv
 
 
 def g(x):
@@ -187,7 +228,21 @@ if __name__ == '__main__':
         print('    {{' + ', '.join('{%r, %d}' % f for f in fl) + '}, ' + g(irr(fl, lo, hi)) + '},')
     print('// AMORT: decimals, periods, i, PV, PMT, free first period, interest, principal, balance')
     for c in [(2, 1, 0.5, 100000, -1000, False), (2, 12, 0.75, 100000, -2488.5, False), (2, 48, 0.75, 100000, -2488.5, False),
-              (2, 12, 0.5, 100000, -599.55, True), (0, 360, 0.5, 100000, -599.55, False), (4, 100, 1.25, -5000.12345, 80, False)]:
+              (2, 12, 0.5, 100000, -599.55, True), (0, 360, 0.5, 100000, -599.55, False), (4, 100, 1.25, -5000.12345, 80, False),
+              (2, 1, 0.5, 94789, -974.22, False), (2, 12, 0.2708333333333333, 444168, -37668.83, False),
+              (2, 180, 9.2, 405822, -37335.63, False), (2, 360, 1.0999999999999999, 312827.75, -3509.47, False)]:
         decs, per, i, pv0, pm, free = c
         ints, prs, bal = amort(per, i, pv0, pm, decs, free)
         print(row(*map(repr, c[:5]), B(free), g(ints), g(prs), g(bal)))
+    print('// Depreciation: method, cost, salvage, life, year, factor, decimals, amount, remaining')
+    for c in [('SL', 1000, 100, 999, 999, 0, 2), ('SOYD', 1000, 100, 999, 999, 0, 2), ('DB', 1000, 100, 999, 999, 150, 2),
+              ('SOYD', 1000, 100, 999, 500, 0, 2), ('SL', 10.70, 0, 4, 1, 0, 2), ('DB', 54735, 0, 533, 1, 175.5, 2),
+              ('SL', 6229054.66, 1386189.51, 52, 30, 0, 2), ('SOYD', 6489780.63, 1753993.97, 9, 7, 0, 9),
+              ('DB', 1019833.82, 76282.77, 9.53, 3, 175.5, 2), ('SL', 7619278.08, 164420.37, 41, 9, 0, 2),
+              ('SOYD', 9723375.66, 15498.49, 51, 11, 0, 0), ('DB', 3136582.31, 187149.82, 58, 12, 150, 4),
+              ('SL', 2987959.1, 323766.23, 37.5, 5, 0, 0), ('SOYD', 3013660.87, 545270.7, 24.28, 3, 0, 0),
+              ('DB', 3553578.04, 326286.97, 13.38, 8, 150, 2), ('SL', 2561892.74, 721694.26, 15.01, 1, 0, 9),
+              ('SOYD', 7877404.27, 865374.95, 33.82, 3, 0, 2), ('DB', 6237167.94, 1785815.59, 30.5, 12, 200, 9),
+              ('SL', 2509014.47, 348389.02, 30.21, 28, 0, 0), ('SOYD', 366412.14, 103965.8, 9.21, 3, 0, 0)]:
+        dep, rdv = depreciation(*c)
+        print(row('"%s"' % c[0], *map(repr, map(float, c[1:4])), repr(c[4]), repr(float(c[5])), repr(c[6]), g(dep), g(rdv)))

@@ -320,6 +320,12 @@ const AmortCase kAmort[] = {
     {2, 12, 0.5, 100000, -599.55, true, -5438.40, -1756.20, 98243.80},
     {0, 360, 0.5, 100000, -599.55, false, -115560, -100440, -440},
     {4, 100, 1.25, -5000.12345, 80, false, 4551.5378, 3448.4622, -1551.6613},
+    // An exact half cent as written rounds away from zero, wherever its
+    // double lies; rates with many digits and long terms meet such ties.
+    {2, 1, 0.5, 94789, -974.22, false, -473.95, -500.27, 94288.73},
+    {2, 12, 0.2708333333333333, 444168, -37668.83, false, -7857.96, -444168.00, 0.00},
+    {2, 180, 9.2, 405822, -37335.63, false, -6211960.47, -508452.93, -102630.93},
+    {2, 360, 1.0999999999999999, 312827.75, -3509.47, false, -950575.63, -312833.57, -5.82},
 };
 
 TEST_F(TvmTest, AmortMatchesAPeriodByPeriodSchedule) {
