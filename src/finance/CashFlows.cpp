@@ -2,6 +2,7 @@
 // internal rate of return, and the keys g CFo, g CFj, g Nj, f NPV, f IRR.
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -18,6 +19,14 @@ constexpr const char* kDiscontinuity = "Can't Calculate the IRR%.\nThe solution 
 constexpr const char* kBestEstimate = "The best estimate is shown.\nPlease review the Cash Flow Data.";
 constexpr const char* kNoEstimate = "Can't Calculate the IRR%.\nNo rate above -100% was found.\nPlease review the Cash Flow Data.";
 constexpr const char* kAllZero = "Can't Calculate the IRR%.\nAll Cash Flows are 0.";
+constexpr const char* kOneSign = "Can't Calculate the IRR%.\nThe Cash Flows never change sign.\nPlease review the Cash Flow Data.";
+
+// A net present value with the size of the rounding noise in it: a value
+// within the noise is as good as zero.
+struct NpvAt {
+    double value;  // +-infinity beyond the double range, never NaN
+    double noise;
+};
 
 // The flows CF0..CFn, each with its repeat count (at least 1) and the
 // period its first repetition falls on.
@@ -45,15 +54,29 @@ struct Flows {
         return m;
     }
 
+    // True when the amounts, with `extra` at period 0, have both signs:
+    // only then can their value be nil at some rate.
+    bool ChangeSign(double extra) const {
+        bool pos = extra > 0, neg = extra < 0;
+        for (int j = 0; j < size; ++j) {
+            pos = pos || f[j].amount > 0;
+            neg = neg || f[j].amount < 0;
+        }
+        return pos && neg;
+    }
+
     // Net present value at r (a fraction above -1). Each flow's repetitions
     // are one geometric series, summed in closed form through expm1, so a
-    // flow repeated 99 times costs what a single one does. NaN or infinite
-    // where the value leaves the double range.
-    double At(double r) const {
-        double sum = 0;
+    // flow repeated 99 times costs what a single one does. Flows of 0 are
+    // left out: their discount factor may be infinite.
+    NpvAt At(double r) const {
+        double sum = 0, magnitude = 0;
         if (r == 0) {
-            for (int j = 0; j < size; ++j) sum += f[j].amount * f[j].count;
-            return sum;
+            for (int j = 0; j < size; ++j) {
+                sum += f[j].amount * f[j].count;
+                magnitude += std::fabs(f[j].amount) * f[j].count;
+            }
+            return {sum, kNoise * magnitude};
         }
         const double L = std::log1p(r);
         const double em1 = std::expm1(-L);
@@ -61,9 +84,43 @@ struct Flows {
             const Flow& fl = f[j];
             if (fl.amount == 0) continue;
             const double series = fl.count == 1 ? 1 : std::expm1(-fl.count * L) / em1;
-            sum += fl.amount * std::exp(-fl.start * L) * series;
+            const double term = fl.amount * std::exp(-fl.start * L) * series;
+            sum += term;
+            magnitude += std::fabs(term);
         }
-        return sum;
+        if (std::isfinite(magnitude)) return {sum, kNoise * magnitude};
+        return {Scaled(L), INFINITY};
+    }
+
+private:
+    // Terms worked out through powers of up to ten thousand periods carry
+    // errors of a few hundred units in their last place.
+    static constexpr double kNoise = 1e-13;
+
+    // The value where terms pass the double range: each term's logarithm,
+    // the sum taken relative to the largest, so the sign of the result is
+    // that of the dominant terms; +-infinity when it is out of range.
+    double Scaled(double L) const {
+        std::array<double, 100> logs{};
+        double top = -INFINITY;
+        for (int j = 0; j < size; ++j) {
+            const Flow& fl = f[j];
+            if (fl.amount == 0) continue;
+            // ln of the series 1 + v + .. + v^(c-1), v = e^-L.
+            double lnSeries = 0;
+            if (fl.count > 1) {
+                lnSeries = L < 0 ? -fl.count * L + std::log1p(-std::exp(fl.count * L)) - std::log(std::expm1(-L))
+                                 : std::log(std::expm1(-fl.count * L) / std::expm1(-L));
+            }
+            logs[j] = std::log(std::fabs(fl.amount)) - fl.start * L + lnSeries;
+            top = std::max(top, logs[j]);
+        }
+        double rel = 0;
+        for (int j = 0; j < size; ++j)
+            if (f[j].amount != 0) rel += std::copysign(std::exp(logs[j] - top), f[j].amount);
+        if (rel == 0) return 0;
+        const double lnValue = std::log(std::fabs(rel)) + top;
+        return std::copysign(lnValue > std::log(DBL_MAX) ? INFINITY : std::exp(lnValue), rel);
     }
 };
 
@@ -118,13 +175,7 @@ double Global_Methods::cfloNPV(double rate) {
         G.errMsg = kRateTooLow;
         return 0;
     }
-    const double v = Flows(C.Calc, n).At(r);
-    if (std::isnan(v)) {
-        G.bError = true;
-        G.errMsg = "Result is not a number";
-        return 0;
-    }
-    return ClampRange(v);
+    return ClampRange(Flows(C.Calc, n).At(r).value);
 }
 
 double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
@@ -145,22 +196,26 @@ double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
     // behaves the same for cents and for millions.
     const double scale = std::max(flows.Largest(), std::fabs(target));
     if (scale == 0) return fail(kAllZero, 0);
-    // The residual at x percent; NaN where the value has no value.
+    // Amounts of one sign have a value of that sign at every rate.
+    if (!flows.ChangeSign(-target)) return fail(kOneSign, 0);
+    // The residual at x percent, +-infinity beyond the double range.
     auto residual = [&](double x) -> double {
         if (x <= -100) return NAN;
-        const double v = (target - flows.At(x / 100)) / scale;
-        return std::isfinite(v) ? v : NAN;
+        return (target - flows.At(x / 100).value) / scale;
+    };
+    // A rate is a root where the value meets the target within its noise.
+    auto meets = [&](double x) {
+        if (x <= -100) return false;
+        const NpvAt v = flows.At(x / 100);
+        return std::fabs(target - v.value) <= v.noise;
     };
     auto q10 = [this](double v) { return roundTo(v, 10); };
 
-    double x0 = q10(guess), y0 = residual(guess);
-    double x1 = q10(guess + 1), y1 = residual(guess + 1);
-    if (std::isnan(y0) || std::isnan(y1)) return fail(kNoEstimate, 0);
-    y0 = q10(y0);
-    y1 = q10(y1);
+    double x0 = q10(guess), y0 = q10(residual(guess));
+    double x1 = q10(guess + 1), y1 = q10(residual(guess + 1));
 
     double x = x1, y = y1;
-    bool npvFailed = false;
+    bool stuck = false;  // no rate left between the lower end and -100 %
     int k = 0;
     while (k < G.maxIteration) {
         if (SignChange(y0, y1)) {
@@ -174,12 +229,16 @@ double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
             x = x0 + 100 * std::fabs(x1 - x0);
         }
         x = q10(x);
-        const double fx = residual(x);
-        if (std::isnan(fx)) {
-            npvFailed = true;
-            break;
+        // A step to -100 % or below goes halfway from the lower end instead,
+        // so rates near -100 % are reached but never passed.
+        if (x <= -100) {
+            x = q10((std::min(x0, x1) - 100) / 2);
+            if (x <= -100 || x == x0 || x == x1) {
+                stuck = true;
+                break;
+            }
         }
-        y = q10(fx);
+        y = q10(residual(x));
         if (x0 == x1) {
             if (std::fabs(y) > 1e-10) return fail(kDiscontinuity, x);
             break;
@@ -214,12 +273,7 @@ double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
         ++k;
     }
 
-    // A rate is shown only where the value could be computed above -100 %.
-    if (npvFailed) return fail(kNoEstimate, x);
-    if (k >= G.maxIteration && std::fabs(y) > 1e-6) {
-        end = RateEnd::Estimate;
-        return fail(kBestEstimate, x);
-    }
+    if (stuck) return fail(kNoEstimate, x);
     // The search's rate lies on a 10-decimal grid: the root itself is taken
     // between neighbours of it where the residual changes sign.
     const double fx = residual(x);
@@ -230,18 +284,22 @@ double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
     const double d = 1e-6 * std::max(1.0, std::fabs(x));
     const double lo = x - d, hi = x + d;
     const double flo = residual(lo), fhi = residual(hi);
-    if (SignChange(flo, fx) || SignChange(fx, fhi)) {
+    if (std::isfinite(fx) && (SignChange(flo, fx) || SignChange(fx, fhi))) {
         const bool below = SignChange(flo, fx);
         end = RateEnd::Solved;
         return below ? Refine(residual, lo, flo, x, fx) : Refine(residual, x, fx, hi, fhi);
     }
-    if (std::fabs(y) <= 1e-10) {
+    if (meets(x)) {
         end = RateEnd::Solved;
         return x;
     }
-    // The search stopped where no root lies: an estimate, never a solution.
-    end = RateEnd::Estimate;
-    return fail(kBestEstimate, x);
+    // A search that ran out of steps shows its best estimate, where the
+    // value could be worked out; one that stopped elsewhere found no root.
+    if (k >= G.maxIteration && std::isfinite(fx)) {
+        end = RateEnd::Estimate;
+        return fail(kBestEstimate, x);
+    }
+    return fail(kNoEstimate, x);
 }
 
 // The start of g CFj and g Nj: n must index a flow (whole, not negative, at

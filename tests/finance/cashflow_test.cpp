@@ -63,6 +63,14 @@ const IrrCase kIrr[] = {
     {{{-1e-06, 1}, {3e-07, 4}}, 7.7138472952083551},
     {{{-1000000000.0, 1}, {15000000.0, 99}, {10000000.0, 99}}, 1.2763840763236707},
     {{{5000, 1}, {-1200, 5}}, 6.4022407643101024},
+    // Negative rates: trial steps that would pass -100 % go halfway there.
+    {{{-1000, 1}, {100, 3}}, -42.441744383163082},
+    {{{1000, 1}, {-100, 3}}, -42.441744383163082},
+    {{{0, 1}, {-100, 1}, {0, 1}, {50, 1}}, -29.289321881345248},
+    {{{-53050, 1}, {1863.14, 2}, {1145.78, 2}, {3670.38, 3}, {3523.34, 1}}, -15.499991909306696},
+    {{{-1000, 1}, {150, 1}, {60, 2}}, -49.542292204747209},
+    {{{2500, 1}, {-120, 1}, {-3.5, 6}}, -56.928482908489261},
+    {{{-1000, 1}, {0.5, 1}, {1, 1}}, -96.812623520198773},
     // 99 flows each repeated 99 times, the root near the guess: the search
     // keeps the pair that encloses it.
     {{{-2500000, 1}, {307, 99}, {314, 99}, {321, 99}, {328, 99}, {335, 99}, {342, 99}, {349, 99}, {356, 99}, {363, 99}, {370, 99}, {377, 99}, {384, 99}, {391, 99}, {398, 99}, {405, 99}, {412, 99}, {419, 99}, {426, 99}, {433, 99}, {440, 99}, {447, 99}, {454, 99}, {461, 99}, {468, 99}, {475, 99}, {482, 99}, {489, 99}, {496, 99}, {503, 99}, {510, 99}, {517, 99}, {524, 99}, {531, 99}, {538, 99}, {545, 99}, {552, 99}, {559, 99}, {566, 99}, {573, 99}, {580, 99}, {587, 99}, {594, 99}, {601, 99}, {608, 99}, {615, 99}, {622, 99}, {629, 99}, {636, 99}, {643, 99}, {650, 99}, {657, 99}, {664, 99}, {671, 99}, {678, 99}, {685, 99}, {692, 99}, {699, 99}, {706, 99}, {713, 99}, {720, 99}, {727, 99}, {734, 99}, {741, 99}, {748, 99}, {755, 99}, {762, 99}, {769, 99}, {776, 99}, {783, 99}, {790, 99}, {797, 99}, {804, 99}, {811, 99}, {818, 99}, {825, 99}, {832, 99}, {839, 99}, {846, 99}, {853, 99}, {860, 99}, {867, 99}, {874, 99}, {881, 99}, {888, 99}, {895, 99}, {902, 99}, {909, 99}, {916, 99}, {923, 99}, {930, 99}, {937, 99}, {944, 99}, {951, 99}, {958, 99}, {965, 99}, {972, 99}, {979, 99}, {986, 99}, {993, 99}}, 0.018415295320026406},
@@ -147,7 +155,14 @@ TEST_F(CashFlowTest, RefusedSearchesAndValuesChangeNothing) {
         {"n = 2.5", {{-100, 1}, {110, 1}}, 2.5, 5, 13, "Illegal 'n'. Must be an integer in range 1...99"},
         {"i = -100", {{-100, 1}, {110, 1}}, NAN, -100, 13, "Interest rate ≤ -100%"},
         {"every flow 0", {{0, 1}, {0, 5}}, NAN, 5, 15, "Can't Calculate the IRR%.\nAll Cash Flows are 0."},
-        {"search falls to -100 %", {{1000, 1}, {-100, 3}}, NAN, 5, 15,
+        // Flows of one sign have no rate: no estimate is stored.
+        {"one sign after CF0 = 0", {{0, 1}, {500, 3}}, NAN, 5, 15,
+         "Can't Calculate the IRR%.\nThe Cash Flows never change sign.\nPlease review the Cash Flow Data."},
+        {"one sign", {{-100, 1}, {-50, 4}}, NAN, 5, 15,
+         "Can't Calculate the IRR%.\nThe Cash Flows never change sign.\nPlease review the Cash Flow Data."},
+        // The value falls toward 0 at ever higher rates but never reaches
+        // it: a tiny value without a change of sign is no root.
+        {"sign changes, no root", {{0, 1}, {500, 1}, {-300, 1}, {250, 1}}, NAN, 5, 15,
          "Can't Calculate the IRR%.\nNo rate above -100% was found.\nPlease review the Cash Flow Data."},
     };
     for (const Refusal& c : cases) {
@@ -181,12 +196,46 @@ TEST_F(CashFlowTest, SearchEndings) {
     EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
     EXPECT_EQ(G.errMsg, "Interest rate ≤ -100%");
     G.bError = false;
-    // All flows of one sign: never a root, never a rate called a solution.
+    // All flows of one sign: never a root, never a rate called a solution,
+    // and no estimate to store either.
     Enter({{100, 1}, {50, 4}});
     const double r = M.cfloRateFor(0, 0, end);
-    EXPECT_NE(end, Global_Methods::RateEnd::Solved);
+    EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
     EXPECT_TRUE(G.bError);
     EXPECT_TRUE(std::isfinite(r));
+    G.bError = false;
+    // A seed near the root below 0 % finds it, from either side.
+    Enter({{-1000, 1}, {100, 3}});
+    EXPECT_NEAR(M.cfloRateFor(0, -99, end), -42.441744383163082, 1e-9);
+    EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
+    EXPECT_NEAR(M.cfloRateFor(0, 500, end), -42.441744383163082, 1e-9);
+    EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
+}
+
+TEST_F(CashFlowTest, ValuesBeyondTheDoubleRangeAreTheOverflowValue) {
+    struct Case {
+        double rate;
+        std::vector<Flow> flows;
+        double want;
+    };
+    const Case cases[] = {
+        // The last flow's terms dominate; a flow of 0 adds nothing, even
+        // where its discount factor is beyond the range.
+        {-99.5, {{1, 99}, {1, 99}, {-1, 99}}, -Global_Methods::kOverflow},
+        {-99.5, {{-1, 99}, {0, 99}, {1e-300, 99}}, Global_Methods::kOverflow},
+        // Large but within the range: the value itself.
+        {-99.999, {{5, 1}, {-3, 50}}, -3.00003000030000300003e250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        SetUp();
+        Enter(c.flows);
+        fin.xI = c.rate;
+        Keys({42, 13});
+        ASSERT_EQ(ErrorBoxes(), 0);
+        EXPECT_TRUE(Close(calc.Stk[1], c.want, 1e-9));
+        EXPECT_EQ(fin.PV, calc.Stk[1]);
+    }
 }
 
 TEST_F(CashFlowTest, FlowIndexChecks) {
