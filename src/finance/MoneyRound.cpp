@@ -112,32 +112,14 @@ std::optional<double> RoundQuotient(const ExactDecimal& num, const ExactDecimal&
     return (num.neg != den.neg && r != 0) ? -r : r;
 }
 
-MoneyRound::MoneyRound(int decs) : decs(decs), scale(std::pow(10.0, decs)) {}
+double MoneyRound::Written(double x) const { return fmt::RoundAsWritten(x, decs); }
 
-std::optional<double> MoneyRound::Clear(double approx) const {
-    const double y = std::fabs(approx) * scale;
-    if (!(y < 1e9)) return std::nullopt;
-    const double fl = std::floor(y);
-    // The double lies within a few parts in 1e16 of the exact decimal
-    // amount, far inside this margin.
-    if (std::fabs(y - fl - 0.5) <= 1e-5) return std::nullopt;
-    const double r = (y - fl > 0.5 ? fl + 1 : fl) / scale;
-    return (approx < 0 && r != 0) ? -r : r;
-}
-
-double MoneyRound::operator()(double x) const {
-    if (const auto r = Clear(x)) return *r;
-    return fmt::RoundAsWritten(x, decs);
-}
-
-double MoneyRound::Product(double a, double b, int k) const {
-    const double approx = k < 0 ? a * b / std::pow(10.0, -k) : a * b * std::pow(10.0, k);
-    if (const auto r = Clear(approx)) return *r;
-    return Quotient((ExactDecimal::Of(a) * ExactDecimal::Of(b)).Scaled(k), ExactDecimal::Of(1), approx);
+double MoneyRound::ExactPercent(double a, double rate, double approx) const {
+    return Quotient(ExactDecimal::Of(a) * ExactDecimal::Of(rate), ExactDecimal::Of(100), approx);
 }
 
 double MoneyRound::Quotient(const ExactDecimal& num, const ExactDecimal& den, double approx) const {
-    if (const auto r = Clear(approx)) return *r;
+    if (const double r = Clear(approx); r == r) return r;
     if (const auto r = RoundQuotient(num, den, decs)) return *r;
     return fmt::RoundAsWritten(approx, decs);
 }

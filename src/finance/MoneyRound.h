@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <optional>
 
 namespace k7q {
@@ -41,19 +42,36 @@ private:
 // rounded at once; one near a tie is settled on its exact decimal form.
 class MoneyRound {
 public:
-    explicit MoneyRound(int decs);
+    explicit MoneyRound(int decs) : decs(decs), scale(std::pow(10.0, decs)) {}
 
     // x as written.
-    double operator()(double x) const;
-    // a x b x 10^k, from the written forms of a and b.
-    double Product(double a, double b, int k) const;
+    double operator()(double x) const {
+        const double r = Clear(x);
+        return r == r ? r : Written(x);
+    }
+    // rate percent of a, from the written forms of both.
+    double Percent(double a, double rate) const {
+        const double approx = a * (rate * 0.01);
+        const double r = Clear(approx);
+        return r == r ? r : ExactPercent(a, rate, approx);
+    }
     // num / den exactly; `approx` is its double value, used where the exact
     // forms do not fit.
     double Quotient(const ExactDecimal& num, const ExactDecimal& den, double approx) const;
 
 private:
-    // The rounding of approx when it lies clear of a tie.
-    std::optional<double> Clear(double approx) const;
+    // The rounding of approx when it lies clear of a tie, else NaN: the
+    // double is within a few parts in 1e16 of the exact amount, far inside
+    // the margin.
+    double Clear(double approx) const {
+        const double y = std::fabs(approx) * scale;
+        const double fl = std::floor(y);
+        if (!(y < 1e9) || std::fabs(y - fl - 0.5) <= 1e-5) return NAN;
+        const double r = (y - fl > 0.5 ? fl + 1 : fl) / scale;
+        return (approx < 0 && r != 0) ? -r : r;
+    }
+    double Written(double x) const;
+    double ExactPercent(double a, double rate, double approx) const;
 
     int decs;
     double scale;

@@ -334,7 +334,7 @@ void TvmBrain::Amort(std::int64_t first, std::int64_t last) {
     for (std::int64_t p = 1; p <= last; ++p) {
         // The interest is the balance times the rate as both are written,
         // rounded as the display rounds it.
-        const double interest = (freeFirst && p == 1) ? 0 : round.Product(balance, xI, -2);
+        const double interest = (freeFirst && p == 1) ? 0 : round.Percent(balance, xI);
         const double signedInterest = std::copysign(std::fabs(interest), pay);
         // Every amount is a whole number of the last decimal: rounding each
         // sum keeps binary fractions from creeping into the cents.

@@ -53,8 +53,8 @@ TEST(MoneyRound, ExactSumsAndProducts) {
     // 0.1 + 0.2 - 0.3 is nothing as written, whatever the doubles hold.
     EXPECT_EQ(*RoundQuotient(D::Of(0.1) + D::Of(0.2) - D::Of(0.3), D::Of(1), 17), 0);
     // 94789 x 0.5 % = 473.945: a half cent, rounded up.
-    EXPECT_EQ(MoneyRound(2).Product(94789, 0.5, -2), 473.95);
-    EXPECT_EQ(MoneyRound(2).Product(-94789, 0.5, -2), -473.95);
+    EXPECT_EQ(MoneyRound(2).Percent(94789, 0.5), 473.95);
+    EXPECT_EQ(MoneyRound(2).Percent(-94789, 0.5), -473.95);
     // Products past 38 digits no longer fit, and neither does their sum.
     const D big = D::Of(1.2345678901234567e300) * D::Of(9.876543210987654e-300);
     EXPECT_TRUE(big.Fits());
