@@ -48,10 +48,20 @@ struct PvAt {
     double divisor;
 };
 
+// c * f, a term left out when its coefficient is 0 (its factor may be
+// infinite).
+double Term(double c, double f) { return c == 0 ? 0 : c * f; }
+
 PvAt PvAtRate(const TvmBrain& t, const Periods& p, double r) {
     const Discount d = DiscountFor(r, p.whole);
     const double s = t.Begin ? 1 + r : 1;
-    const double whole = -(s * t.PMT * d.annuity) - t.FV * d.v;
+    double whole = -Term(s * t.PMT, d.annuity) - Term(t.FV, d.v);
+    if (std::isnan(whole)) {
+        // v beyond the range: the annuity is (1 - v) / r, so the value is
+        // -s PMT / r + (s PMT / r - FV) v, and the second term dominates.
+        const double c = s * t.PMT / r - t.FV;
+        whole = c == 0 ? -s * t.PMT / r : std::copysign(INFINITY, c);
+    }
     const double divisor = OddDivisor(t.Odd, r, p.frac);
     return {whole / divisor, divisor};
 }
@@ -285,7 +295,11 @@ void TvmBrain::CalcPMT() {
         return;
     }
     const Discount d = DiscountFor(r, p.whole);
-    StoreResult(G, PMT, -(d.v * FV + pv) / d.annuity / (Begin ? 1 + r : 1));
+    const double s = Begin ? 1 + r : 1;
+    double pmt = -(Term(FV, d.v) + pv) / d.annuity / s;
+    // v beyond the range: the payment tends to FV r / s, pv no longer counts.
+    if (std::isinf(d.v)) pmt = FV * r / s;
+    StoreResult(G, PMT, pmt);
 }
 
 void TvmBrain::CalcFV() {
@@ -304,7 +318,14 @@ void TvmBrain::CalcFV() {
         return;
     }
     const Discount d = DiscountFor(r, p.whole);
-    StoreResult(G, FV, -((Begin ? 1 + r : 1) * PMT * d.annuity + pv) / d.v);
+    const double s = Begin ? 1 + r : 1;
+    double fv = -(Term(s * PMT, d.annuity) + pv) / d.v;
+    if (std::isnan(fv)) {
+        // v beyond the range, its inverse G = 1 / v 0: FV = -s PMT (G - 1) / r
+        // - pv G tends to s PMT / r.
+        fv = s * PMT / r;
+    }
+    StoreResult(G, FV, fv);
 }
 
 bool TvmBrain::CheckData() {

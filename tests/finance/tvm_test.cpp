@@ -288,6 +288,40 @@ TEST_F(TvmTest, ResultsStayFinite) {
     EXPECT_EQ(fin.FV, 250);
 }
 
+TEST_F(TvmTest, DiscountFactorsBeyondTheDoubleRange) {
+    // (1 + i)^-n passes the range: terms with a zero coefficient are left
+    // out, infinite terms take the sign of the dominant one, and a value
+    // with a finite limit is that limit.
+    struct Case {
+        const char* what;
+        std::array<double, 5> regs;  // n, i, PV, PMT, FV
+        int key;
+        double want;
+    };
+    const double big = Global_Methods::kOverflow;
+    const Case cases[] = {
+        // PV = -PMT (1 - 1.05^20000) / 0.05: paying 1 a period over n = -20000
+        // periods is worth minus a huge amount.
+        {"PV, FV 0", {-20000, 5, 0, -1, 0}, 13, -big},
+        {"PV, both terms", {-20000, 5, 0, -1, 1}, 13, -big},
+        {"PV, terms that cancel", {-20000, 5, 0, -1, -20}, 13, 20},
+        {"PV, rate below 0", {20000, -50, 0, 0, 3}, 13, -big},
+        {"FV tends to s PMT / r", {-20000, 5, 7, -1, 0}, 15, -20},
+        {"FV, nothing paid", {-20000, 5, 0, 0, 0}, 15, 0},
+        {"FV beyond the range", {20000, 5, -1, 0, 0}, 15, big},
+        {"PMT tends to FV r", {-20000, 5, 7, 0, 100}, 14, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Set(c.regs[0], c.regs[1], c.regs[2], c.regs[3], c.regs[4]);
+        calc.LastFn = "TVM";
+        Key(c.key);
+        ASSERT_EQ(ErrorBoxes(), 0);
+        EXPECT_TRUE(Close(calc.Stk[1], c.want, 1e-12));
+    }
+}
+
 TEST_F(TvmTest, AmortizesBlocksOfPayments) {
     Set(0, 0.5, 100000, -1000, 0);
     Type("1");
