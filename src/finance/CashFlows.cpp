@@ -71,19 +71,12 @@ struct Flows {
     // left out: their discount factor may be infinite.
     NpvAt At(double r) const {
         double sum = 0, magnitude = 0;
-        if (r == 0) {
-            for (int j = 0; j < size; ++j) {
-                sum += f[j].amount * f[j].count;
-                magnitude += std::fabs(f[j].amount) * f[j].count;
-            }
-            return {sum, kNoise * magnitude};
-        }
         const double L = std::log1p(r);
         const double em1 = std::expm1(-L);
         for (int j = 0; j < size; ++j) {
             const Flow& fl = f[j];
             if (fl.amount == 0) continue;
-            const double series = fl.count == 1 ? 1 : std::expm1(-fl.count * L) / em1;
+            const double series = fl.count == 1 ? 1 : L == 0 ? fl.count : std::expm1(-fl.count * L) / em1;
             const double term = fl.amount * std::exp(-fl.start * L) * series;
             sum += term;
             magnitude += std::fabs(term);
@@ -108,7 +101,8 @@ private:
             if (fl.amount == 0) continue;
             // ln of the series 1 + v + .. + v^(c-1), v = e^-L.
             double lnSeries = 0;
-            if (fl.count > 1) {
+            if (fl.count > 1 && L == 0) lnSeries = std::log(fl.count);
+            else if (fl.count > 1) {
                 lnSeries = L < 0 ? -fl.count * L + std::log1p(-std::exp(fl.count * L)) - std::log(std::expm1(-L))
                                  : std::log(std::expm1(-fl.count * L) / std::expm1(-L));
             }

@@ -223,8 +223,10 @@ TEST_F(CashFlowTest, ValuesBeyondTheDoubleRangeAreTheOverflowValue) {
         // where its discount factor is beyond the range.
         {-99.5, {{1, 99}, {1, 99}, {-1, 99}}, -Global_Methods::kOverflow},
         {-99.5, {{-1, 99}, {0, 99}, {1e-300, 99}}, Global_Methods::kOverflow},
-        // Large but within the range: the value itself.
+        // Large but within the range: the value itself, also where the sum
+        // of the terms passes the range on the way.
         {-99.999, {{5, 1}, {-3, 50}}, -3.00003000030000300003e250},
+        {0, {{-1e307, 99}, {1e307, 98}}, -1e307},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
