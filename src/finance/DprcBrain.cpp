@@ -49,13 +49,31 @@ struct RunningValue {
     double Value() const { return hi + lo; }
 };
 
+// A running difference of amounts as written: exact in decimal while it
+// fits, else the double-double one.
+struct Remaining {
+    ExactDecimal exact;
+    RunningValue approx;
+    Remaining(double a, double b) : exact(ExactDecimal::Of(a) - ExactDecimal::Of(b)), approx(a) { approx.Subtract(b); }
+    double Value() const { return exact.Fits() ? exact.Value() : approx.Value(); }
+    void Subtract(double a) {
+        exact = exact - ExactDecimal::Of(a);
+        approx.Subtract(a);
+    }
+};
+
 }  // namespace
 
 void DprcBrain::Walk(Method method) {
     if (CheckData()) return;
     Global_Variables& G = C.Globals;
     const double B = xBasis, S = xSalv, L = iLife, K = iYear;
-    dRDV = B - S;
+    // Cost less salvage as written, which a double difference of near-equal
+    // values is not.
+    Remaining rdv(B, S);
+    Remaining rbv(B, 0);
+    const double BS = rdv.Value();
+    dRDV = BS;
     dRBV = B;
     dDEP = 0;
     // A year after the end of the life depreciates nothing.
@@ -64,24 +82,21 @@ void DprcBrain::Walk(Method method) {
         return;
     }
     if (L <= 1 && K == 1) {
-        dDEP = B - S;
+        dDEP = BS;
         dRDV = 0;
         return;
     }
-    RunningValue rdv(B);
-    rdv.Subtract(S);
-    RunningValue rbv(B);
     // Each year's amount is worked out from the values as written and
-    // rounded as the display rounds it; the book value is kept exactly too.
+    // rounded as the display rounds it.
     const MoneyRound round(C.Settings.Decs());
     using D = ExactDecimal;
-    const D exactL = D::Of(L), depreciable = D::Of(B) - D::Of(S);
-    D exactRbv = D::Of(B);
-    const double straight = round.Quotient(depreciable, exactL, (B - S) / L);
+    const D exactL = D::Of(L);
+    const double straight = round.Quotient(rdv.exact, exactL, BS / L);
     const double W = std::floor(L);
     const double soydDenominator = (W + 1) * (W + 2 * (L - W)) / 2;
     // Twice the denominator, exactly: (W + 1)(2L - W).
     const D soydTwice = D::Of(W + 1) * (exactL * D::Of(2) - D::Of(W));
+    const D depreciable = rdv.exact;
     const int last = static_cast<int>(K);
     for (int d = 1; d <= last; ++d) {
         if (d > G.maxlistsize) {
@@ -95,10 +110,10 @@ void DprcBrain::Walk(Method method) {
             case Method::SL: amount = straight; break;
             case Method::SOYD:
                 amount = round.Quotient((exactL - D::Of(d - 1)) * depreciable * D::Of(2), soydTwice,
-                                        (L - d + 1) * (B - S) / soydDenominator);
+                                        (L - d + 1) * BS / soydDenominator);
                 break;
             case Method::DB:
-                amount = round.Quotient(exactRbv * D::Of(xFact), exactL.Scaled(2), rbv.Value() * (xFact / 100) / L);
+                amount = round.Quotient(rbv.exact * D::Of(xFact), exactL.Scaled(2), rbv.Value() * (xFact / 100) / L);
                 break;
         }
         // The year in which the life ends takes what is left, and no year
@@ -106,12 +121,11 @@ void DprcBrain::Walk(Method method) {
         const double left = rdv.Value();
         if (d >= L || amount >= left) {
             amount = left;
-            rdv = RunningValue(0);
+            rdv = Remaining(0, 0);
         } else {
             rdv.Subtract(amount);
         }
         rbv.Subtract(amount);
-        exactRbv = exactRbv - D::Of(amount);
         dDEP = amount;
     }
     dRDV = rdv.Value();

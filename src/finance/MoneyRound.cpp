@@ -1,6 +1,7 @@
 #include "finance/MoneyRound.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,17 @@ bool TimesPow10(U128& m, int k) {
         m *= 10;
     }
     return true;
+}
+
+// The decimal digits of k ("0" for 0); returns their count (at most 39).
+int Digits(U128 k, char* out) {
+    int n = 0;
+    do {
+        out[n++] = static_cast<char>('0' + static_cast<int>(k % 10));
+        k /= 10;
+    } while (k != 0);
+    std::reverse(out, out + n);
+    return n;
 }
 
 }  // namespace
@@ -42,6 +54,17 @@ ExactDecimal ExactDecimal::Of(double x) {
     Mantissa m = 0;
     for (int i = 0; i < s.n; ++i) m = m * 10 + static_cast<unsigned>(s.d[i] - '0');
     return Normalized(m, s.exp - (s.n - 1), x < 0);
+}
+
+double ExactDecimal::Value() const {
+    if (!fits) return NAN;
+    char buf[64];
+    int n = Digits(m, buf);
+    buf[n++] = 'e';
+    const char* end = std::to_chars(buf + n, buf + sizeof buf, e).ptr;
+    double v = 0;
+    std::from_chars(buf, end, v);
+    return neg ? -v : v;
 }
 
 ExactDecimal ExactDecimal::operator+(const ExactDecimal& b) const {
@@ -102,10 +125,7 @@ std::optional<double> RoundQuotient(const ExactDecimal& num, const ExactDecimal&
         K = TimesPow10(d, -t) ? num.m / d : 0;
     }
     char digits[48];
-    int n = 0;
-    if (K == 0) digits[n++] = '0';
-    for (U128 k = K; k != 0; k /= 10) digits[n++] = static_cast<char>('0' + static_cast<int>(k % 10));
-    std::reverse(digits, digits + n);
+    const int n = Digits(K, digits);
     fmt::FixedDigits f;
     fmt::RoundDigits(digits, n, n - 1 - (decs + 1), decs, f);
     const double r = fmt::ReadFixed(f);

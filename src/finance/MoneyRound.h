@@ -13,6 +13,7 @@ public:
     ExactDecimal() = default;
     static ExactDecimal Of(double x);  // x as its number text writes it
     bool Fits() const { return fits; }
+    double Value() const;  // the nearest double; NaN when it does not fit
 
     ExactDecimal operator+(const ExactDecimal& b) const;
     ExactDecimal operator-(const ExactDecimal& b) const;
