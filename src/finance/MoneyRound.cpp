@@ -84,7 +84,7 @@ ExactDecimal ExactDecimal::operator+(const ExactDecimal& b) const {
 
 ExactDecimal ExactDecimal::operator-(const ExactDecimal& b) const {
     ExactDecimal minus = b;
-    minus.neg = !b.neg;
+    minus.neg = b.m != 0 && !b.neg;  // no -0
     return *this + minus;
 }
 

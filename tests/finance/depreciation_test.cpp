@@ -108,6 +108,7 @@ TEST_F(DprcTest, YearAndRemainingValueMatchTheExactWalk) {
         ASSERT_FALSE(G.bError) << G.errMsg;
         EXPECT_NEAR(calc.Stk[1], c.dep, 1e-12 * std::fmax(std::fabs(c.dep), 1));
         EXPECT_NEAR(calc.Stk[2], c.rdv, 1e-12 * std::fmax(std::fabs(c.rdv), 1));
+        EXPECT_FALSE(calc.Stk[2] == 0 && std::signbit(calc.Stk[2]));  // no -0
         EXPECT_EQ(calc.Stk[3], c.year);
         EXPECT_EQ(calc.Stk[4], 2);
         EXPECT_EQ(calc.Stk[0], 7);

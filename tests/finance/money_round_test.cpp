@@ -52,6 +52,12 @@ TEST(MoneyRound, ExactSumsAndProducts) {
     using D = ExactDecimal;
     // 0.1 + 0.2 - 0.3 is nothing as written, whatever the doubles hold.
     EXPECT_EQ(*RoundQuotient(D::Of(0.1) + D::Of(0.2) - D::Of(0.3), D::Of(1), 17), 0);
+    // Differences that are nil are plain 0, never -0.
+    for (const double v : {(D::Of(0) - D::Of(0)).Value(), (D::Of(2.5) - D::Of(2.5)).Value(), D::Of(-0.0).Value()}) {
+        EXPECT_EQ(v, 0);
+        EXPECT_FALSE(std::signbit(v));
+    }
+    EXPECT_EQ((D::Of(1.25) - D::Of(0.5)).Value(), 0.75);
     // 94789 x 0.5 % = 473.945: a half cent, rounded up.
     EXPECT_EQ(MoneyRound(2).Percent(94789, 0.5), 473.95);
     EXPECT_EQ(MoneyRound(2).Percent(-94789, 0.5), -473.95);
