@@ -1,6 +1,7 @@
 // The financial solvers through their key routines: the rate of a 30-year
-// loan, the internal rate of 99 flows each repeated 99 times, and an
-// amortization of 99,999 payments.
+// loan, the internal rate of 99 flows each repeated 99 times and a negative
+// one, an amortization of 99,999 payments, and the last year of a 999-year
+// declining balance.
 #include <benchmark/benchmark.h>
 
 #include "engine/Core.h"
@@ -47,6 +48,33 @@ void BM_Irr99x99(benchmark::State& state) {
     if (c.core.Globals.bError) state.SkipWithError(c.core.Globals.errMsg.c_str());
 }
 BENCHMARK(BM_Irr99x99)->Unit(benchmark::kMicrosecond);
+
+void BM_IrrNegative(benchmark::State& state) {
+    Calc c;
+    c.calc.StoReg[0] = -1000;
+    c.calc.StoReg[1] = 100;
+    c.calc.Nj[1] = 3;
+    c.calc.Fin.N = 1;
+    for (auto _ : state) {
+        c.calc.Key4215();
+        benchmark::DoNotOptimize(c.calc.Fin.xI);
+    }
+    if (c.core.Globals.bError || c.calc.Fin.xI > -42) state.SkipWithError("no negative rate");
+}
+BENCHMARK(BM_IrrNegative)->Unit(benchmark::kMicrosecond);
+
+void BM_Db999Years(benchmark::State& state) {
+    Calc c;
+    k7q::TvmBrain& fin = c.calc.Fin;
+    fin.PV = 1000, fin.FV = 100, fin.N = 999, fin.xI = 150;
+    for (auto _ : state) {
+        c.calc.Stk[1] = 999;
+        c.calc.Key4225();
+        benchmark::DoNotOptimize(c.calc.Stk[1]);
+    }
+    if (c.core.Globals.bError) state.SkipWithError(c.core.Globals.errMsg.c_str());
+}
+BENCHMARK(BM_Db999Years)->Unit(benchmark::kMicrosecond);
 
 void BM_Amort99999(benchmark::State& state) {
     Calc c;

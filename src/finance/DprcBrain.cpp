@@ -1,6 +1,7 @@
 #include "finance/DprcBrain.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/Core.h"
 #include "finance/MoneyRound.h"
@@ -56,8 +57,9 @@ struct Remaining {
     RunningValue approx;
     Remaining(double a, double b) : exact(ExactDecimal::Of(a) - ExactDecimal::Of(b)), approx(a) { approx.Subtract(b); }
     double Value() const { return exact.Fits() ? exact.Value() : approx.Value(); }
-    void Subtract(double a) {
-        exact = exact - ExactDecimal::Of(a);
+    // a, and the same amount as written.
+    void Subtract(double a, const ExactDecimal& written) {
+        exact = exact - written;
         approx.Subtract(a);
     }
 };
@@ -91,12 +93,12 @@ void DprcBrain::Walk(Method method) {
     const MoneyRound round(C.Settings.Decs());
     using D = ExactDecimal;
     const D exactL = D::Of(L);
-    const double straight = round.Quotient(rdv.exact, exactL, BS / L);
+    const double straight = round.Quotient(BS / L, [&] { return std::pair{rdv.exact, exactL}; });
     const double W = std::floor(L);
     const double soydDenominator = (W + 1) * (W + 2 * (L - W)) / 2;
     // Twice the denominator, exactly: (W + 1)(2L - W).
     const D soydTwice = D::Of(W + 1) * (exactL * D::Of(2) - D::Of(W));
-    const D depreciable = rdv.exact;
+    const D depreciable = rdv.exact, factor = D::Of(xFact);
     const int last = static_cast<int>(K);
     for (int d = 1; d <= last; ++d) {
         if (d > G.maxlistsize) {
@@ -109,23 +111,23 @@ void DprcBrain::Walk(Method method) {
         switch (method) {
             case Method::SL: amount = straight; break;
             case Method::SOYD:
-                amount = round.Quotient((exactL - D::Of(d - 1)) * depreciable * D::Of(2), soydTwice,
-                                        (L - d + 1) * BS / soydDenominator);
+                amount = round.Quotient((L - d + 1) * BS / soydDenominator, [&] {
+                    return std::pair{(exactL - D::Of(d - 1)) * depreciable * D::Of(2), soydTwice};
+                });
                 break;
             case Method::DB:
-                amount = round.Quotient(rbv.exact * D::Of(xFact), exactL.Scaled(2), rbv.Value() * (xFact / 100) / L);
+                amount = round.Quotient(rbv.approx.Value() * (xFact / 100) / L,
+                                        [&] { return std::pair{rbv.exact * factor, exactL.Scaled(2)}; });
                 break;
         }
         // The year in which the life ends takes what is left, and no year
         // goes below the salvage value.
         const double left = rdv.Value();
-        if (d >= L || amount >= left) {
-            amount = left;
-            rdv = Remaining(0, 0);
-        } else {
-            rdv.Subtract(amount);
-        }
-        rbv.Subtract(amount);
+        if (d >= L || amount >= left) amount = left;
+        const D written = D::Of(amount);
+        if (amount == left) rdv = Remaining(0, 0);
+        else rdv.Subtract(amount, written);
+        rbv.Subtract(amount, written);
         dDEP = amount;
     }
     dRDV = rdv.Value();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/format_digits.h"
@@ -24,14 +25,18 @@ bool TimesPow10(U128& m, int k) {
 }
 
 // The decimal digits of k ("0" for 0); returns their count (at most 39).
+// Worked in 64-bit halves: 128-bit division is slow.
 int Digits(U128 k, char* out) {
-    int n = 0;
-    do {
-        out[n++] = static_cast<char>('0' + static_cast<int>(k % 10));
-        k /= 10;
-    } while (k != 0);
-    std::reverse(out, out + n);
-    return n;
+    constexpr std::uint64_t kTen19 = 10000000000000000000ull;
+    if (k <= std::numeric_limits<std::uint64_t>::max())
+        return static_cast<int>(std::to_chars(out, out + 40, static_cast<std::uint64_t>(k)).ptr - out);
+    const int n = Digits(k / kTen19, out);
+    const auto low = static_cast<std::uint64_t>(k % kTen19);
+    char buf[20];
+    const int m = static_cast<int>(std::to_chars(buf, buf + sizeof buf, low).ptr - buf);
+    std::fill(out + n, out + n + 19 - m, '0');
+    std::copy(buf, buf + m, out + n + 19 - m);
+    return n + 19;
 }
 
 }  // namespace
@@ -40,9 +45,17 @@ ExactDecimal::ExactDecimal(Mantissa m, int e, bool neg, bool fits) : m(m), e(e),
 
 ExactDecimal ExactDecimal::Normalized(Mantissa m, int e, bool neg) {
     if (m == 0) return ExactDecimal(0, 0, false, true);
-    while (m % 10 == 0) {
+    while (m > std::numeric_limits<std::uint64_t>::max() && m % 10 == 0) {
         m /= 10;
         ++e;
+    }
+    if (m <= std::numeric_limits<std::uint64_t>::max()) {
+        auto small = static_cast<std::uint64_t>(m);
+        while (small % 10 == 0) {
+            small /= 10;
+            ++e;
+        }
+        m = small;
     }
     return ExactDecimal(m, e, neg, true);
 }
@@ -135,11 +148,10 @@ std::optional<double> RoundQuotient(const ExactDecimal& num, const ExactDecimal&
 double MoneyRound::Written(double x) const { return fmt::RoundAsWritten(x, decs); }
 
 double MoneyRound::ExactPercent(double a, double rate, double approx) const {
-    return Quotient(ExactDecimal::Of(a) * ExactDecimal::Of(rate), ExactDecimal::Of(100), approx);
+    return Settle(ExactDecimal::Of(a) * ExactDecimal::Of(rate), ExactDecimal::Of(100), approx);
 }
 
-double MoneyRound::Quotient(const ExactDecimal& num, const ExactDecimal& den, double approx) const {
-    if (const double r = Clear(approx); r == r) return r;
+double MoneyRound::Settle(const ExactDecimal& num, const ExactDecimal& den, double approx) const {
     if (const auto r = RoundQuotient(num, den, decs)) return *r;
     return fmt::RoundAsWritten(approx, decs);
 }

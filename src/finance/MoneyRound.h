@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace k7q {
 
@@ -56,9 +57,16 @@ public:
         const double r = Clear(approx);
         return r == r ? r : ExactPercent(a, rate, approx);
     }
-    // num / den exactly; `approx` is its double value, used where the exact
-    // forms do not fit.
-    double Quotient(const ExactDecimal& num, const ExactDecimal& den, double approx) const;
+    // A quotient whose double value is approx; `exact` gives its numerator
+    // and denominator as exact decimals, asked for only near a tie. Where
+    // they do not fit, approx is rounded as written.
+    template <class Exact>
+    double Quotient(double approx, Exact exact) const {
+        const double r = Clear(approx);
+        if (r == r) return r;
+        const auto [num, den] = exact();
+        return Settle(num, den, approx);
+    }
 
 private:
     // The rounding of approx when it lies clear of a tie, else NaN: the
@@ -73,6 +81,7 @@ private:
     }
     double Written(double x) const;
     double ExactPercent(double a, double rate, double approx) const;
+    double Settle(const ExactDecimal& num, const ExactDecimal& den, double approx) const;
 
     int decs;
     double scale;

@@ -68,7 +68,7 @@ TEST(MoneyRound, ExactSumsAndProducts) {
     EXPECT_FALSE(huge.Fits());
     EXPECT_FALSE((huge + D::Of(1)).Fits());
     // Where the exact forms do not fit, the double is rounded as written.
-    EXPECT_EQ(MoneyRound(2).Quotient(huge, D::Of(1), 2.675), 2.68);
+    EXPECT_EQ(MoneyRound(2).Quotient(2.675, [&] { return std::pair{huge, D::Of(1)}; }), 2.68);
 }
 
 TEST(MoneyRound, AgreesWithTheDisplaysRounding) {
