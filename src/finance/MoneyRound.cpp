@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <system_error>
 
 #include "engine/format_digits.h"
 
@@ -72,12 +73,13 @@ ExactDecimal ExactDecimal::Of(double x) {
 double ExactDecimal::Value() const {
     if (!fits) return NAN;
     char buf[64];
-    int n = Digits(m, buf);
-    buf[n++] = 'e';
-    const char* end = std::to_chars(buf + n, buf + sizeof buf, e).ptr;
+    const int n = Digits(m, buf);
+    buf[n] = 'e';
+    const char* end = std::to_chars(buf + n + 1, buf + sizeof buf, e).ptr;
     double v = 0;
-    std::from_chars(buf, end, v);
-    return neg ? -v : v;
+    // Past the double range: infinity above it, 0 below.
+    if (std::from_chars(buf, end, v).ec == std::errc::result_out_of_range) v = n + e > 0 ? INFINITY : 0;
+    return neg && v != 0 ? -v : v;
 }
 
 ExactDecimal ExactDecimal::operator+(const ExactDecimal& b) const {

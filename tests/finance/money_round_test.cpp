@@ -58,6 +58,9 @@ TEST(MoneyRound, ExactSumsAndProducts) {
         EXPECT_FALSE(std::signbit(v));
     }
     EXPECT_EQ((D::Of(1.25) - D::Of(0.5)).Value(), 0.75);
+    // Values past the double range.
+    EXPECT_EQ((D::Of(1e300) * D::Of(-1e300)).Value(), -INFINITY);
+    EXPECT_EQ((D::Of(1e-300) * D::Of(1e-300)).Value(), 0);
     // 94789 x 0.5 % = 473.945: a half cent, rounded up.
     EXPECT_EQ(MoneyRound(2).Percent(94789, 0.5), 473.95);
     EXPECT_EQ(MoneyRound(2).Percent(-94789, 0.5), -473.95);
