@@ -1,6 +1,5 @@
 #include "panels/qt/TapeContainer.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPainter>
 
@@ -99,11 +98,22 @@ void TapeContainer::Event_Open() {
     const QColor frame = ToQColor(C.Globals.colorFrm);
     for (buToolMaster* b : {buClear, buCopy, buPrintDsp, buTrace}) b->frameColor = frame;
     std::string why;
-    loadFailed = !tape.Load(filePath().toStdString(), why);
+    keepFile = false;
+    if (!tape.Load(filePath().toStdString(), why)) {
+        // Set aside now, so the report can say where it went and the save
+        // at quit cannot lose it; one that cannot be moved is not written over.
+        QString text = QString("The paper tape \"%1\" could not be read.\n\n%2").arg(filePath(), QString::fromStdString(why));
+        std::string err;
+        const std::string bad = k7q::TapeLines::SetAside(filePath().toStdString(), err);
+        keepFile = bad.empty();
+        if (keepFile)
+            text += QString("\n\nIt could not be set aside (%1), so the tape will not be saved over it.").arg(QString::fromStdString(err));
+        else
+            text += QString("\n\nThe file was moved to \"%1\".").arg(QString::fromStdString(bad));
+        if (report) report(text);
+    }
     lbList->rowsChanged();
     lbList->setTopRow(0);
-    if (loadFailed && report)
-        report(QString("The paper tape \"%1\" could not be read.\n\n%2").arg(filePath(), QString::fromStdString(why)));
     C.Globals.bPrint = C.Settings.bTrace;
     buTrace->bSelect = C.Settings.bTrace;
     buTrace->update();
@@ -112,12 +122,9 @@ void TapeContainer::Event_Open() {
 }
 
 void TapeContainer::Event_Close() {
-    const QString path = filePath();
-    // A file we could not read is kept aside rather than replaced unseen.
-    if (loadFailed) QFile::rename(path, path + ".bad");
-    std::string why;
-    if (!tape.Save(path.toStdString(), why)) {
-        if (report) report("Error Saving Paper Tape content");
+    std::string why = "The unreadable tape file was kept as it is.";
+    if (keepFile || !tape.Save(filePath().toStdString(), why)) {
+        if (report) report(QString("Error Saving Paper Tape content\n\n%1").arg(QString::fromStdString(why)));
         return;
     }
     C.Globals.bPrint = false;

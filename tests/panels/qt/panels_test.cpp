@@ -103,15 +103,32 @@ TEST_F(Panels, DamagedTapeFilesLoadWithoutHarm) {
 
 TEST_F(Panels, UnreadableTapeFileIsReportedAndKeptAside) {
     QDir().mkpath(folder());
+    writeFile("PaperData.txt.bad", "an older copy");
     ASSERT_EQ(::mkfifo(tapeFile().toLocal8Bit().constData(), 0600), 0);
     start();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("PaperData.txt"));
+    EXPECT_TRUE(boxes[0].contains("moved to \"" + tapeFile() + ".bad\"")) << boxes[0].toStdString();
+    EXPECT_FALSE(QFileInfo(tapeFile() + ".bad").isFile());  // the pipe took the older copy's place
     EXPECT_TRUE(core().Globals.bPrint);  // the panel opened all the same
     type("7\r");
     quit();
     EXPECT_EQ(readFile(kTape), "[ ENTER ]\t 7.00\r\n");
-    EXPECT_TRUE(QFileInfo::exists(tapeFile() + ".bad"));
+
+    // One that cannot be set aside is not written over at quit.
+    QFile::remove(tapeFile());
+    QFile::remove(tapeFile() + ".bad");
+    QDir().mkpath(tapeFile() + "/lines");
+    QDir().mkpath(tapeFile() + ".bad/older");
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("will not be saved over it")) << boxes[0].toStdString();
+    type("7\r");
+    boxes.clear();
+    quit();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Error Saving Paper Tape content"));
+    EXPECT_TRUE(QFileInfo(tapeFile() + "/lines").isDir());
+    EXPECT_TRUE(QFileInfo(tapeFile() + ".bad/older").isDir());
 }
 
 TEST_F(Panels, ToolButtons) {
