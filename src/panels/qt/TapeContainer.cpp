@@ -21,7 +21,8 @@ TapeContainer::TapeContainer(k7q::Core& core, QWidget* parent) : QWidget(parent)
 
     lbList = new PanelList(this);
     lbList->setObjectName("lbList");
-    lbList->setColumns({{120, Qt::AlignRight}, {120, Qt::AlignLeft}});
+    // The two columns share the width left of the scroll bar.
+    lbList->setColumns({{PanelList::kRest, Qt::AlignRight}, {PanelList::kRest, Qt::AlignLeft}});
     lbList->setVerticalBar(Qt::ScrollBarAlwaysOn);
     lbList->setGrid(PanelList::Grid::DottedColumns, QColor(120, 120, 90));
     lbList->setOwnSelection(true);
@@ -53,6 +54,11 @@ TapeContainer::TapeContainer(k7q::Core& core, QWidget* parent) : QWidget(parent)
         (*label)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         (*label)->setGeometry(left, 0, 120, 20);
     }
+    // Each heading stands over its column.
+    connect(lbList, &PanelList::columnsPlaced, this, [this] {
+        const int x = lbList->x() + lbList->viewport()->x() + lbList->cellRect(0, 1).x();
+        lblDisplay->setGeometry(x, 0, std::max(0, lbList->geometry().right() - x), 20);
+    });
 }
 
 buToolMaster* TapeContainer::makeButton(const QString& title, const char* selectedPicture) {

@@ -306,6 +306,90 @@ TEST_F(Panels, FileItemsOpenTheMemoryFileCommands) {
     EXPECT_EQ(core().Calc.Stk[3], 6);
 }
 
+// Where a cell's text left ink in a render of the list: the outer ink
+// columns, and the height of the leftmost glyph (a minus sign is flat).
+struct Ink {
+    int left = -1, right = -1, firstHeight = 0;
+};
+Ink InkIn(PanelList* l, int row, int column) {
+    const QImage img = l->viewport()->grab().toImage();
+    const QRect cell = l->cellRect(row, column).adjusted(1, 1, -1, -2);  // inside the grid lines
+    auto dark = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return c.red() + c.green() + c.blue() < 300;
+    };
+    auto inkAt = [&](int x) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (dark(x, y)) return true;
+        return false;
+    };
+    Ink ink;
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+        if (!inkAt(x)) continue;
+        if (ink.left < 0) ink.left = x;
+        ink.right = x;
+    }
+    if (ink.left < 0) return ink;
+    int top = cell.bottom(), bottom = cell.top();
+    for (int x = ink.left; x <= cell.right() && inkAt(x); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (dark(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    ink.firstHeight = bottom - top + 1;
+    return ink;
+}
+
+// The whole text lies inside the cell: neither end runs into its edges.
+void ExpectWhole(PanelList* l, int row, int column, bool negative) {
+    const QRect text = l->cellRect(row, column).adjusted(PanelList::kPad, 0, -PanelList::kPad, 0);
+    ASSERT_LE(l->cellRect(row, column).right(), l->viewport()->width() - 1) << "cell under the scroll bar";
+    const Ink ink = InkIn(l, row, column);
+    SCOPED_TRACE(l->text(row, column).toStdString());
+    EXPECT_GT(ink.left, text.left());
+    EXPECT_LT(ink.right, text.right());
+    if (negative) {
+        EXPECT_LE(ink.firstHeight, 3) << "the minus sign is not the first thing drawn";
+    }
+}
+
+TEST_F(Panels, CellsShowTheirTextsWholeAtTheSmallestWidth) {
+    start(false, true, false);
+    k7q::Settings_Vars& s = core().Settings;
+    s.nDigits = 16;
+    s.nDecs = 9;
+    s.fixMode = "FIX";
+    k7q::Calculator& c = core().Calc;
+    c.Stk[1] = -1234567.1234567;  // X, drawn bold
+    c.Stk[2] = -9.99e99;
+    c.StoReg[0] = -1234567.1234567;
+    c.StoReg[1] = -9.99e99;
+    c.Fin.xI = -9.99e99;  // with "%" after it
+    mem()->resize(600, 300);
+    mem()->UpdValues();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mem()->lbReg->text(0, 1), "-1,234,567.123456700");
+    ASSERT_EQ(mem()->lbStk->text(2, 1), "-9.990000000000E+99");
+    struct Case {
+        PanelList* list;
+        int row;
+    };
+    for (const Case& k : {Case{mem()->lbStk, 3}, Case{mem()->lbStk, 2}, Case{mem()->lbReg, 0}, Case{mem()->lbReg, 1},
+                          Case{mem()->lbFin, 1}})
+        ExpectWhole(k.list, k.row, 1, true);
+}
+
+TEST_F(Panels, TapeColumnsShareTheWidthLeftOfTheScrollBar) {
+    start(true, false, true);
+    core().Settings.nDigits = 16;
+    tape()->PrintKey("[ STO ] [ ÷ ] [ PMT ]", "-6.561000118135E-05");
+    tape()->PrintKey("", " 1,234,567.123456700");
+    QCoreApplication::processEvents();
+    PanelList* l = tape()->lbList;
+    for (auto [row, column] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 1}})
+        ExpectWhole(l, row, column, row == 0 && column == 1);
+    // The Display heading stands over its column.
+    EXPECT_EQ(tape()->lblDisplay->x(), l->x() + l->viewport()->x() + l->cellRect(0, 1).x());
+}
+
 // A face picture in three coloured slices shows where each lands.
 TEST(ToolButton, DrawsCapsAndStretchedMiddleAtHalfSize) {
     EnsureQApp();
