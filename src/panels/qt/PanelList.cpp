@@ -278,6 +278,15 @@ void PanelList::wheelEvent(QWheelEvent* e) {
 // Rows already drawn move with the scroll; only the rows uncovered are drawn.
 void PanelList::scrollContentsBy(int, int dy) {
     const int pixels = dy * rowH;
-    if (std::abs(pixels) >= viewport()->height()) viewport()->update();
-    else viewport()->scroll(0, pixels);
+    const int w = viewport()->width(), h = viewport()->height();
+    if (std::abs(pixels) >= h) {
+        viewport()->update();
+        return;
+    }
+    viewport()->scroll(0, pixels);
+    // A border drawn inside the rows moved with them: the rows it now
+    // crosses are drawn again, and so is the border where it belongs.
+    if (innerFrame) {
+        for (int y : {pixels, h - 1 + pixels, 0, h - 1}) viewport()->update(0, y, w, 1);
+    }
 }

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <QScreen>
 #include <memory>
 #include <sys/stat.h>
 
@@ -388,6 +391,34 @@ TEST_F(Panels, TapeColumnsShareTheWidthLeftOfTheScrollBar) {
         ExpectWhole(l, row, column, row == 0 && column == 1);
     // The Display heading stands over its column.
     EXPECT_EQ(tape()->lblDisplay->x(), l->x() + l->viewport()->x() + l->cellRect(0, 1).x());
+}
+
+// What the screen holds after wheel turns: rows move, the border stays.
+TEST(PanelListScroll, WheelLeavesNoBorderLinesInsideTheRows) {
+    EnsureQApp();
+    PanelList list;
+    list.setColumns({{PanelList::kRest, Qt::AlignLeft}});
+    list.rowCount = [] { return 1000; };
+    list.background = [](int) { return QColor(210, 230, 180); };
+    list.resize(200, 270);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    for (int turn : {-120, -360, 120, -240}) {
+        QWheelEvent wheel(QPointF(50, 50), list.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, turn),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &wheel);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(list.topRow());
+        ASSERT_GT(list.topRow(), 0);
+        const QImage shown = list.screen()->grabWindow(list.winId()).toImage();
+        ASSERT_FALSE(shown.isNull());
+        int black = 0;
+        for (int y = 1; y < list.height() - 1; ++y)
+            if (shown.pixelColor(100, y) == QColor(0, 0, 0)) ++black;
+        EXPECT_EQ(black, 0);
+        EXPECT_EQ(shown.pixelColor(100, 0), QColor(0, 0, 0));
+        EXPECT_EQ(shown.pixelColor(100, list.height() - 1), QColor(0, 0, 0));
+    }
 }
 
 // A face picture in three coloured slices shows where each lands.
