@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "engine/Core.h"
 #include "face/qt/FaceArt.h"
@@ -77,9 +78,12 @@ QString TapeContainer::filePath() const {
 }
 
 // Each control keeps its distances to the panel's edges.
-void TapeContainer::resizeEvent(QResizeEvent*) {
+void TapeContainer::resizeEvent(QResizeEvent* e) {
     const int W = width(), H = height();
     lbList->setGeometry(5, 20, W - 10, H - 70);
+    // A window resized while the tape shows keeps its newest line in view
+    // (the layout before the window first shows leaves a loaded tape at its top).
+    if (isVisible() && e->oldSize().height() != H) lbList->setTopRow(static_cast<int>(tape.Size()) - 1);
     buClear->move(W - 60, H - 40);
     buCopy->move(W - 120, H - 40);
     buPrintDsp->move(10, H - 40);

@@ -71,6 +71,20 @@ TEST_F(Panels, EveryKeysLineLandsOnTheTapeNewestInView) {
     EXPECT_EQ(cell(list, rows - 1, 0), "[ + ] =");
 }
 
+TEST_F(Panels, TapeShowsItsNewestLineAfterAResize) {
+    start();
+    for (int i = 0; i < 40; ++i) type("1\r");
+    PanelList* list = tape()->lbList;
+    list->setTopRow(5);  // scrolled back to look at older lines
+    const int rows = list->rowCount();
+    for (int height : {400, 900, 350}) {
+        SCOPED_TRACE(height);
+        tape()->resize(250, height);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->topRow() + list->visibleRows(), rows);
+    }
+}
+
 TEST_F(Panels, TapeFileSurvivesARestart) {
     start();
     type("2\r3+");
