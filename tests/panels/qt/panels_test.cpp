@@ -295,6 +295,60 @@ TEST_F(Panels, MemoryListClicksOpenTheirMenusOnTheRow) {
     EXPECT_TRUE(shown.isEmpty());
 }
 
+TEST_F(Panels, ProgramLineCommandsActOnTheLineClickedWhileARunMovesOn) {
+    start(false, true, false);
+    k7q::Calculator& c = core().Calc;
+    for (int i = 1; i <= 6; ++i) c.PrgLst[i] = std::to_string(i);
+    QStringList shown;
+    mem()->popup = [&](const QStringList& items, const QStringList&, QPoint) {
+        shown = items;
+        c.prgLine = 0;  // the run reached the end meanwhile
+        return QString("Clear Line");
+    };
+    mem()->lbPrg_CellClick(2);
+    EXPECT_TRUE(shown.contains("Clear Line"));  // offered for the line clicked
+    EXPECT_EQ(c.PrgLst[2], "");
+    for (int i : {1, 3, 4, 5, 6}) EXPECT_EQ(c.PrgLst[i], std::to_string(i));
+}
+
+TEST_F(Panels, SwitchedOffThePanelsCommandsAreDisabled) {
+    start(false, true, false);
+    k7q::Calculator& c = core().Calc;
+    c.StoReg[4] = 8;
+    c.PrgLst[3] = "36";
+    core().Globals.bOFF = true;
+    QStringList shown, disabled;
+    int menus = 0;
+    mem()->popup = [&](const QStringList& items, const QStringList& off, QPoint) {
+        ++menus;
+        shown = items;
+        disabled = off;
+        return QString("Clear");
+    };
+    struct Case {
+        List list;
+        int row;
+    };
+    for (const Case& k : {Case{List::Reg, 4}, Case{List::Stk, 3}, Case{List::Fin, 0}, Case{List::Prg, 3}}) {
+        SCOPED_TRACE(int(k.list));
+        const int before = menus;
+        switch (k.list) {
+            case List::Reg: mem()->lbReg_CellClick(k.row); break;
+            case List::Stk: mem()->lbStk_CellClick(k.row); break;
+            case List::Fin: mem()->lbFin_CellClick(k.row); break;
+            case List::Prg: mem()->lbPrg_CellClick(k.row); break;
+        }
+        ASSERT_EQ(menus, before + 1);
+        EXPECT_TRUE(disabled.contains("Load File..."));
+        EXPECT_TRUE(disabled.contains("Save File..."));
+        for (const QString& item : shown) EXPECT_TRUE(item == "-" || disabled.contains(item)) << item.toStdString();
+    }
+    EXPECT_EQ(c.StoReg[4], 8);
+    EXPECT_EQ(c.PrgLst[3], "36");
+    EXPECT_EQ(c.prgLine, 0);  // the current line did not move either
+    EXPECT_EQ(app->window->findChild<WFileData*>(), nullptr);
+}
+
 TEST_F(Panels, FileItemsOpenTheMemoryFileCommands) {
     start(false, true, false);
     QString answer = "Save File...";
