@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
 #include <QScreen>
@@ -375,6 +377,42 @@ TEST_F(Panels, FileItemsOpenTheMemoryFileCommands) {
     File_Actions::chooseOpenFile = choose;
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(core().Calc.Stk[3], 6);
+}
+
+TEST_F(Panels, FileDialogsOpenInTheFolderLastUsed) {
+    start(false, true, false);
+    QTemporaryDir elsewhere;
+    QString answer;
+    mem()->popup = [&](const QStringList&, const QStringList&, QPoint) { return answer; };
+    QStringList openedIn;
+    // Answers the next file dialog: picks a file, or cancels.
+    auto answerDialog = [&](const QString& pick) {
+        QTimer::singleShot(0, [&openedIn, pick] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            openedIn << d->directory().absolutePath();
+            if (pick.isEmpty()) {
+                d->reject();
+            } else {
+                d->selectFile(pick);
+                QMetaObject::invokeMethod(d, "accept");
+            }
+        });
+    };
+    answer = "Save File...";
+    mem()->lbReg_CellClick(1);
+    WFileData* dialog = app->window->findChild<WFileData*>();
+    ASSERT_NE(dialog, nullptr);
+    answerDialog(elsewhere.path() + "/registers");
+    dialog->buOk_Action();
+    ASSERT_EQ(openedIn.size(), 1);
+    EXPECT_FALSE(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+
+    answer = "Load File...";
+    answerDialog(QString());
+    mem()->lbStk_CellClick(2);
+    ASSERT_EQ(openedIn.size(), 2);
+    EXPECT_EQ(openedIn[1], QDir(elsewhere.path()).absolutePath());
 }
 
 // Where a cell's text left ink in a render of the list: the outer ink
