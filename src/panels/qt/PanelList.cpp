@@ -7,6 +7,7 @@
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -215,6 +216,17 @@ void PanelList::paintEvent(QPaintEvent* e) {
     const QColor selBack = palette().color(QPalette::Highlight);
     const QColor selText = palette().color(QPalette::HighlightedText);
 
+    // Each column's font, plain and bold, measured once a paint: most texts
+    // fit as they are and need nothing more.
+    std::vector<std::array<QFont, 2>> cellFonts;
+    std::vector<std::array<QFontMetricsF, 2>> metrics;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        QFont plain = c < fonts.size() ? fonts[c] : font(), heavy = plain;
+        heavy.setBold(true);
+        cellFonts.push_back({plain, heavy});
+        metrics.push_back({QFontMetricsF(plain), QFontMetricsF(heavy)});
+    }
+
     const int first = top + std::max(0, area.top() / rowH);
     const int last = top + area.bottom() / rowH;
     for (int r = first; r <= last; ++r) {
@@ -229,13 +241,18 @@ void PanelList::paintEvent(QPaintEvent* e) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const QRect cell(edges[c] + kPad, y, edges[c + 1] - edges[c] - 2 * kPad, rowH);
             if (cell.width() <= 0 || !cell.intersects(area)) continue;
-            QFont f = c < fonts.size() ? fonts[c] : font();
-            if (b) f.setBold(true);
+            const QFont& f = cellFonts[c][b];
+            const QString t = Shown(text(r, int(c)), columns[c].align);
+            const int flags = int(columns[c].align | Qt::AlignVCenter) | Qt::TextSingleLine;
+            if (metrics[c][b].horizontalAdvance(t) <= cell.width()) {
+                p.setFont(f);
+                p.drawText(cell, flags, t);
+                continue;
+            }
             // A text wider than its cell is made to fit rather than cut.
-            const Fitted fit = Fit(f, Shown(text(r, int(c)), columns[c].align), cell.width());
+            const Fitted fit = Fit(f, t, cell.width());
             p.setFont(fit.font);
-            const Qt::Alignment align = columns[c].align | Qt::AlignVCenter;
-            p.drawText(cell, int(align) | Qt::TextSingleLine, fit.text);
+            p.drawText(cell, flags, fit.text);
         }
     }
 
