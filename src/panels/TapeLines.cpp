@@ -193,6 +193,9 @@ bool TapeLines::Save(const std::string& path, std::string& error) const {
         fs::remove(temp, ec);
         return false;
     }
+    // A file written through a link keeps the access its owner gave it.
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::is_regular_file(old)) fs::permissions(temp, old.permissions(), ec);
     fs::rename(temp, target, ec);
     if (ec) {
         error = ec.message();

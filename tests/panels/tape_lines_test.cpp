@@ -143,6 +143,8 @@ TEST_F(TapeFile, SaveWritesThroughALinkOnlyToARegularFile) {
     const fs::path regular = owned / "tape.txt", fifo = owned / "pipe", folder = owned / "folder",
                    missing = owned / "missing";
     WriteAll(regular, "old\t1\r\n");
+    const fs::perms access = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(regular, access);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(folder);
     struct Case {
@@ -162,6 +164,7 @@ TEST_F(TapeFile, SaveWritesThroughALinkOnlyToARegularFile) {
         EXPECT_EQ(ReadAll(file), t.FileText());
     }
     EXPECT_EQ(ReadAll(regular), t.FileText());
+    EXPECT_EQ(fs::status(regular).permissions() & fs::perms::all, access);
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
