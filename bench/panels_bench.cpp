@@ -11,6 +11,7 @@
 #include "engine/Core.h"
 #include "panels/TapeLines.h"
 #include "panels/qt/MemoryContainer.h"
+#include "panels/qt/PanelList.h"
 #include "panels/qt/TapeContainer.h"
 
 namespace {
@@ -70,6 +71,22 @@ void BM_MemoryPanelRefreshAll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemoryPanelRefreshAll)->Unit(benchmark::kMicrosecond);
+
+// Every cell drawn again at the narrowest panel, with 16 digits: each
+// register's text has to be narrowed or made smaller to fit its cell.
+void BM_MemoryPanelRepaintNarrow(benchmark::State& state) {
+    FullCore f;
+    f.core.Settings.nDigits = 16;
+    f.core.Settings.nDecs = 9;
+    for (int r = 0; r < 100; ++r) f.core.Calc.StoReg[r] = -9.99e99 + r * 1e97;
+    MemoryContainer mem(f.core);
+    Open(mem);
+    mem.resize(600, 300);
+    Draw();
+    for (auto _ : state)
+        for (PanelList* l : {mem.lbPrg, mem.lbStk, mem.lbFin, mem.lbReg}) l->viewport()->repaint();
+}
+BENCHMARK(BM_MemoryPanelRepaintNarrow)->Unit(benchmark::kMicrosecond);
 
 // A tape line: stored, sounded, scrolled into view, its row queued for
 // drawing. Drawn shows the same with the window system's drawing done too.

@@ -116,7 +116,8 @@ Outcome Run(Core& core, List list, int row, const std::string& item, std::option
         return out;
     }
     if (list == List::Prg) {
-        const int l = c.prgLine;
+        // The line clicked: a running program may have moved on since.
+        const int l = row;
         const bool line = l > 0 && l <= 999;
         if (key == "In" && line) LineInsert(c, l);
         else if (key == "De" && line) LineDelete(c, l);

@@ -28,10 +28,11 @@ struct Outcome {
     bool saveFile = false;               // "Save File...": the save dialog, this list's box ticked
 };
 
-// Runs the item (recognised by its first two characters) on the row; the
-// program list works on the current line. `pasted` is the clipboard's text
-// as a number, empty when it holds none (Paste then refuses with the error
-// sound and changes nothing). Does not refresh the face.
+// Runs the item (recognised by its first two characters) on the row; for
+// the program list the row is the line clicked, which a running program may
+// since have left. `pasted` is the clipboard's text as a number, empty when
+// it holds none (Paste then refuses with the error sound and changes
+// nothing). Does not refresh the face.
 Outcome Run(Core& core, List list, int row, const std::string& item, std::optional<double> pasted);
 
 // A click on a program row that is not the current line: it becomes the

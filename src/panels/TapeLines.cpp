@@ -1,6 +1,7 @@
 #include "panels/TapeLines.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -142,28 +143,60 @@ bool TapeLines::Load(const std::string& path, std::string& error) {
     return true;
 }
 
-bool TapeLines::Save(const std::string& path, std::string& error) const {
+namespace {
+
+// The file a save replaces: the link's target when `path` is a link to a
+// regular file, else `path` itself (a link to anything else included).
+std::filesystem::path SaveTarget(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
-    const std::string temp = path + ".new";
-    const std::string text = FileText();
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = std::strerror(errno);
-            return false;
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            error = std::strerror(errno);
-            out.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    if (!fs::is_regular_file(fs::status(path, ec))) return path;
+    const fs::path target = fs::canonical(path, ec);
+    return ec ? path : target;
+}
+
+// A new temporary file, never an existing one: a link left at its name
+// would be written through. A stale one (not a folder) is removed first.
+std::FILE* CreateTemp(const std::filesystem::path& temp, std::string& error) {
+    namespace fs = std::filesystem;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        errno = 0;
+        if (std::FILE* f = std::fopen(temp.c_str(), "wbx")) return f;
+        const int err = errno;
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(temp, ec);
+        if (attempt > 0 || ec || !fs::exists(st) || fs::is_directory(st) || !fs::remove(temp, ec)) {
+            error = std::strerror(err ? err : EEXIST);
+            return nullptr;
         }
     }
+    return nullptr;
+}
+
+} // namespace
+
+bool TapeLines::Save(const std::string& path, std::string& error) const {
+    namespace fs = std::filesystem;
+    const fs::path target = SaveTarget(path);
+    const fs::path temp = target.string() + ".new";
+    const std::string text = FileText();
+    std::FILE* f = CreateTemp(temp, error);
+    if (!f) return false;
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    const int err = errno;
+    const bool closed = std::fclose(f) == 0;
     std::error_code ec;
-    fs::rename(temp, path, ec);
+    if (!written || !closed) {
+        error = std::strerror(err ? err : EIO);
+        fs::remove(temp, ec);
+        return false;
+    }
+    // A file written through a link keeps the access its owner gave it.
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::is_regular_file(old)) fs::permissions(temp, old.permissions(), ec);
+    fs::rename(temp, target, ec);
     if (ec) {
         error = ec.message();
         std::error_code ignored;
@@ -171,6 +204,28 @@ bool TapeLines::Save(const std::string& path, std::string& error) const {
         return false;
     }
     return true;
+}
+
+std::string TapeLines::SetAside(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    const std::string bad = path + ".bad";
+    std::error_code ec;
+    // rename() replaces a file but not a folder by a file or the other way
+    // round; an older copy is removed first, unless it is a folder with
+    // something in it (that is not ours to throw away).
+    const fs::file_status old = fs::symlink_status(bad, ec);
+    const bool folder = fs::is_directory(fs::symlink_status(path, ec));
+    if (fs::exists(old) && (folder || fs::is_directory(old)) && !fs::remove(bad, ec)) {
+        error = ec ? ec.message() : "An older copy could not be replaced.";
+        if (fs::is_directory(old)) error = "\"" + bad + "\" is a folder that is not empty.";
+        return {};
+    }
+    fs::rename(path, bad, ec);
+    if (ec) {
+        error = ec.message();
+        return {};
+    }
+    return bad;
 }
 
 } // namespace k7q

@@ -46,7 +46,16 @@ public:
 
     // Writes the file whole or not at all: a temporary file beside it is
     // written, then renamed over it, so a failed write keeps the old file.
+    // A symbolic link to a regular file is written through and stays a link;
+    // a link to anything else (a device, a pipe, a folder, nothing) is
+    // itself replaced, and what it points at is never touched.
     bool Save(const std::string& path, std::string& error) const;
+
+    // Moves whatever stands at `path` (a file that could not be read, a
+    // folder, a pipe, a link) to `path` + ".bad", replacing an older one, so
+    // the next save cannot lose it. Returns the new name, or empty with the
+    // reason when it could not be moved.
+    static std::string SetAside(const std::string& path, std::string& error);
 
 private:
     std::vector<TapeLine> lines_;

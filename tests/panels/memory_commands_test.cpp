@@ -125,9 +125,12 @@ TEST_F(MemoryCommandsTest, LineCommandsMoveCodesAndKeepGtoTargets) {
     Run(List::Prg, 5, "Delete Line");
     EXPECT_EQ(calc.PrgLst[5], "5");
     EXPECT_EQ(calc.PrgLst[12], "43|33|008");
+    calc.prgLine = 9;  // a running program moved on after the click on line 5
     Run(List::Prg, 5, "Clear Line");
     EXPECT_EQ(calc.PrgLst[5], "");
     EXPECT_EQ(calc.PrgLst[6], "6");
+    EXPECT_EQ(calc.PrgLst[9], "9");
+    EXPECT_EQ(calc.prgLine, 9);
 
     // Line 000 offers no line commands; a stale one does nothing.
     calc.prgLine = 0;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +133,95 @@ TEST_F(TapeFile, NoRegularFileIsRefusedWithoutBlocking) {
     EXPECT_FALSE(t.Load(file.string(), why));
     EXPECT_FALSE(why.empty());
     EXPECT_TRUE(t.Empty());
+}
+
+// What a save does to a link at the tape file's name: through it only to a
+// regular file; any other link is replaced and its target left alone.
+TEST_F(TapeFile, SaveWritesThroughALinkOnlyToARegularFile) {
+    const fs::path owned = dir / "elsewhere";
+    fs::create_directories(owned);
+    const fs::path regular = owned / "tape.txt", fifo = owned / "pipe", folder = owned / "folder",
+                   missing = owned / "missing";
+    WriteAll(regular, "old\t1\r\n");
+    const fs::perms access = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(regular, access);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    struct Case {
+        const char* name;
+        fs::path target;
+        bool staysLink;
+    };
+    const TapeLines t = Tape({{"new", "2"}});
+    for (const Case& c : {Case{"regular", regular, true}, Case{"fifo", fifo, false}, Case{"folder", folder, false},
+                          Case{"dangling", missing, false}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        fs::create_symlink(c.target, file);
+        std::string why;
+        ASSERT_TRUE(t.Save(file.string(), why)) << why;
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), c.staysLink);
+        EXPECT_EQ(ReadAll(file), t.FileText());
+    }
+    EXPECT_EQ(ReadAll(regular), t.FileText());
+    EXPECT_EQ(fs::status(regular).permissions() & fs::perms::all, access);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(owned), fs::directory_iterator()), 3);  // no temporary left there
+}
+
+TEST_F(TapeFile, StaleTemporaryLinkIsNotWrittenThrough) {
+    const fs::path victim = dir / "victim";
+    WriteAll(victim, "keep");
+    fs::create_symlink(victim, file.string() + ".new");
+    std::string why;
+    ASSERT_TRUE(Tape({{"k", "v"}}).Save(file.string(), why)) << why;
+    EXPECT_EQ(ReadAll(victim), "keep");
+    EXPECT_EQ(ReadAll(file), "k\tv\r\n");
+}
+
+// Whatever stands at the name moves to ".bad", replacing an older copy.
+TEST_F(TapeFile, SetAsideMovesAnythingAndReplacesTheOlderCopy) {
+    const fs::path bad = file.string() + ".bad";
+    const fs::path device = dir / "device";
+    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        fs::file_type moved;
+    };
+    const Case cases[] = {
+        {"regular", [&] { WriteAll(file, "\xFF damaged"); }, fs::file_type::regular},
+        {"folder", [&] { fs::create_directories(file / "inside"); }, fs::file_type::directory},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"link to a pipe", [&] { fs::create_symlink(device, file); }, fs::file_type::symlink},
+        {"regular over a folder", [&] { WriteAll(file, "x"); }, fs::file_type::regular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "regular over a folder") {
+            fs::remove(bad);
+            fs::create_directory(bad);  // an empty older copy
+        }
+        c.make();
+        std::string why;
+        EXPECT_EQ(TapeLines::SetAside(file.string(), why), bad.string()) << why;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        EXPECT_EQ(fs::symlink_status(bad).type(), c.moved);
+        if (fs::is_directory(fs::symlink_status(bad))) fs::remove_all(bad);
+    }
+    EXPECT_TRUE(fs::is_fifo(device));  // a link's target is never touched
+
+    // An older copy that is a folder with things in it stays, and so does the file.
+    fs::remove(bad);
+    fs::create_directories(bad / "things");
+    WriteAll(file, "x");
+    std::string why;
+    EXPECT_EQ(TapeLines::SetAside(file.string(), why), "");
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(ReadAll(file), "x");
+    EXPECT_TRUE(fs::exists(bad / "things"));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # The paper tape with real X events: opens it from the View menu, turns
 # tape printing on with its Trace button, types 2 ENTER 3 +, quits and finds
 # the lines in "PaperData.txt"; the restarted tape holds them and goes on
-# from there, and a SIGTERM saves it too.  Usage: xdotool_panels_e2e.sh corvane
+# from there, and a SIGTERM saves it too. The save-selection dialog's title
+# is its own, with nothing appended.  Usage: xdotool_panels_e2e.sh corvane
 set -euo pipefail
 exe=$1
 command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
@@ -12,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$work/run"
-export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe TAPE="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/PaperData.txt"
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe TAPE="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/PaperData.txt" TITLE=$work/title
 
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
@@ -23,6 +24,18 @@ trace() {
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     xdotool mousemove --window "$wid" $((WIDTH - 250 + 95)) $((HEIGHT - 25)) click 1
     sleep 0.2
+    xdotool windowfocus --sync "$wid"
+}
+# Ctrl+S opens the save-selection dialog; its title, as the window manager
+# reads it, goes to $TITLE; Escape closes it.
+title() {
+    local dlg
+    xdotool key --delay 60 ctrl+s
+    dlg=$(timeout 10 xdotool search --sync --onlyvisible --name "^Untitled" | head -1)
+    xdotool getwindowname "$dlg" >"$TITLE"
+    xdotool windowfocus --sync "$dlg"
+    xdotool key Escape
+    sleep 0.3
     xdotool windowfocus --sync "$wid"
 }
 expect() {
@@ -38,5 +51,8 @@ expect "[ ENTER ]\t 2.00\r\n\t 3.00\r\n[ + ] =\t 5.00\r" "after 2 ENTER 3 + on t
 # The tape comes back shown and printing; SIGTERM saves like Exit.
 session "xdotool type --delay 60 4+" TERM
 expect "[ ENTER ]\t 2.00\r\n\t 3.00\r\n[ + ] =\t 5.00\r\n\t 4.00\r\n[ + ] =\t 9.00\r" "after a restart, 4 + and SIGTERM: wrong lines"
+# The save-selection dialog is titled "Untitled" and nothing more.
+session title
+[ "$(cat "$TITLE")" = "Untitled" ] || { echo "the save-selection dialog is titled \"$(cat "$TITLE")\""; exit 1; }
 echo "the tape opens from the View menu, prints, survives a restart and a signal"
 '

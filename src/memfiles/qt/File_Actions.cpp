@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -15,10 +16,14 @@ namespace File_Actions {
 
 namespace {
 
+// The folder of the memory file chosen last: the next dialog opens there.
+QString lastFolder;
+
 // Our own dialog on every desktop: the same look everywhere, and a name
 // field that keyboard automation can type into.
 QString Ask(QWidget* parent, QFileDialog::AcceptMode mode, const QString& defaultName) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = lastFolder;
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     const k7q::FileType& type = k7q::Ftypes::MemType();
     QFileDialog dialog(parent, QString(), folder, QString::fromStdString(type.Filter()));
@@ -32,7 +37,9 @@ QString Ask(QWidget* parent, QFileDialog::AcceptMode mode, const QString& defaul
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }

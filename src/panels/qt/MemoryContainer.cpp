@@ -173,9 +173,11 @@ void MemoryContainer::Event_Close() {
 }
 
 void MemoryContainer::cellClick(List which, int row) {
-    k7q::Calculator& calc = C.Calc;
+    // Switched off, nothing on screen would show a change: the menu opens
+    // with every command disabled, as the File menu's are.
+    const bool off = C.Globals.bOFF;
     if (which == List::Prg) {
-        if (!MC::ClickProgramLine(C, row)) return;
+        if (off ? row == C.Calc.prgLine : !MC::ClickProgramLine(C, row)) return;
     } else {
         PanelList* view = list(which);
         const int old = selected[which];
@@ -191,11 +193,12 @@ void MemoryContainer::cellClick(List which, int row) {
     if (focusKeys) focusKeys();
 
     QStringList items, disabled;
-    for (const std::string& item : MC::MenuItems(which, calc.prgLine)) items << QString::fromStdString(item);
+    for (const std::string& item : MC::MenuItems(which, row)) items << QString::fromStdString(item);
     if (!loadFile) disabled << "Load File...";
     if (!saveFile) disabled << "Save File...";
+    if (off) disabled = items;
     const QString chosen = popup(items, disabled, clickAt);
-    if (chosen.isEmpty()) return;
+    if (!items.contains(chosen) || disabled.contains(chosen)) return;
 
     // The clipboard is asked only for Paste: a slow clipboard owner stalls.
     std::optional<double> pasted;

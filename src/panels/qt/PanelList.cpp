@@ -7,13 +7,13 @@
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
 // A cell shows at most this much of a text: a line of a damaged tape file
 // may be a megabyte long, and laying it out on every paint would stall.
 constexpr int kShownChars = 400;
-constexpr int kPad = 4;
 
 // A plain scroll bar in the panel's greys: a groove, a rounded thumb and two
 // arrow buttons. Drawn by hand because the platform style redraws its
@@ -53,7 +53,33 @@ QString Shown(const QString& t, Qt::Alignment align) {
     if (t.size() <= kShownChars) return t;
     return (align & Qt::AlignRight) ? t.right(kShownChars) : t.left(kShownChars);
 }
+
+// How far a text is narrowed and made smaller before it is shortened.
+constexpr int kMinStretch = 62;
+constexpr double kMinSize = 0.6;
 } // namespace
+
+PanelList::Fitted PanelList::Fit(QFont f, const QString& t, int width) {
+    auto need = [&t](const QFont& font) { return QFontMetricsF(font).horizontalAdvance(t); };
+    double w = need(f);
+    if (w <= width) return {f, t};
+    // Narrowed first, as far as it stays readable, then made smaller.
+    f.setStretch(std::max(kMinStretch, static_cast<int>(100.0 * width / w)));
+    const int full = QFontInfo(f).pixelSize();
+    const int smallest = std::max(6, static_cast<int>(full * kMinSize));
+    for (int px = full; (w = need(f)) > width;) {
+        if (f.stretch() > kMinStretch) {
+            f.setStretch(std::max(kMinStretch, f.stretch() - 3));
+        } else if (px > smallest) {
+            f.setPixelSize(--px);
+        } else {
+            // Still too wide: shortened in the middle, so both ends (a sign,
+            // an exponent, the last digit) still show.
+            return {f, QFontMetrics(f).elidedText(t, Qt::ElideMiddle, width)};
+        }
+    }
+    return {f, t};
+}
 
 PanelList::PanelList(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -150,8 +176,15 @@ std::vector<int> PanelList::columnEdges() const {
     int fixed = 0;
     for (const Column& c : columns)
         if (c.width != kRest) fixed += c.width;
+    // Columns of the rest share it, the first ones taking a spare pixel.
+    const int rest = std::max(0, w - fixed);
+    const int shared = int(std::count_if(columns.begin(), columns.end(), [](const Column& c) { return c.width == kRest; }));
     std::vector<int> edges{0};
-    for (const Column& c : columns) edges.push_back(edges.back() + (c.width == kRest ? std::max(0, w - fixed) : c.width));
+    int k = 0;
+    for (const Column& c : columns) {
+        const int width = c.width != kRest ? c.width : rest / shared + (k++ < rest % shared ? 1 : 0);
+        edges.push_back(edges.back() + width);
+    }
     return edges;
 }
 
@@ -183,6 +216,17 @@ void PanelList::paintEvent(QPaintEvent* e) {
     const QColor selBack = palette().color(QPalette::Highlight);
     const QColor selText = palette().color(QPalette::HighlightedText);
 
+    // Each column's font, plain and bold, measured once a paint: most texts
+    // fit as they are and need nothing more.
+    std::vector<std::array<QFont, 2>> cellFonts;
+    std::vector<std::array<QFontMetricsF, 2>> metrics;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        QFont plain = c < fonts.size() ? fonts[c] : font(), heavy = plain;
+        heavy.setBold(true);
+        cellFonts.push_back({plain, heavy});
+        metrics.push_back({QFontMetricsF(plain), QFontMetricsF(heavy)});
+    }
+
     const int first = top + std::max(0, area.top() / rowH);
     const int last = top + area.bottom() / rowH;
     for (int r = first; r <= last; ++r) {
@@ -197,16 +241,18 @@ void PanelList::paintEvent(QPaintEvent* e) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const QRect cell(edges[c] + kPad, y, edges[c + 1] - edges[c] - 2 * kPad, rowH);
             if (cell.width() <= 0 || !cell.intersects(area)) continue;
-            QFont f = c < fonts.size() ? fonts[c] : font();
-            if (b) f.setBold(true);
+            const QFont& f = cellFonts[c][b];
             const QString t = Shown(text(r, int(c)), columns[c].align);
-            // A text wider than its cell is narrowed to fit rather than cut,
-            // down to a still readable width; beyond that it is clipped.
-            const int need = QFontMetrics(f).horizontalAdvance(t);
-            if (need > cell.width()) f.setStretch(std::max(62, 100 * cell.width() / need));
-            p.setFont(f);
-            const Qt::Alignment align = columns[c].align | Qt::AlignVCenter;
-            p.drawText(cell, int(align) | Qt::TextSingleLine, t);
+            const int flags = int(columns[c].align | Qt::AlignVCenter) | Qt::TextSingleLine;
+            if (metrics[c][b].horizontalAdvance(t) <= cell.width()) {
+                p.setFont(f);
+                p.drawText(cell, flags, t);
+                continue;
+            }
+            // A text wider than its cell is made to fit rather than cut.
+            const Fitted fit = Fit(f, t, cell.width());
+            p.setFont(fit.font);
+            p.drawText(cell, flags, fit.text);
         }
     }
 
@@ -229,6 +275,7 @@ void PanelList::paintEvent(QPaintEvent* e) {
 void PanelList::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     updateBar();
+    emit columnsPlaced();
 }
 
 void PanelList::mousePressEvent(QMouseEvent* e) {
@@ -248,6 +295,15 @@ void PanelList::wheelEvent(QWheelEvent* e) {
 // Rows already drawn move with the scroll; only the rows uncovered are drawn.
 void PanelList::scrollContentsBy(int, int dy) {
     const int pixels = dy * rowH;
-    if (std::abs(pixels) >= viewport()->height()) viewport()->update();
-    else viewport()->scroll(0, pixels);
+    const int w = viewport()->width(), h = viewport()->height();
+    if (std::abs(pixels) >= h) {
+        viewport()->update();
+        return;
+    }
+    viewport()->scroll(0, pixels);
+    // A border drawn inside the rows moved with them: the rows it now
+    // crosses are drawn again, and so is the border where it belongs.
+    if (innerFrame) {
+        for (int y : {pixels, h - 1 + pixels, 0, h - 1}) viewport()->update(0, y, w, 1);
+    }
 }

@@ -17,10 +17,11 @@ class PanelList : public QAbstractScrollArea {
     Q_OBJECT
 public:
     struct Column {
-        int width;  // pixels; kRest takes what the other columns leave over
+        int width;  // pixels; kRest columns share what the others leave over
         Qt::Alignment align;
     };
     static constexpr int kRest = -1;
+    static constexpr int kPad = 4;  // between a cell's edges and its text
     enum class Grid { Solid, DottedColumns };
 
     explicit PanelList(QWidget* parent = nullptr);
@@ -61,9 +62,19 @@ public:
     int columnAt(int x) const;
     QRect cellRect(int row, int column) const;  // in the viewport
 
+    // The font and text in which a text fits `width` pixels: narrowed, then
+    // smaller, and only then shortened in the middle, never cut at an end.
+    struct Fitted {
+        QFont font;
+        QString text;
+    };
+    static Fitted Fit(QFont font, const QString& text, int width);
+
 signals:
     // A press on a cell of an existing row, with the press's screen position.
     void cellClicked(int row, int column, QPoint globalPos);
+    // The list's width changed, and with it the columns' edges.
+    void columnsPlaced();
 
 protected:
     void paintEvent(QPaintEvent* e) override;

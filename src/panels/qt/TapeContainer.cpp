@@ -1,8 +1,8 @@
 #include "panels/qt/TapeContainer.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "engine/Core.h"
 #include "face/qt/FaceArt.h"
@@ -22,7 +22,8 @@ TapeContainer::TapeContainer(k7q::Core& core, QWidget* parent) : QWidget(parent)
 
     lbList = new PanelList(this);
     lbList->setObjectName("lbList");
-    lbList->setColumns({{120, Qt::AlignRight}, {120, Qt::AlignLeft}});
+    // The two columns share the width left of the scroll bar.
+    lbList->setColumns({{PanelList::kRest, Qt::AlignRight}, {PanelList::kRest, Qt::AlignLeft}});
     lbList->setVerticalBar(Qt::ScrollBarAlwaysOn);
     lbList->setGrid(PanelList::Grid::DottedColumns, QColor(120, 120, 90));
     lbList->setOwnSelection(true);
@@ -54,6 +55,11 @@ TapeContainer::TapeContainer(k7q::Core& core, QWidget* parent) : QWidget(parent)
         (*label)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         (*label)->setGeometry(left, 0, 120, 20);
     }
+    // Each heading stands over its column.
+    connect(lbList, &PanelList::columnsPlaced, this, [this] {
+        const int x = lbList->x() + lbList->viewport()->x() + lbList->cellRect(0, 1).x();
+        lblDisplay->setGeometry(x, 0, std::max(0, lbList->geometry().right() - x), 20);
+    });
 }
 
 buToolMaster* TapeContainer::makeButton(const QString& title, const char* selectedPicture) {
@@ -72,9 +78,12 @@ QString TapeContainer::filePath() const {
 }
 
 // Each control keeps its distances to the panel's edges.
-void TapeContainer::resizeEvent(QResizeEvent*) {
+void TapeContainer::resizeEvent(QResizeEvent* e) {
     const int W = width(), H = height();
     lbList->setGeometry(5, 20, W - 10, H - 70);
+    // A window resized while the tape shows keeps its newest line in view
+    // (the layout before the window first shows leaves a loaded tape at its top).
+    if (isVisible() && e->oldSize().height() != H) lbList->setTopRow(static_cast<int>(tape.Size()) - 1);
     buClear->move(W - 60, H - 40);
     buCopy->move(W - 120, H - 40);
     buPrintDsp->move(10, H - 40);
@@ -99,11 +108,22 @@ void TapeContainer::Event_Open() {
     const QColor frame = ToQColor(C.Globals.colorFrm);
     for (buToolMaster* b : {buClear, buCopy, buPrintDsp, buTrace}) b->frameColor = frame;
     std::string why;
-    loadFailed = !tape.Load(filePath().toStdString(), why);
+    keepFile = false;
+    if (!tape.Load(filePath().toStdString(), why)) {
+        // Set aside now, so the report can say where it went and the save
+        // at quit cannot lose it; one that cannot be moved is not written over.
+        QString text = QString("The paper tape \"%1\" could not be read.\n\n%2").arg(filePath(), QString::fromStdString(why));
+        std::string err;
+        const std::string bad = k7q::TapeLines::SetAside(filePath().toStdString(), err);
+        keepFile = bad.empty();
+        if (keepFile)
+            text += QString("\n\nIt could not be set aside (%1), so the tape will not be saved over it.").arg(QString::fromStdString(err));
+        else
+            text += QString("\n\nThe file was moved to \"%1\".").arg(QString::fromStdString(bad));
+        if (report) report(text);
+    }
     lbList->rowsChanged();
     lbList->setTopRow(0);
-    if (loadFailed && report)
-        report(QString("The paper tape \"%1\" could not be read.\n\n%2").arg(filePath(), QString::fromStdString(why)));
     C.Globals.bPrint = C.Settings.bTrace;
     buTrace->bSelect = C.Settings.bTrace;
     buTrace->update();
@@ -112,12 +132,9 @@ void TapeContainer::Event_Open() {
 }
 
 void TapeContainer::Event_Close() {
-    const QString path = filePath();
-    // A file we could not read is kept aside rather than replaced unseen.
-    if (loadFailed) QFile::rename(path, path + ".bad");
-    std::string why;
-    if (!tape.Save(path.toStdString(), why)) {
-        if (report) report("Error Saving Paper Tape content");
+    std::string why = "The unreadable tape file was kept as it is.";
+    if (keepFile || !tape.Save(filePath().toStdString(), why)) {
+        if (report) report(QString("Error Saving Paper Tape content\n\n%1").arg(QString::fromStdString(why)));
         return;
     }
     C.Globals.bPrint = false;

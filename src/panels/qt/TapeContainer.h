@@ -59,5 +59,5 @@ private:
 
     k7q::Core& C;
     k7q::TapeLines tape;
-    bool loadFailed = false;  // keep a file we could not read from being overwritten unseen
+    bool keepFile = false;  // an unreadable tape file that could not be set aside
 };

@@ -42,7 +42,9 @@ namespace WR = k7q::WindowRules;
 
 App::App() {
     QCoreApplication::setApplicationVersion(kVersion);
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(core.Globals.appName));
+    // The application's name, not a display name: the platform appends a
+    // display name to every window title, and the dialogs' titles are their own.
+    QCoreApplication::setApplicationName(QString::fromStdString(core.Globals.appName));
     bar = new MainMenuBar;
     window = std::make_unique<MainWindow>(core, bar);
     face = new CalcFace(core);

@@ -8,6 +8,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QTest>
+#include <QWheelEvent>
+#include <QScreen>
 #include <memory>
 #include <sys/stat.h>
 
@@ -68,6 +73,20 @@ TEST_F(Panels, EveryKeysLineLandsOnTheTapeNewestInView) {
     EXPECT_EQ(cell(list, rows - 1, 0), "[ + ] =");
 }
 
+TEST_F(Panels, TapeShowsItsNewestLineAfterAResize) {
+    start();
+    for (int i = 0; i < 40; ++i) type("1\r");
+    PanelList* list = tape()->lbList;
+    list->setTopRow(5);  // scrolled back to look at older lines
+    const int rows = list->rowCount();
+    for (int height : {400, 900, 350}) {
+        SCOPED_TRACE(height);
+        tape()->resize(250, height);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->topRow() + list->visibleRows(), rows);
+    }
+}
+
 TEST_F(Panels, TapeFileSurvivesARestart) {
     start();
     type("2\r3+");
@@ -103,15 +122,32 @@ TEST_F(Panels, DamagedTapeFilesLoadWithoutHarm) {
 
 TEST_F(Panels, UnreadableTapeFileIsReportedAndKeptAside) {
     QDir().mkpath(folder());
+    writeFile("PaperData.txt.bad", "an older copy");
     ASSERT_EQ(::mkfifo(tapeFile().toLocal8Bit().constData(), 0600), 0);
     start();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("PaperData.txt"));
+    EXPECT_TRUE(boxes[0].contains("moved to \"" + tapeFile() + ".bad\"")) << boxes[0].toStdString();
+    EXPECT_FALSE(QFileInfo(tapeFile() + ".bad").isFile());  // the pipe took the older copy's place
     EXPECT_TRUE(core().Globals.bPrint);  // the panel opened all the same
     type("7\r");
     quit();
     EXPECT_EQ(readFile(kTape), "[ ENTER ]\t 7.00\r\n");
-    EXPECT_TRUE(QFileInfo::exists(tapeFile() + ".bad"));
+
+    // One that cannot be set aside is not written over at quit.
+    QFile::remove(tapeFile());
+    QFile::remove(tapeFile() + ".bad");
+    QDir().mkpath(tapeFile() + "/lines");
+    QDir().mkpath(tapeFile() + ".bad/older");
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("will not be saved over it")) << boxes[0].toStdString();
+    type("7\r");
+    boxes.clear();
+    quit();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Error Saving Paper Tape content"));
+    EXPECT_TRUE(QFileInfo(tapeFile() + "/lines").isDir());
+    EXPECT_TRUE(QFileInfo(tapeFile() + ".bad/older").isDir());
 }
 
 TEST_F(Panels, ToolButtons) {
@@ -261,6 +297,60 @@ TEST_F(Panels, MemoryListClicksOpenTheirMenusOnTheRow) {
     EXPECT_TRUE(shown.isEmpty());
 }
 
+TEST_F(Panels, ProgramLineCommandsActOnTheLineClickedWhileARunMovesOn) {
+    start(false, true, false);
+    k7q::Calculator& c = core().Calc;
+    for (int i = 1; i <= 6; ++i) c.PrgLst[i] = std::to_string(i);
+    QStringList shown;
+    mem()->popup = [&](const QStringList& items, const QStringList&, QPoint) {
+        shown = items;
+        c.prgLine = 0;  // the run reached the end meanwhile
+        return QString("Clear Line");
+    };
+    mem()->lbPrg_CellClick(2);
+    EXPECT_TRUE(shown.contains("Clear Line"));  // offered for the line clicked
+    EXPECT_EQ(c.PrgLst[2], "");
+    for (int i : {1, 3, 4, 5, 6}) EXPECT_EQ(c.PrgLst[i], std::to_string(i));
+}
+
+TEST_F(Panels, SwitchedOffThePanelsCommandsAreDisabled) {
+    start(false, true, false);
+    k7q::Calculator& c = core().Calc;
+    c.StoReg[4] = 8;
+    c.PrgLst[3] = "36";
+    core().Globals.bOFF = true;
+    QStringList shown, disabled;
+    int menus = 0;
+    mem()->popup = [&](const QStringList& items, const QStringList& off, QPoint) {
+        ++menus;
+        shown = items;
+        disabled = off;
+        return QString("Clear");
+    };
+    struct Case {
+        List list;
+        int row;
+    };
+    for (const Case& k : {Case{List::Reg, 4}, Case{List::Stk, 3}, Case{List::Fin, 0}, Case{List::Prg, 3}}) {
+        SCOPED_TRACE(int(k.list));
+        const int before = menus;
+        switch (k.list) {
+            case List::Reg: mem()->lbReg_CellClick(k.row); break;
+            case List::Stk: mem()->lbStk_CellClick(k.row); break;
+            case List::Fin: mem()->lbFin_CellClick(k.row); break;
+            case List::Prg: mem()->lbPrg_CellClick(k.row); break;
+        }
+        ASSERT_EQ(menus, before + 1);
+        EXPECT_TRUE(disabled.contains("Load File..."));
+        EXPECT_TRUE(disabled.contains("Save File..."));
+        for (const QString& item : shown) EXPECT_TRUE(item == "-" || disabled.contains(item)) << item.toStdString();
+    }
+    EXPECT_EQ(c.StoReg[4], 8);
+    EXPECT_EQ(c.PrgLst[3], "36");
+    EXPECT_EQ(c.prgLine, 0);  // the current line did not move either
+    EXPECT_EQ(app->window->findChild<WFileData*>(), nullptr);
+}
+
 TEST_F(Panels, FileItemsOpenTheMemoryFileCommands) {
     start(false, true, false);
     QString answer = "Save File...";
@@ -287,6 +377,154 @@ TEST_F(Panels, FileItemsOpenTheMemoryFileCommands) {
     File_Actions::chooseOpenFile = choose;
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(core().Calc.Stk[3], 6);
+}
+
+TEST_F(Panels, FileDialogsOpenInTheFolderLastUsed) {
+    start(false, true, false);
+    QTemporaryDir elsewhere;
+    QString answer;
+    mem()->popup = [&](const QStringList&, const QStringList&, QPoint) { return answer; };
+    QStringList openedIn;
+    // Answers the next file dialog: picks a file, or cancels.
+    auto answerDialog = [&](const QString& pick) {
+        QTimer::singleShot(0, [&openedIn, pick] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            openedIn << d->directory().absolutePath();
+            if (pick.isEmpty()) {
+                d->reject();
+            } else {
+                d->selectFile(pick);
+                QMetaObject::invokeMethod(d, "accept");
+            }
+        });
+    };
+    answer = "Save File...";
+    mem()->lbReg_CellClick(1);
+    WFileData* dialog = app->window->findChild<WFileData*>();
+    ASSERT_NE(dialog, nullptr);
+    answerDialog(elsewhere.path() + "/registers");
+    dialog->buOk_Action();
+    ASSERT_EQ(openedIn.size(), 1);
+    EXPECT_FALSE(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+
+    answer = "Load File...";
+    answerDialog(QString());
+    mem()->lbStk_CellClick(2);
+    ASSERT_EQ(openedIn.size(), 2);
+    EXPECT_EQ(openedIn[1], QDir(elsewhere.path()).absolutePath());
+}
+
+// Where a cell's text left ink in a render of the list: the outer ink
+// columns, and the height of the leftmost glyph (a minus sign is flat).
+struct Ink {
+    int left = -1, right = -1, firstHeight = 0;
+};
+Ink InkIn(PanelList* l, int row, int column) {
+    const QImage img = l->viewport()->grab().toImage();
+    const QRect cell = l->cellRect(row, column).adjusted(1, 1, -1, -2);  // inside the grid lines
+    auto dark = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return c.red() + c.green() + c.blue() < 300;
+    };
+    auto inkAt = [&](int x) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (dark(x, y)) return true;
+        return false;
+    };
+    Ink ink;
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+        if (!inkAt(x)) continue;
+        if (ink.left < 0) ink.left = x;
+        ink.right = x;
+    }
+    if (ink.left < 0) return ink;
+    int top = cell.bottom(), bottom = cell.top();
+    for (int x = ink.left; x <= cell.right() && inkAt(x); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (dark(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    ink.firstHeight = bottom - top + 1;
+    return ink;
+}
+
+// The whole text lies inside the cell: neither end runs into its edges.
+void ExpectWhole(PanelList* l, int row, int column, bool negative) {
+    const QRect text = l->cellRect(row, column).adjusted(PanelList::kPad, 0, -PanelList::kPad, 0);
+    ASSERT_LE(l->cellRect(row, column).right(), l->viewport()->width() - 1) << "cell under the scroll bar";
+    const Ink ink = InkIn(l, row, column);
+    SCOPED_TRACE(l->text(row, column).toStdString());
+    EXPECT_GT(ink.left, text.left());
+    EXPECT_LT(ink.right, text.right());
+    if (negative) {
+        EXPECT_LE(ink.firstHeight, 3) << "the minus sign is not the first thing drawn";
+    }
+}
+
+TEST_F(Panels, CellsShowTheirTextsWholeAtTheSmallestWidth) {
+    start(false, true, false);
+    k7q::Settings_Vars& s = core().Settings;
+    s.nDigits = 16;
+    s.nDecs = 9;
+    s.fixMode = "FIX";
+    k7q::Calculator& c = core().Calc;
+    c.Stk[1] = -1234567.1234567;  // X, drawn bold
+    c.Stk[2] = -9.99e99;
+    c.StoReg[0] = -1234567.1234567;
+    c.StoReg[1] = -9.99e99;
+    c.Fin.xI = -9.99e99;  // with "%" after it
+    mem()->resize(600, 300);
+    mem()->UpdValues();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mem()->lbReg->text(0, 1), "-1,234,567.123456700");
+    ASSERT_EQ(mem()->lbStk->text(2, 1), "-9.990000000000E+99");
+    struct Case {
+        PanelList* list;
+        int row;
+    };
+    for (const Case& k : {Case{mem()->lbStk, 3}, Case{mem()->lbStk, 2}, Case{mem()->lbReg, 0}, Case{mem()->lbReg, 1},
+                          Case{mem()->lbFin, 1}})
+        ExpectWhole(k.list, k.row, 1, true);
+}
+
+TEST_F(Panels, TapeColumnsShareTheWidthLeftOfTheScrollBar) {
+    start(true, false, true);
+    core().Settings.nDigits = 16;
+    tape()->PrintKey("[ STO ] [ ÷ ] [ PMT ]", "-6.561000118135E-05");
+    tape()->PrintKey("", " 1,234,567.123456700");
+    QCoreApplication::processEvents();
+    PanelList* l = tape()->lbList;
+    for (auto [row, column] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 1}})
+        ExpectWhole(l, row, column, row == 0 && column == 1);
+    // The Display heading stands over its column.
+    EXPECT_EQ(tape()->lblDisplay->x(), l->x() + l->viewport()->x() + l->cellRect(0, 1).x());
+}
+
+// What the screen holds after wheel turns: rows move, the border stays.
+TEST(PanelListScroll, WheelLeavesNoBorderLinesInsideTheRows) {
+    EnsureQApp();
+    PanelList list;
+    list.setColumns({{PanelList::kRest, Qt::AlignLeft}});
+    list.rowCount = [] { return 1000; };
+    list.background = [](int) { return QColor(210, 230, 180); };
+    list.resize(200, 270);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    for (int turn : {-120, -360, 120, -240}) {
+        QWheelEvent wheel(QPointF(50, 50), list.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, turn),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &wheel);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(list.topRow());
+        ASSERT_GT(list.topRow(), 0);
+        const QImage shown = list.screen()->grabWindow(list.winId()).toImage();
+        ASSERT_FALSE(shown.isNull());
+        int black = 0;
+        for (int y = 1; y < list.height() - 1; ++y)
+            if (shown.pixelColor(100, y) == QColor(0, 0, 0)) ++black;
+        EXPECT_EQ(black, 0);
+        EXPECT_EQ(shown.pixelColor(100, 0), QColor(0, 0, 0));
+        EXPECT_EQ(shown.pixelColor(100, list.height() - 1), QColor(0, 0, 0));
+    }
 }
 
 // A face picture in three coloured slices shows where each lands.
