@@ -63,6 +63,7 @@ constexpr RowDesign kRowDesign[SC::kPopups] = {
     {gBehavior, {310, 275, 130, 20}, {440, 275, 140, 20}},// ppOnKey
 };
 constexpr Box kEditor{20, 340, 600, 280};
+constexpr Box kHint{20, 620, 600, 18};  // the editor's hint, in the group's last strip
 constexpr Box kDefault{90, 650, 80, 20}, kClose{470, 650, 80, 20};
 
 }  // namespace
@@ -144,6 +145,7 @@ void SettingsWindow::build() {
     makeGroup(gKeyboard);
     kbdEquiv_ = new KeyEquivContainer(C, k_, groups[gKeyboard]);
     kbdEquiv_->move(inGroup(gKeyboard, kEditor).topLeft());
+    kbdEquiv_->placeHint(inGroup(gKeyboard, kHint));
 
     auto makeRow = [&](Popup p) {
         const auto& row = SC::Rows()[p];

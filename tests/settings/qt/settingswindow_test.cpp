@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "face/qt/FaceTestSupport.h"
 #include "settings/qt/KeyEquivContainer.h"
@@ -238,6 +239,7 @@ TEST_F(Dialog, TypingInAFieldBindsThatKey) {
     EXPECT_EQ(face->key(5)->toolTip(), "k");
 
     // A Shift chord binds the shifted character once; the Shift key alone binds nothing.
+    QTest::mouseClick(field(5), Qt::LeftButton);
     QTest::keyPress(field(5), Qt::Key_Shift);
     QTest::keyClick(field(5), Qt::Key_Percent, Qt::ShiftModifier);
     QTest::keyRelease(field(5), Qt::Key_Shift);
@@ -246,11 +248,14 @@ TEST_F(Dialog, TypingInAFieldBindsThatKey) {
     EXPECT_EQ(tableAt('%'), 5);
     EXPECT_EQ(tableAt('k'), -1);
 
-    // Return, Escape, Tab and Backspace are keys to bind; the dialog stays open.
-    QTest::keyClick(field(3), Qt::Key_Return);
-    QTest::keyClick(field(4), Qt::Key_Escape);
-    QTest::keyClick(field(6), Qt::Key_Tab);
-    QTest::keyClick(field(9), Qt::Key_Backspace);
+    // In a clicked field Return, Escape, Tab and Backspace are keys to bind;
+    // the dialog stays open.
+    const std::pair<int, Qt::Key> keys[] = {
+        {3, Qt::Key_Return}, {4, Qt::Key_Escape}, {6, Qt::Key_Tab}, {9, Qt::Key_Backspace}};
+    for (const auto& [i, key] : keys) {
+        QTest::mouseClick(field(i), Qt::LeftButton);
+        QTest::keyClick(field(i), key);
+    }
     EXPECT_EQ(field(3)->text(), QString::fromUtf8("\u2B90"));
     EXPECT_EQ(field(4)->text(), "ESC");
     EXPECT_EQ(field(6)->text(), "TAB");
@@ -261,11 +266,56 @@ TEST_F(Dialog, TypingInAFieldBindsThatKey) {
     EXPECT_EQ(tableAt(27), 4);
 }
 
+// Moving through the dialog with the keyboard binds nothing: Tab into
+// ENTER's field and on, Shift+Tab back, Escape to leave.
+TEST_F(Dialog, TabAndEscapeMoveWithoutBinding) {
+    open();
+    const auto before = core->Settings.keyAsciiEquiv;
+    KeyEquivContainer* ed = dlg->kbdEquiv();
+    const QString idle = ed->hint()->text();
+    EXPECT_TRUE(idle.contains("Click a field")) << idle.toStdString();
+    EXPECT_TRUE(idle.contains("Shift+Tab")) << idle.toStdString();
+    dlg->activateWindow();
+    dlg->buDefault()->setFocus();
+    QTest::keyClick(dlg->buDefault(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field(30));
+    QTest::keyClick(field(30), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ed->ClrClear());
+    QTest::keyClick(ed->ClrClear(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field(28));
+    QTest::keyClick(field(28), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), ed->ClrClear());
+    QTest::keyClick(ed->ClrClear(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), field(30));
+    QTest::keyClick(field(30), Qt::Key_K);  // not chosen: typing binds nothing
+    EXPECT_EQ(core->Settings.keyAsciiEquiv, before);
+    EXPECT_EQ(ed->hint()->text(), idle);
+
+    // A click chooses a field; Shift+Tab leaves it unchanged.
+    QTest::mouseClick(field(30), Qt::LeftButton);
+    EXPECT_NE(ed->hint()->text(), idle);
+    QTest::keyClick(field(30), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dlg->buDefault());
+    EXPECT_EQ(ed->hint()->text(), idle);
+    // After a binding the field takes no further key: Escape closes the dialog.
+    QTest::mouseClick(field(5), Qt::LeftButton);
+    QTest::keyClick(field(5), Qt::Key_K);
+    QTest::keyClick(field(5), Qt::Key_Escape);
+    ProcessDeletes();
+    EXPECT_EQ(SettingsWindow::Existing(), nullptr);
+    EXPECT_EQ(tableAt('k'), 5);
+    EXPECT_EQ(tableAt(27), -1);
+    EXPECT_EQ(tableAt(9), 28);
+    EXPECT_EQ(tableAt(13), 30);
+}
+
 TEST_F(Dialog, CapsLockDoesNotChangeTheBoundLetter) {
     open();
+    QTest::mouseClick(field(5), Qt::LeftButton);
     QKeyEvent capsK(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "K");
     QApplication::sendEvent(field(5), &capsK);
     EXPECT_EQ(tableAt('k'), 5);
+    QTest::mouseClick(field(6), Qt::LeftButton);
     QKeyEvent shiftK(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier, "k");  // Caps Lock and Shift
     QApplication::sendEvent(field(6), &shiftK);
     EXPECT_EQ(tableAt('K'), 6);
@@ -274,6 +324,7 @@ TEST_F(Dialog, CapsLockDoesNotChangeTheBoundLetter) {
 TEST_F(Dialog, KeysThatCannotBeBound) {
     open();
     const auto before = core->Settings.keyAsciiEquiv;
+    QTest::mouseClick(field(5), Qt::LeftButton);
     QTest::keyClick(field(5), Qt::Key_Space);
     ASSERT_EQ(out->errors.size(), 1u);
     EXPECT_EQ(out->errors[0].first, "The Space Key is not allowed.");
@@ -285,6 +336,36 @@ TEST_F(Dialog, KeysThatCannotBeBound) {
     EXPECT_EQ(plainBoxes, QStringList{"Key not allowed "});
     EXPECT_EQ(core->Settings.keyAsciiEquiv, before);
     EXPECT_EQ(field(5)->text(), "5");
+}
+
+// Both refusals open their box centred on the dialog, not on the calculator.
+TEST_F(Dialog, RefusalBoxesOpenOverTheDialog) {
+    out->realBoxes = true;
+    face->move(0, 0);
+    dlg = SettingsWindow::Show(*core);  // with the editor's own "Key not allowed " box
+    QCoreApplication::processEvents();
+    dlg->move(dlg->x() + 150, dlg->y() + 40);
+    QList<QPoint> offsets;
+    QList<QWidget*> owners;
+    auto answer = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box && box != dlg);
+            owners << box->parentWidget();
+            offsets << box->frameGeometry().center() - dlg->frameGeometry().center();
+            box->close();
+        });
+    };
+    QTest::mouseClick(field(5), Qt::LeftButton);
+    answer();
+    QTest::keyClick(field(5), Qt::Key_Space);
+    answer();
+    QTest::keyClick(field(5), Qt::Key_Eacute, Qt::NoModifier);
+    ASSERT_EQ(owners.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(owners[i], dlg) << i;
+        EXPECT_LE(offsets[i].manhattanLength(), 4) << i << ": " << offsets[i].x() << ", " << offsets[i].y();
+    }
 }
 
 TEST_F(Dialog, ClearKeyUnbindsTheSelectedField) {
