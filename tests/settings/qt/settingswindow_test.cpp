@@ -4,6 +4,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -99,6 +102,57 @@ TEST_F(Dialog, TheFormAsDesigned) {
         EXPECT_TRUE(box->rect().contains(pp(SC::Popup(p))->geometry())) << p;
         EXPECT_TRUE(box->rect().contains(dlg->label(SC::Popup(p))->geometry())) << p;
     }
+}
+
+TEST(SettingsFit, TheDialogStaysInsideTheArea) {
+    facetest::EnsureApp();
+    const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize form(640, 690);
+    const QMargins frame(1, 20, 1, 1);
+    struct Case {
+        QRect area;
+        QSize size;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, form},                        // room to spare
+        {{0, 0, 642, 711}, form},                          // just room
+        {{0, 0, 1024, 600}, {640 + bar, 600 - 21}},       // short: the form scrolls beside a bar
+        {{0, 0, 960, 540}, {640 + bar, 540 - 21}},        // 1920 x 1080 at 200 %
+        {{0, 0, 500, 400}, {500 - 2, 400 - 21}},          // narrow as well
+        {{100, 50, 1024, 600}, {640 + bar, 600 - 21}},    // the area's place does not matter
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsWindow::FitSize(form, c.area, frame), c.size) << c.area.width() << "x" << c.area.height();
+}
+
+TEST_F(Dialog, OnAShortScreenTheFormScrollsAndTheButtonsStay) {
+    open();
+    const QRect area(0, 0, 760, 560);  // within the test screen, or the dialog fits itself to that
+    const QMargins frame(1, 20, 1, 1);
+    dlg->fitTo(area, frame);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(QRect(dlg->pos(), dlg->size().grownBy(frame))));
+    EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+    // Defaults and Close lie wholly inside the dialog, below the scrolling form.
+    for (QPushButton* bu : {dlg->buOk(), dlg->buDefault()}) {
+        EXPECT_TRUE(dlg->rect().contains(bu->geometry())) << bu->text().toStdString();
+        EXPECT_GE(bu->geometry().top(), dlg->scrollArea()->geometry().bottom()) << bu->text().toStdString();
+        EXPECT_TRUE(bu->isVisible());
+    }
+    QScrollBar* down = dlg->scrollArea()->verticalScrollBar();
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_EQ(down->value(), 0);
+    // Tab to a field low in the form scrolls it into view.
+    dlg->activateWindow();
+    dlg->buDefault()->setFocus();
+    QTest::keyClick(dlg->buDefault(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field(30));
+    EXPECT_GT(down->value(), 0);
+    const QRect seen = dlg->scrollArea()->viewport()->rect();
+    EXPECT_TRUE(seen.contains(QRect(field(30)->mapTo(dlg->scrollArea()->viewport(), QPoint(0, 0)), field(30)->size())));
+    // Close still closes.
+    dlg->buOk()->click();
+    ProcessDeletes();
+    EXPECT_EQ(SettingsWindow::Existing(), nullptr);
 }
 
 TEST_F(Dialog, TabOrderFollowsTheForm) {
