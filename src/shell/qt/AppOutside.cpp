@@ -27,7 +27,12 @@ void AppOutside::SetMenusVisible(bool visible) {
     app->window->UpdateLayout();  // the bar's height changed, the face's did not
 }
 
-void AppOutside::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+void AppOutside::OpenUrl(const std::string& url) {
+    // The core makes the address already encoded (a file: URL of the help page).
+    const QUrl u = QUrl::fromEncoded(QByteArray::fromStdString(url));
+    if (openUrl) openUrl(u);
+    else QDesktopServices::openUrl(u);
+}
 
 void AppOutside::OpenSettingsDialog() {
     if (app) app->ShowSettings();
