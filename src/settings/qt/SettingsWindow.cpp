@@ -136,10 +136,12 @@ QMargins SettingsWindow::frameGuess() const {
 }
 
 void SettingsWindow::keepOnScreen() {
-    if (fitting_ || !isVisible()) return;
+    if (fitting_ || settled_ || !isVisible()) return;
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return;
     const QRect area = s->availableGeometry(), f = frameGeometry(), g = geometry();
+    // Once framed, the dialog is the person's to move, off the edge too.
+    settled_ = f != g;
     if (area.contains(f)) return;
     fitting_ = true;
     fitTo(area, QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));

@@ -79,5 +79,6 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* page_ = nullptr;
     bool fitting_ = false;
+    bool settled_ = false;  // checked once its frame was known
     static QPointer<SettingsWindow> instance_;
 };

@@ -1,6 +1,7 @@
 #include "shell/qt/AppOutside.h"
 
 #include <QDesktopServices>
+#include <QTimer>
 #include <QUrl>
 
 #include "shell/qt/App.h"
@@ -30,8 +31,16 @@ void AppOutside::SetMenusVisible(bool visible) {
 void AppOutside::OpenUrl(const std::string& url) {
     // The core makes the address already encoded (a file: URL of the help page).
     const QUrl u = QUrl::fromEncoded(QByteArray::fromStdString(url));
-    if (openUrl) openUrl(u);
-    else QDesktopServices::openUrl(u);
+    const bool opened = openUrl ? openUrl(u) : QDesktopServices::openUrl(u);
+    // Where no browser takes it, the person learns where the page is: once
+    // the key press is over, as the calculator's own reports are.
+    if (!opened && app) {
+        const QString text = "No program could open \"" + (u.isLocalFile() ? u.toLocalFile() : u.toString()) +
+                             "\". Open it in a web browser.";
+        QTimer::singleShot(0, app->window.get(), [a = app, text] {
+            if (a->messageBox) a->messageBox(text);
+        });
+    }
 }
 
 void AppOutside::OpenSettingsDialog() {

@@ -65,3 +65,25 @@ TEST_F(HelpPageTest, FOnHandsTheBrowserTheLocalFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HelpPageTest, WithNoBrowserThePersonLearnsWhereThePageIs) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Help.html");
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    k7q::HelpPage::Place(app->core.Globals, QFile::encodeName(path).toStdString());
+    QStringList said;
+    app->messageBox = [&](const QString& text) { said << text; };
+    app->out.openUrl = [](const QUrl&) { return false; };
+    press(42);
+    press(41);
+    EXPECT_TRUE(said.isEmpty());  // not inside the key press
+    QCoreApplication::processEvents();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
+}
+
+}  // namespace
