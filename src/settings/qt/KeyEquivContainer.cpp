@@ -51,8 +51,8 @@ bool IsChord(const QKeyEvent* e) {
     return e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
-const char* const kHintIdle = "Click a field, then press the PC key for it. Tab and Shift+Tab only move.";
-const char* const kHintChosen = "Press the PC key for this field (Tab and Esc too). Shift+Tab leaves it unchanged.";
+const char* const kHintIdle = "Click a field, then press its PC key. Tab and Shift+Tab only move.";
+const char* const kHintChosen = "Press the PC key for this field (Tab and Esc too); Shift+Tab leaves it.";
 
 }  // namespace
 
@@ -302,9 +302,22 @@ void KeyEquivContainer::efT_Left(int i) {
     showHint();
 }
 
-void KeyEquivContainer::showHint() { hint_->setText(model.chosen >= 0 ? kHintChosen : kHintIdle); }
+// One line always: a large system font is made smaller here rather than cut.
+void KeyEquivContainer::showHint() {
+    const QString text = model.chosen >= 0 ? kHintChosen : kHintIdle;
+    QFont f = font();
+    const qreal full = f.pointSizeF() > 0 ? f.pointSizeF() : 9;
+    f.setPointSizeF(full);
+    for (qreal pt = full; pt > 6 && QFontMetrics(f).horizontalAdvance(text) > hint_->width() - 4; pt -= 0.5)
+        f.setPointSizeF(pt - 0.5);
+    hint_->setFont(f);
+    hint_->setText(text);
+}
 
-void KeyEquivContainer::placeHint(const QRect& r) { hint_->setGeometry(r); }
+void KeyEquivContainer::placeHint(const QRect& r) {
+    hint_->setGeometry(r);
+    showHint();
+}
 
 void KeyEquivContainer::frame(int i) {
     const int m = std::max(2, px(2));
