@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dispatch/HelpPage.h"
 #include "dispatch/KeyTable.h"
 #include "dispatch/SpokenNames.h"
 #include "engine/Core.h"
@@ -90,6 +91,7 @@ private:
     }
     void Brightness(int step);
     void OnKey();
+    void OpenHelp();
     void Digit();
     void Operator();
     void FinancialKey();
@@ -104,6 +106,16 @@ void Dispatcher::Brightness(int step) {
     calc.LastFn.clear();
 }
 
+// A page that is not there is reported, rather than a browser opened on nothing.
+void Dispatcher::OpenHelp() {
+    if (HelpPage::Present(G.appHelpFile)) {
+        C.Out.OpenUrl(G.appWebHelp);
+        return;
+    }
+    const std::string where = G.appHelpFile.empty() ? std::string("beside the program") : G.appHelpFile;
+    G.SetError("The help page is missing.", std::string("\"") + HelpPage::kFileName + "\" was not found: " + where);
+}
+
 void Dispatcher::OnKey() {
     if (IsF() || IsG()) {
         SayKey();
@@ -112,7 +124,7 @@ void Dispatcher::OnKey() {
         C.Out.RepaintKey(index);
         C.Out.UpdateDisplay();
         if (IsF())
-            C.Out.OpenUrl(G.appWebHelp);
+            OpenHelp();
         else
             C.Out.OpenSettingsDialog();
     } else if (S.bOnKeyQuit) {

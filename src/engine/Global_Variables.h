@@ -14,7 +14,10 @@ class Global_Variables {
 public:
     std::string appName = "Vantrel-K7Q Corvane";
     std::string AppFolder;  // set by the shell at start-up
-    std::string appWebHelp = "https://vantrel.example/corvane/help";
+    // The help page beside the program and its file: address; the shell
+    // places them at start-up (HelpPage::Place). Empty: no page known.
+    std::string appHelpFile;
+    std::string appWebHelp;
     std::string appWebPage = "https://vantrel.example/corvane";
 
     bool bError = false;

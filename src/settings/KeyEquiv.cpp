@@ -41,6 +41,18 @@ void KeyEquivEditor::Select(int field) {
     if (field >= 0 && field < kFields) keyIdx = field;
 }
 
+void KeyEquivEditor::Choose(int field) {
+    Select(field);
+    chosen = keyIdx == field ? field : -1;
+}
+
+KeyEquivEditor::KeyResult KeyEquivEditor::Typed(int field, int code) {
+    if (field < 0 || field != chosen) return KeyResult::NotChosen;
+    const KeyResult r = KeyDown(field, code);
+    if (r == KeyResult::Bound) chosen = -1;
+    return r;
+}
+
 KeyEquivEditor::KeyResult KeyEquivEditor::KeyDown(int field, int code) {
     if (code == kSpace) {
         C.Globals.SetError("The Space Key is not allowed.", "It is used for spoken feedback, if it is enabled.");

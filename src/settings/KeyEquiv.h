@@ -36,6 +36,7 @@ public:
 
     std::vector<int> keyAscii;  // code bound to face key i, or -1
     int keyIdx = -1;            // the selected field, -1 before the first
+    int chosen = -1;            // the field a click chose: it takes the next PC key
     std::array<std::string, kFields> fieldText;
     bool opened = false;        // the label table exists
 
@@ -44,8 +45,18 @@ public:
 
     // A field chosen (clicked, or reached from the keyboard): Clear Key's target.
     void Select(int field);
+    // A field clicked: selected, and it takes the next PC key typed in it.
+    // Reaching a field with Tab only selects it, so moving through the
+    // dialog never binds anything.
+    void Choose(int field);
+    // The field takes no key until it is clicked again.
+    void Unchoose() { chosen = -1; }
 
-    enum class KeyResult { Bound, SpaceRefused, NotAllowed };
+    enum class KeyResult { Bound, SpaceRefused, NotAllowed, NotChosen };
+    // A PC key typed in a field: NotChosen (and nothing happens) unless a
+    // click chose that field. A bound key ends the choice; a refused one
+    // leaves the field waiting for another.
+    KeyResult Typed(int field, int code);
     // A PC key typed into a field. The space bar is refused through the error
     // report, shown at once; a code without a label is refused for the caller
     // to say "Key not allowed ". Otherwise the code leaves the face key that

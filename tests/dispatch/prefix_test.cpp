@@ -1,4 +1,10 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "dispatch/DispatchFixture.h"
+#include "dispatch/HelpPage.h"
 #include "dispatch/SpokenNames.h"
 
 using namespace k7q;
@@ -143,8 +149,14 @@ TEST_F(DispatchTest, OnQuitsWhenSetAlsoWhileOff) {
 }
 
 TEST_F(DispatchTest, FOnOpensHelpAndGOnTheSettings) {
+    // A help page to open, as the shell places it beside the program.
+    const auto page = std::filesystem::temp_directory_path() / ("corvane help " + std::to_string(::getpid()) + ".html");
+    std::ofstream(page) << "<html></html>";
+    HelpPage::Place(G, page.string());
     calc.LastFn = "42";
     Down(41);
+    std::filesystem::remove(page);
+    EXPECT_EQ(G.appWebHelp, HelpPage::FileUrl(page.string()));
     EXPECT_TRUE(out.Saw("url " + G.appWebHelp));
     EXPECT_FALSE(core.Face.down[Index(41)]);
     EXPECT_TRUE(out.Saw("update"));

@@ -101,6 +101,42 @@ TEST_F(Editor, CodesAsTheyBind) {
     }
 }
 
+// Only a clicked field takes a key, once: Tab moving through the fields,
+// or a second key after the binding, binds nothing.
+TEST_F(Editor, AFieldTakesAKeyOnlyOnceClicked) {
+    struct Step {
+        const char* what;
+        int choose;  // field clicked first, -1 none
+        int field, code;
+        R result;
+        int chosenAfter;
+    };
+    const std::vector<Step> steps{
+        {"tabbed to, never clicked", -1, 30, 9, R::NotChosen, -1},
+        {"selected from the keyboard", -2, 30, 27, R::NotChosen, -1},
+        {"clicked, then Tab binds Tab", 3, 3, 9, R::Bound, -1},
+        {"the next key after a binding", -1, 3, 27, R::NotChosen, -1},
+        {"another field than the clicked one", 4, 5, 'k', R::NotChosen, 4},
+        {"a refused key leaves it waiting", 4, 4, 20, R::NotAllowed, 4},
+        {"the space bar too", -1, 4, 32, R::SpaceRefused, 4},
+        {"then a key binds", -1, 4, 'k', R::Bound, -1},
+    };
+    for (const auto& s : steps) {
+        if (s.choose >= 0) ed.Choose(s.choose);
+        if (s.choose == -2) ed.Select(s.field);
+        EXPECT_EQ(ed.Typed(s.field, s.code), s.result) << s.what;
+        EXPECT_EQ(ed.chosen, s.chosenAfter) << s.what;
+    }
+    EXPECT_EQ(TableAt(9), 3);
+    EXPECT_EQ(TableAt('k'), 4);
+    EXPECT_EQ(TableAt(27), -1);  // no stray Escape was bound
+    EXPECT_EQ(TableAt(13), 30);  // Return still works ENTER
+    ed.Choose(6);
+    ed.Unchoose();
+    EXPECT_EQ(ed.Typed(6, 'z'), R::NotChosen);
+    EXPECT_EQ(ed.keyIdx, 6);  // still Clear Key's target
+}
+
 TEST_F(Editor, TheSpaceBarIsRefusedThroughTheErrorReport) {
     G.bPrint = true;
     const auto before = S.keyAsciiEquiv;

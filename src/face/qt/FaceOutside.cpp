@@ -1,5 +1,6 @@
 #include "face/qt/FaceOutside.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -58,8 +59,11 @@ void FaceOutside::Speak(const std::string& text) {
 
 void FaceOutside::ShowErrorBox(const std::string& title, const std::string& detail) {
     // No title of its own: the window system names the box after the program.
+    // Over the dialog that raised it (a key refused in the settings), else over the calculator.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = face_ ? face_->window() : nullptr;
     QMessageBox box(QMessageBox::Critical, QString(), QString::fromStdString(title + "\n" + detail), QMessageBox::NoButton,
-                    face_ ? face_->window() : nullptr);
+                    owner);
     box.setTextFormat(Qt::PlainText);  // error texts are never markup
     QPushButton* ok = box.addButton("Ok", QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,6 +51,9 @@ bool IsChord(const QKeyEvent* e) {
     return e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
+const char* const kHintIdle = "Click a field, then press its PC key. Tab and Shift+Tab only move.";
+const char* const kHintChosen = "Press the PC key for this field (Tab and Esc too); Shift+Tab leaves it.";
+
 }  // namespace
 
 // ----------------------------------------------------------------- field
@@ -74,25 +78,36 @@ KeyEquivField::KeyEquivField(KeyEquivContainer* editor, int index, QWidget* pare
 }
 
 bool KeyEquivField::event(QEvent* e) {
+    const bool chosen = editor_->model.chosen == index_;
     switch (e->type()) {
         case QEvent::ShortcutOverride: {
-            // Plain keys are the field's, so no shortcut takes them.
+            // Plain keys are the chosen field's, so no shortcut takes them.
             auto* k = static_cast<QKeyEvent*>(e);
-            if (IsChord(k)) return QLineEdit::event(e);
+            if (!chosen || IsChord(k)) return QLineEdit::event(e);
             e->accept();
             return true;
         }
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
-            // Ctrl+Tab leaves the field; Tab itself is a key to bind.
+            // Ctrl+Tab and Shift+Tab always move; a chosen field gives up its key.
+            const bool backtab = k->key() == Qt::Key_Backtab ||
+                                 (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
             if ((k->modifiers() & Qt::ControlModifier) && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
-                focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+                focusNextPrevChild(!backtab);
                 return true;
             }
+            if (backtab) {
+                editor_->efT_Left(index_);
+                focusNextPrevChild(false);
+                return true;
+            }
+            if (!chosen) return QLineEdit::event(e);  // an ordinary stop: Tab, Return and Escape act on the dialog
             editor_->efT_KeyDown(index_, k);
             return true;
         }
-        case QEvent::KeyRelease: return true;
+        case QEvent::KeyRelease:
+            if (!chosen) return QLineEdit::event(e);
+            return true;
         default: return QLineEdit::event(e);
     }
 }
@@ -103,11 +118,18 @@ void KeyEquivField::mousePressEvent(QMouseEvent* e) {
     selectAll();
 }
 
-// Reaching a field from the keyboard selects it as a click does, so
-// "Clear Key" can be used without the mouse.
+// Reaching a field from the keyboard selects it for "Clear Key", so that
+// works without the mouse; only a click lets the field take a key.
 void KeyEquivField::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) editor_->efT_MouseDown(index_);
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) editor_->efT_Reached(index_);
+}
+
+// A box opened over the dialog (a refused key) takes the focus for a while;
+// the field keeps waiting for its key. Any other move ends the wait.
+void KeyEquivField::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) editor_->efT_Left(index_);
 }
 
 // Return's label is a character few fonts carry; without one the field
@@ -197,6 +219,14 @@ KeyEquivContainer::KeyEquivContainer(k7q::Core& core, double scale, QWidget* par
     for (int i = 0; i < k7q::kKeyCount; ++i)
         if (i != 30) makeField(i);
 
+    hint_ = new QLabel(parent);
+    hint_->setObjectName("lblHint");
+    hint_->setTextFormat(Qt::PlainText);
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setFocusPolicy(Qt::NoFocus);
+    hint_->setWordWrap(false);
+    showHint();
+
     messageBox = [this](const QString& text) {
         QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, window());
         box.setTextFormat(Qt::PlainText);
@@ -236,23 +266,57 @@ void KeyEquivContainer::showTexts() {
 }
 
 bool KeyEquivContainer::efT_KeyDown(int i, QKeyEvent* e) {
+    if (model.chosen != i) return false;
     // Modifier keys, arrows and function keys bring no character; a held key
     // binds once; chords belong to the window.
     if (e->isAutoRepeat() || IsChord(e)) return true;
     const QList<uint> text = e->text().toUcs4();
     if (text.isEmpty()) return true;
     // Bound as the main window will look it up: a letter's case from Shift, not Caps Lock.
-    const auto result = model.KeyDown(i, MainWindow::CapsLockFree(text.first(), e->modifiers()));
+    const auto result = model.Typed(i, MainWindow::CapsLockFree(text.first(), e->modifiers()));
     if (result == k7q::KeyEquivEditor::KeyResult::NotAllowed) messageBox("Key not allowed ");
     showTexts();
+    showHint();
     return true;
 }
 
 void KeyEquivContainer::efT_MouseDown(int i) {
-    model.Select(i);
+    model.Choose(i);
     fields_[i]->setFocus(Qt::MouseFocusReason);
     fields_[i]->selectAll();
     frame(i);
+    showHint();
+}
+
+void KeyEquivContainer::efT_Reached(int i) {
+    model.Select(i);
+    model.Unchoose();
+    frame(i);
+    showHint();
+}
+
+void KeyEquivContainer::efT_Left(int i) {
+    if (model.chosen != i) return;
+    model.Unchoose();
+    fields_[i]->deselect();
+    showHint();
+}
+
+// One line always: a large system font is made smaller here rather than cut.
+void KeyEquivContainer::showHint() {
+    const QString text = model.chosen >= 0 ? kHintChosen : kHintIdle;
+    QFont f = font();
+    const qreal full = f.pointSizeF() > 0 ? f.pointSizeF() : 9;
+    f.setPointSizeF(full);
+    for (qreal pt = full; pt > 6 && QFontMetrics(f).horizontalAdvance(text) > hint_->width() - 4; pt -= 0.5)
+        f.setPointSizeF(pt - 0.5);
+    hint_->setFont(f);
+    hint_->setText(text);
+}
+
+void KeyEquivContainer::placeHint(const QRect& r) {
+    hint_->setGeometry(r);
+    showHint();
 }
 
 void KeyEquivContainer::frame(int i) {

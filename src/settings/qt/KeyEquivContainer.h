@@ -6,13 +6,16 @@
 
 #include "settings/KeyEquiv.h"
 
+class QLabel;
 class QPushButton;
 class KeyEquivContainer;
 
 namespace k7q { class Core; }
 
-// One key field of the editor: every key typed in it goes to the editor,
-// Tab, Backspace, Return and Escape included, and none is typed as text.
+// One key field of the editor. Once a click has chosen it, the next key
+// typed in it goes to the editor, Tab, Backspace, Return and Escape
+// included; until then the field is an ordinary stop of the dialog, where
+// Tab and Shift+Tab move on. Nothing is ever typed into it as text.
 class KeyEquivField : public QLineEdit {
     Q_OBJECT
 public:
@@ -23,6 +26,7 @@ protected:
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -43,6 +47,10 @@ public:
     QWidget* keySelect() const { return keySelect_; }
     KeyEquivField* efT(int i) const { return (i >= 0 && i < k7q::kKeyCount) ? fields_[i] : nullptr; }
     QPushButton* ClrClear() const { return clrClear_; }
+    // The one-line hint under the editor: how to bind a key and leave a field.
+    QLabel* hint() const { return hint_; }
+    // Puts the hint under the editor, in the editor's parent.
+    void placeHint(const QRect& r);
     // The controls that take the focus, in their Tab order.
     QList<QWidget*> tabChain() const;
 
@@ -52,9 +60,15 @@ public:
     void Event_Open();
     void BuildCurrentEquiv();
 
-    // The field handlers; KeyDown returns true when the key is the editor's.
+    // The field handlers; KeyDown returns true when the key is the editor's
+    // (always, while field i is the chosen one).
     bool efT_KeyDown(int i, QKeyEvent* e);
+    // A click: the field is selected and takes the next key.
     void efT_MouseDown(int i);
+    // Reached with Tab: selected for Clear Key, but it takes no key.
+    void efT_Reached(int i);
+    // The field lost the focus to another control: it takes no key.
+    void efT_Left(int i);
     void ClrClear_Action();
 
     // The plain message for a key that cannot be bound (tests replace it).
@@ -62,6 +76,7 @@ public:
 
 private:
     void showTexts();
+    void showHint();
     void frame(int i);
     int px(double v) const;
 
@@ -70,5 +85,6 @@ private:
     QWidget* keyboard_;
     QWidget* keySelect_;
     QPushButton* clrClear_;
+    QLabel* hint_;
     std::array<KeyEquivField*, k7q::kKeyCount> fields_{};
 };

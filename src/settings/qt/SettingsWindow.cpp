@@ -1,11 +1,15 @@
 #include "settings/qt/SettingsWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <cmath>
 
 #include "engine/Core.h"
@@ -22,6 +26,8 @@ struct Box {
 };
 
 constexpr int kWinW = 640, kWinH = 690;
+// The form (the five groups) above, the two buttons in a strip below it.
+constexpr int kFormH = 640, kStripH = kWinH - kFormH;
 // A popup may grow to this height before the whole form has to grow.
 constexpr int kRowRoom = 24;
 
@@ -63,6 +69,7 @@ constexpr RowDesign kRowDesign[SC::kPopups] = {
     {gBehavior, {310, 275, 130, 20}, {440, 275, 140, 20}},// ppOnKey
 };
 constexpr Box kEditor{20, 340, 600, 280};
+constexpr Box kHint{20, 620, 600, 18};  // the editor's hint, in the group's last strip
 constexpr Box kDefault{90, 650, 80, 20}, kClose{470, 650, 80, 20};
 
 }  // namespace
@@ -78,11 +85,7 @@ SettingsWindow* SettingsWindow::Show(k7q::Core& core, QWidget* parent) {
     const bool fresh = !instance_;
     SettingsWindow* w = Instance(core, parent);
     if (fresh) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect a = screen->availableGeometry();
-            w->move(a.left() + (a.width() - w->width()) / 2, a.top() + (a.height() - w->height()) / 2);
-        }
+        if (QScreen* screen = QGuiApplication::primaryScreen()) w->fitTo(screen->availableGeometry(), w->frameGuess());
     }
     w->show();
     w->raise();
@@ -90,13 +93,82 @@ SettingsWindow* SettingsWindow::Show(k7q::Core& core, QWidget* parent) {
     return w;
 }
 
+QSize SettingsWindow::FitSize(QSize form, const QRect& area, const QMargins& frame) {
+    const int roomW = area.width() - frame.left() - frame.right();
+    const int roomH = area.height() - frame.top() - frame.bottom();
+    int w = std::min(form.width(), roomW), h = std::min(form.height(), roomH);
+    // A scroll bar needs room of its own beside the form, where there is any.
+    const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (h < form.height()) w = std::min(form.width() + bar, roomW);
+    if (w < form.width()) h = std::min(form.height() + bar, roomH);
+    return {std::max(w, 1), std::max(h, 1)};
+}
+
+void SettingsWindow::fitTo(const QRect& area, const QMargins& frame) {
+    auto px = [this](int v) { return static_cast<int>(std::lround(v * k_)); };
+    const QSize size = FitSize(QSize(px(kWinW), px(kWinH)), area, frame);
+    setFixedSize(size);
+    const int strip = std::min(px(kStripH), size.height());
+    scroll_->setGeometry(0, 0, size.width(), size.height() - strip);
+    // The buttons keep their design places, spread over a narrower dialog.
+    const double across = double(size.width()) / px(kWinW);
+    for (QPushButton* bu : {buDefault_, buOk_}) {
+        const QPoint design = bu->property("designCentre").toPoint();
+        bu->move(int(design.x() * across) - bu->width() / 2, size.height() - strip + design.y() - bu->height() / 2);
+    }
+    // Centred, and never above or left of the area: the title bar stays reachable.
+    const QSize outer = size.grownBy(frame);
+    const int x = area.left() + std::max(0, (area.width() - outer.width()) / 2);
+    const int y = area.top() + std::max(0, (area.height() - outer.height()) / 2);
+    move(x, y);
+}
+
+// The frame the window manager will draw, before the dialog has one: the
+// calculator window's, else a title bar's worth.
+QMargins SettingsWindow::frameGuess() const {
+    if (QGuiApplication::platformName() == "offscreen") return {};
+    if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible()) {
+        const QRect f = owner->frameGeometry(), g = owner->geometry();
+        const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+        if (!m.isNull()) return m;
+    }
+    return {4, 32, 4, 4};
+}
+
+void SettingsWindow::keepOnScreen() {
+    if (fitting_ || settled_ || !isVisible()) return;
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry(), f = frameGeometry(), g = geometry();
+    // Once framed, the dialog is the person's to move, off the edge too.
+    settled_ = f != g;
+    if (area.contains(f)) return;
+    fitting_ = true;
+    fitTo(area, QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
+    fitting_ = false;
+}
+
+bool SettingsWindow::event(QEvent* e) {
+    const bool done = QDialog::event(e);
+    if (e->type() == QEvent::Move || e->type() == QEvent::Show) keepOnScreen();
+    return done;
+}
+
 SettingsWindow::SettingsWindow(k7q::Core& core, QWidget* parent) : QDialog(parent), C(core) {
     setObjectName("SettingsWindow");
-    setWindowTitle("Calculator Settings");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose, true);
     setSizeGripEnabled(false);
+    // Window systems append the program's display name to a window's title;
+    // this title is exactly its own. The name is set aside while the native
+    // window (made here, its flags set) takes its title, and is not asked for again while it lives.
+    const QString appName = QGuiApplication::applicationDisplayName();
+    const bool named = appName != QCoreApplication::applicationName();
+    if (named) QGuiApplication::setApplicationDisplayName(QString());
+    setWindowTitle("Calculator Settings");
+    winId();
+    if (named) QGuiApplication::setApplicationDisplayName(appName);
     k_ = fitScale();
     build();
     UpdItems();  // the open step: the popups show the settings, nothing applied
@@ -129,10 +201,28 @@ void SettingsWindow::build() {
     auto px = [this](int v) { return static_cast<int>(std::lround(v * k_)); };
     auto rect = [&](const Box& b) { return QRect(px(b.x), px(b.y), px(b.w), px(b.h)); };
     setFixedSize(px(kWinW), px(kWinH));
+    // The groups lie on a page in design coordinates; the page scrolls
+    // only when the screen is too small for the whole dialog.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName("scrollForm");
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setWidgetResizable(false);
+    scroll_->setGeometry(0, 0, px(kWinW), px(kFormH));
+    page_ = new QWidget;
+    page_->setObjectName("form");
+    page_->setFixedSize(px(kWinW), px(kFormH));
+    scroll_->setWidget(page_);
+    scroll_->viewport()->setAutoFillBackground(false);
+    page_->setAutoFillBackground(false);
+    // Whatever takes the focus, from the buttons below the form too, is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && page_->isAncestorOf(now)) scroll_->ensureWidgetVisible(now, 0, 0);
+    });
 
     QGroupBox* groups[kGroups];
     auto makeGroup = [&](Group g) {
-        auto* box = new QGroupBox(kGroupDesign[g].caption, this);
+        auto* box = new QGroupBox(kGroupDesign[g].caption, page_);
         box->setObjectName(kGroupDesign[g].name);
         box->setGeometry(rect(kGroupDesign[g].box));
         box->setFocusPolicy(Qt::NoFocus);
@@ -144,6 +234,7 @@ void SettingsWindow::build() {
     makeGroup(gKeyboard);
     kbdEquiv_ = new KeyEquivContainer(C, k_, groups[gKeyboard]);
     kbdEquiv_->move(inGroup(gKeyboard, kEditor).topLeft());
+    kbdEquiv_->placeHint(inGroup(gKeyboard, kHint));
 
     auto makeRow = [&](Popup p) {
         const auto& row = SC::Rows()[p];
@@ -189,6 +280,8 @@ void SettingsWindow::build() {
         const int h = std::clamp(hint.height(), r.height(), px(28));
         const int w = std::max(r.width(), hint.width());
         bu->setGeometry(r.center().x() - w / 2, r.center().y() - h / 2, w, h);
+        // Its centre across the dialog and down from the top of the button strip.
+        bu->setProperty("designCentre", QPoint(r.center().x(), r.center().y() - px(kFormH)));
         return bu;
     };
     buOk_ = makeButton("buOk", "Close", "Close the settings window", kClose);

@@ -9,6 +9,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class KeyEquivContainer;
 
 namespace k7q { class Core; }
@@ -27,6 +28,15 @@ public:
     static SettingsWindow* Existing();
     // Builds it if need be, then shows it centred on the screen and brings it forward.
     static SettingsWindow* Show(k7q::Core& core, QWidget* parent = nullptr);
+
+    // The dialog's size for an available area, with the window manager's
+    // frame around it: the whole form where it fits, else as much as fits,
+    // the form then scrolling above the two buttons.
+    static QSize FitSize(QSize form, const QRect& area, const QMargins& frame);
+    // Sizes the dialog for that area and centres it there, frame included.
+    void fitTo(const QRect& area, const QMargins& frame);
+    // The form above the buttons, which scrolls when the dialog is cut short.
+    QScrollArea* scrollArea() const { return scroll_; }
 
     ~SettingsWindow() override;
 
@@ -47,12 +57,17 @@ public:
 
 protected:
     void hideEvent(QHideEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     SettingsWindow(k7q::Core& core, QWidget* parent);
     void build();
     void change(Popup p, int index);
     double fitScale() const;
+    QMargins frameGuess() const;
+    // The frame is known once the window manager has framed the dialog: fit
+    // again if it turned out larger than guessed, or lies off the area.
+    void keepOnScreen();
 
     k7q::Core& C;
     double k_ = 1.0;
@@ -61,5 +76,9 @@ private:
     QPushButton* buOk_ = nullptr;
     QPushButton* buDefault_ = nullptr;
     KeyEquivContainer* kbdEquiv_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* page_ = nullptr;
+    bool fitting_ = false;
+    bool settled_ = false;  // checked once its frame was known
     static QPointer<SettingsWindow> instance_;
 };

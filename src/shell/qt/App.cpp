@@ -31,6 +31,7 @@
 #include "panels/qt/MemoryContainer.h"
 #include "panels/qt/TapeContainer.h"
 #include "settings/qt/SettingsWindow.h"
+#include "dispatch/HelpPage.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
 #include "shell/qt/MainMenuBar.h"
@@ -105,6 +106,9 @@ void App::Event_Open() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kMaker + "/" +
                      QString::fromStdString(g.appName);
     g.AppFolder = folder.toStdString();
+    // Our help page lies beside the program; f ON opens it as a local file.
+    k7q::HelpPage::Place(g, QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(
+                                                  k7q::HelpPage::kFileName)).toStdString());
     QStringList problems;
     if (!QDir().mkpath(folder)) problems << "The folder \"" + folder + "\" could not be created.";
 

@@ -1,6 +1,7 @@
 #include "shell/qt/AppOutside.h"
 
 #include <QDesktopServices>
+#include <QTimer>
 #include <QUrl>
 
 #include "shell/qt/App.h"
@@ -27,7 +28,20 @@ void AppOutside::SetMenusVisible(bool visible) {
     app->window->UpdateLayout();  // the bar's height changed, the face's did not
 }
 
-void AppOutside::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+void AppOutside::OpenUrl(const std::string& url) {
+    // The core makes the address already encoded (a file: URL of the help page).
+    const QUrl u = QUrl::fromEncoded(QByteArray::fromStdString(url));
+    const bool opened = openUrl ? openUrl(u) : QDesktopServices::openUrl(u);
+    // Where no browser takes it, the person learns where the page is: once
+    // the key press is over, as the calculator's own reports are.
+    if (!opened && app) {
+        const QString text = "No program could open \"" + (u.isLocalFile() ? u.toLocalFile() : u.toString()) +
+                             "\". Open it in a web browser.";
+        QTimer::singleShot(0, app->window.get(), [a = app, text] {
+            if (a->messageBox) a->messageBox(text);
+        });
+    }
+}
 
 void AppOutside::OpenSettingsDialog() {
     if (app) app->ShowSettings();

@@ -1,4 +1,7 @@
 #pragma once
+#include <QUrl>
+#include <functional>
+
 #include "face/qt/FaceOutside.h"
 
 class App;
@@ -8,6 +11,8 @@ class App;
 class AppOutside : public FaceOutside {
 public:
     void setApp(App* a) { app = a; }
+    // Hands an address to the user's browser (tests catch it here).
+    std::function<bool(const QUrl&)> openUrl;
 
     void PrintKey(const std::string& keyText, const std::string& valueText) override;
     void UpdateDisplay() override;

@@ -98,8 +98,12 @@ struct RecordingOutside : FaceOutside {
     std::vector<int> sounds;
     std::vector<std::pair<std::string, std::string>> errors, tape;
     std::vector<std::string> spoken;
+    bool realBoxes = false;  // the error box is shown as well as recorded
     void PlaySound(int index) override { sounds.push_back(index); }
-    void ShowErrorBox(const std::string& title, const std::string& detail) override { errors.emplace_back(title, detail); }
+    void ShowErrorBox(const std::string& title, const std::string& detail) override {
+        errors.emplace_back(title, detail);
+        if (realBoxes) FaceOutside::ShowErrorBox(title, detail);
+    }
     void Speak(const std::string& text) override { spoken.push_back(text); }
     void PrintKey(const std::string& k, const std::string& v) override { tape.emplace_back(k, v); }
 };

@@ -4,8 +4,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "face/qt/FaceTestSupport.h"
 #include "settings/qt/KeyEquivContainer.h"
@@ -98,6 +102,57 @@ TEST_F(Dialog, TheFormAsDesigned) {
         EXPECT_TRUE(box->rect().contains(pp(SC::Popup(p))->geometry())) << p;
         EXPECT_TRUE(box->rect().contains(dlg->label(SC::Popup(p))->geometry())) << p;
     }
+}
+
+TEST(SettingsFit, TheDialogStaysInsideTheArea) {
+    facetest::EnsureApp();
+    const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize form(640, 690);
+    const QMargins frame(1, 20, 1, 1);
+    struct Case {
+        QRect area;
+        QSize size;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, form},                        // room to spare
+        {{0, 0, 642, 711}, form},                          // just room
+        {{0, 0, 1024, 600}, {640 + bar, 600 - 21}},       // short: the form scrolls beside a bar
+        {{0, 0, 960, 540}, {640 + bar, 540 - 21}},        // 1920 x 1080 at 200 %
+        {{0, 0, 500, 400}, {500 - 2, 400 - 21}},          // narrow as well
+        {{100, 50, 1024, 600}, {640 + bar, 600 - 21}},    // the area's place does not matter
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsWindow::FitSize(form, c.area, frame), c.size) << c.area.width() << "x" << c.area.height();
+}
+
+TEST_F(Dialog, OnAShortScreenTheFormScrollsAndTheButtonsStay) {
+    open();
+    const QRect area(0, 0, 760, 560);  // within the test screen, or the dialog fits itself to that
+    const QMargins frame(1, 20, 1, 1);
+    dlg->fitTo(area, frame);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(QRect(dlg->pos(), dlg->size().grownBy(frame))));
+    EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+    // Defaults and Close lie wholly inside the dialog, below the scrolling form.
+    for (QPushButton* bu : {dlg->buOk(), dlg->buDefault()}) {
+        EXPECT_TRUE(dlg->rect().contains(bu->geometry())) << bu->text().toStdString();
+        EXPECT_GE(bu->geometry().top(), dlg->scrollArea()->geometry().bottom()) << bu->text().toStdString();
+        EXPECT_TRUE(bu->isVisible());
+    }
+    QScrollBar* down = dlg->scrollArea()->verticalScrollBar();
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_EQ(down->value(), 0);
+    // Tab to a field low in the form scrolls it into view.
+    dlg->activateWindow();
+    dlg->buDefault()->setFocus();
+    QTest::keyClick(dlg->buDefault(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field(30));
+    EXPECT_GT(down->value(), 0);
+    const QRect seen = dlg->scrollArea()->viewport()->rect();
+    EXPECT_TRUE(seen.contains(QRect(field(30)->mapTo(dlg->scrollArea()->viewport(), QPoint(0, 0)), field(30)->size())));
+    // Close still closes.
+    dlg->buOk()->click();
+    ProcessDeletes();
+    EXPECT_EQ(SettingsWindow::Existing(), nullptr);
 }
 
 TEST_F(Dialog, TabOrderFollowsTheForm) {
@@ -238,6 +293,7 @@ TEST_F(Dialog, TypingInAFieldBindsThatKey) {
     EXPECT_EQ(face->key(5)->toolTip(), "k");
 
     // A Shift chord binds the shifted character once; the Shift key alone binds nothing.
+    QTest::mouseClick(field(5), Qt::LeftButton);
     QTest::keyPress(field(5), Qt::Key_Shift);
     QTest::keyClick(field(5), Qt::Key_Percent, Qt::ShiftModifier);
     QTest::keyRelease(field(5), Qt::Key_Shift);
@@ -246,11 +302,14 @@ TEST_F(Dialog, TypingInAFieldBindsThatKey) {
     EXPECT_EQ(tableAt('%'), 5);
     EXPECT_EQ(tableAt('k'), -1);
 
-    // Return, Escape, Tab and Backspace are keys to bind; the dialog stays open.
-    QTest::keyClick(field(3), Qt::Key_Return);
-    QTest::keyClick(field(4), Qt::Key_Escape);
-    QTest::keyClick(field(6), Qt::Key_Tab);
-    QTest::keyClick(field(9), Qt::Key_Backspace);
+    // In a clicked field Return, Escape, Tab and Backspace are keys to bind;
+    // the dialog stays open.
+    const std::pair<int, Qt::Key> keys[] = {
+        {3, Qt::Key_Return}, {4, Qt::Key_Escape}, {6, Qt::Key_Tab}, {9, Qt::Key_Backspace}};
+    for (const auto& [i, key] : keys) {
+        QTest::mouseClick(field(i), Qt::LeftButton);
+        QTest::keyClick(field(i), key);
+    }
     EXPECT_EQ(field(3)->text(), QString::fromUtf8("\u2B90"));
     EXPECT_EQ(field(4)->text(), "ESC");
     EXPECT_EQ(field(6)->text(), "TAB");
@@ -261,11 +320,56 @@ TEST_F(Dialog, TypingInAFieldBindsThatKey) {
     EXPECT_EQ(tableAt(27), 4);
 }
 
+// Moving through the dialog with the keyboard binds nothing: Tab into
+// ENTER's field and on, Shift+Tab back, Escape to leave.
+TEST_F(Dialog, TabAndEscapeMoveWithoutBinding) {
+    open();
+    const auto before = core->Settings.keyAsciiEquiv;
+    KeyEquivContainer* ed = dlg->kbdEquiv();
+    const QString idle = ed->hint()->text();
+    EXPECT_TRUE(idle.contains("Click a field")) << idle.toStdString();
+    EXPECT_TRUE(idle.contains("Shift+Tab")) << idle.toStdString();
+    dlg->activateWindow();
+    dlg->buDefault()->setFocus();
+    QTest::keyClick(dlg->buDefault(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field(30));
+    QTest::keyClick(field(30), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ed->ClrClear());
+    QTest::keyClick(ed->ClrClear(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field(28));
+    QTest::keyClick(field(28), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), ed->ClrClear());
+    QTest::keyClick(ed->ClrClear(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), field(30));
+    QTest::keyClick(field(30), Qt::Key_K);  // not chosen: typing binds nothing
+    EXPECT_EQ(core->Settings.keyAsciiEquiv, before);
+    EXPECT_EQ(ed->hint()->text(), idle);
+
+    // A click chooses a field; Shift+Tab leaves it unchanged.
+    QTest::mouseClick(field(30), Qt::LeftButton);
+    EXPECT_NE(ed->hint()->text(), idle);
+    QTest::keyClick(field(30), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dlg->buDefault());
+    EXPECT_EQ(ed->hint()->text(), idle);
+    // After a binding the field takes no further key: Escape closes the dialog.
+    QTest::mouseClick(field(5), Qt::LeftButton);
+    QTest::keyClick(field(5), Qt::Key_K);
+    QTest::keyClick(field(5), Qt::Key_Escape);
+    ProcessDeletes();
+    EXPECT_EQ(SettingsWindow::Existing(), nullptr);
+    EXPECT_EQ(tableAt('k'), 5);
+    EXPECT_EQ(tableAt(27), -1);
+    EXPECT_EQ(tableAt(9), 28);
+    EXPECT_EQ(tableAt(13), 30);
+}
+
 TEST_F(Dialog, CapsLockDoesNotChangeTheBoundLetter) {
     open();
+    QTest::mouseClick(field(5), Qt::LeftButton);
     QKeyEvent capsK(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "K");
     QApplication::sendEvent(field(5), &capsK);
     EXPECT_EQ(tableAt('k'), 5);
+    QTest::mouseClick(field(6), Qt::LeftButton);
     QKeyEvent shiftK(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier, "k");  // Caps Lock and Shift
     QApplication::sendEvent(field(6), &shiftK);
     EXPECT_EQ(tableAt('K'), 6);
@@ -274,6 +378,7 @@ TEST_F(Dialog, CapsLockDoesNotChangeTheBoundLetter) {
 TEST_F(Dialog, KeysThatCannotBeBound) {
     open();
     const auto before = core->Settings.keyAsciiEquiv;
+    QTest::mouseClick(field(5), Qt::LeftButton);
     QTest::keyClick(field(5), Qt::Key_Space);
     ASSERT_EQ(out->errors.size(), 1u);
     EXPECT_EQ(out->errors[0].first, "The Space Key is not allowed.");
@@ -285,6 +390,36 @@ TEST_F(Dialog, KeysThatCannotBeBound) {
     EXPECT_EQ(plainBoxes, QStringList{"Key not allowed "});
     EXPECT_EQ(core->Settings.keyAsciiEquiv, before);
     EXPECT_EQ(field(5)->text(), "5");
+}
+
+// Both refusals open their box centred on the dialog, not on the calculator.
+TEST_F(Dialog, RefusalBoxesOpenOverTheDialog) {
+    out->realBoxes = true;
+    face->move(0, 0);
+    dlg = SettingsWindow::Show(*core);  // with the editor's own "Key not allowed " box
+    QCoreApplication::processEvents();
+    dlg->move(dlg->x() + 150, dlg->y() + 40);
+    QList<QPoint> offsets;
+    QList<QWidget*> owners;
+    auto answer = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box && box != dlg);
+            owners << box->parentWidget();
+            offsets << box->frameGeometry().center() - dlg->frameGeometry().center();
+            box->close();
+        });
+    };
+    QTest::mouseClick(field(5), Qt::LeftButton);
+    answer();
+    QTest::keyClick(field(5), Qt::Key_Space);
+    answer();
+    QTest::keyClick(field(5), Qt::Key_Eacute, Qt::NoModifier);
+    ASSERT_EQ(owners.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(owners[i], dlg) << i;
+        EXPECT_LE(offsets[i].manhattanLength(), 4) << i << ": " << offsets[i].x() << ", " << offsets[i].y();
+    }
 }
 
 TEST_F(Dialog, ClearKeyUnbindsTheSelectedField) {

@@ -1,0 +1,338 @@
+#include "help_page.h"
+
+#include <array>
+#include <cctype>
+#include <map>
+#include <sstream>
+
+#include "dispatch/KeyScript.h"
+#include "dispatch/SpokenNames.h"
+#include "engine/Core.h"
+#include "key_legends.h"
+#include "memfiles/Ftypes.h"
+#include "panels/TapeLines.h"
+#include "settings/KeyEquiv.h"
+#include "shell/SavedState.h"
+
+namespace help {
+
+namespace {
+
+using k7q::CalcContainer;
+
+// The keyboard as it lies on the face, row by row (ENTER spans rows 3 and 4).
+constexpr std::array<std::array<int, 10>, 4> kRows{{
+    {11, 12, 13, 14, 15, 16, 7, 8, 9, 10},
+    {21, 22, 23, 24, 25, 26, 4, 5, 6, 20},
+    {31, 32, 33, 34, 35, 36, 1, 2, 3, 30},
+    {41, 42, 43, 44, 45, 36, 0, 48, 49, 40},
+}};
+
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// A key legend with its "^" superscript or "_" subscript as HTML.
+std::string Legend(const char* text) {
+    const std::string s = text;
+    const auto mark = s.find_first_of("^_");
+    if (mark == std::string::npos) return Escape(s);
+    const char* tag = s[mark] == '^' ? "sup" : "sub";
+    return Escape(s.substr(0, mark)) + "<" + tag + ">" + Escape(s.substr(mark + 1)) + "</" + tag + ">";
+}
+
+const art::KeyLegend& LegendOf(int code) { return art::kKeyLegends[CalcContainer::IndexOf(code)]; }
+
+std::string Capitalised(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+// What a key does plainly, after f and after g: the name the calculator
+// speaks for it, where it has one.
+std::string Meaning(const k7q::Settings_Vars& rpn, const k7q::Settings_Vars& alg, int code, const char* prefix) {
+    static const std::map<std::pair<int, std::string>, std::string> own{
+        {{41, ""}, "Switches the calculator off and on (or quits, when the settings say so)"},
+        {{41, "42"}, "Opens this help page"},
+        {{41, "43"}, "Opens the settings dialog"},
+        {{42, ""}, "Prefix: the next key does its gold function, printed above it"},
+        {{43, ""}, "Prefix: the next key does its blue function, printed on its front"},
+        {{44, "43"}, "Open parenthesis (ALG)"},
+        {{45, "43"}, "Close parenthesis (ALG)"},
+        {{43, "43"}, ""},
+        {{9, "43"}, "Program memory left"},
+        {{6, "43"}, "Weighted mean"},
+        {{36, "43"}, ""},
+    };
+    if (auto it = own.find({code, prefix}); it != own.end()) return it->second;
+    if (code <= 9 && !*prefix) return "Types the digit " + std::to_string(code);
+    if (code <= 9 && std::string(prefix) == "42") return "Display with " + std::to_string(code) + " decimals (FIX)";
+    const bool algOnly = code == 44 || code == 45;
+    return Capitalised(k7q::Speech(code, prefix, algOnly ? alg : rpn, false));
+}
+
+// One step of an example, a line of key codes, as the keys a person presses:
+// digits run together into the number they type, a shifted function shows
+// its name.
+std::string Keys(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<int> codes;
+    for (int c; in >> c;) codes.push_back(c);
+    std::string out, number;
+    auto flush = [&] {
+        if (number.empty()) return;
+        out += (out.empty() ? "" : " ") + std::string("<kbd>") + number + "</kbd>";
+        number.clear();
+    };
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int c = codes[i];
+        if ((c <= 9 || c == 48) && (i == 0 || (codes[i - 1] != 42 && codes[i - 1] != 43))) {
+            number += c == 48 ? std::string(".") : std::to_string(c);
+            continue;
+        }
+        flush();
+        if ((c == 42 || c == 43) && i + 1 < codes.size()) {
+            const int next = codes[++i];
+            const art::KeyLegend& k = LegendOf(next);
+            out += (out.empty() ? "" : " ") + std::string(c == 42 ? "<kbd class=\"f\">f</kbd>" : "<kbd class=\"g\">g</kbd>") +
+                   " <kbd>" + Legend(k.main) + "</kbd> <span class=\"" + (c == 42 ? "f" : "g") + "\">(" +
+                   Legend(c == 42 ? k.f : k.g) + ")</span>";
+            continue;
+        }
+        out += (out.empty() ? "" : " ") + std::string("<kbd>") + Legend(LegendOf(c).main) + "</kbd>";
+    }
+    flush();
+    return out;
+}
+
+std::string Trimmed(const std::string& s) {
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// Label of a PC key as the key-equivalents editor shows it, with the name
+// of the key where the label is a sign.
+std::string PcKey(int code) {
+    const std::string label = k7q::KeyEquivEditor::Label(code).value_or("?");
+    if (code == 13) return Escape(label) + " (Return)";
+    if (code == 8) return Escape(label) + " (Backspace)";
+    if (code == 9) return "TAB (Tab)";
+    return Escape(label);
+}
+
+const char* const kStyle = R"(
+body { font-family: "DejaVu Sans", Verdana, sans-serif; max-width: 60em; margin: 1em auto; padding: 0 1em; line-height: 1.45; color: #1a1a1a; }
+h1 { font-size: 1.6em; border-bottom: 2px solid #c07818; padding-bottom: .2em; }
+h2 { font-size: 1.25em; margin-top: 1.8em; border-bottom: 1px solid #ccc; }
+table { border-collapse: collapse; margin: .6em 0; }
+th, td { border: 1px solid #ccc; padding: .2em .5em; text-align: left; vertical-align: top; }
+th { background: #eee; }
+kbd { display: inline-block; min-width: 1.2em; padding: 0 .35em; border: 1px solid #888; border-radius: 3px; background: #3a3a3e; color: #fff; font-family: inherit; text-align: center; }
+kbd.f { background: #e09a30; color: #1a1a1a; }
+kbd.g { background: #4b9be0; color: #10203a; }
+span.f { color: #a0600c; }
+span.g { color: #1c5fa0; }
+td.f { color: #a0600c; }
+td.g { color: #1c5fa0; }
+.display { font-family: "DejaVu Sans Mono", monospace; background: #c8dcb0; padding: 0 .4em; border: 1px solid #8a9a78; }
+nav ul { columns: 2; }
+)";
+
+}  // namespace
+
+std::vector<Example> Examples() {
+    std::vector<Example> list{
+        {"Arithmetic in RPN", "(3 + 4) × 5: the operands first, then the operation.", {"3 36 4 40 5 20"}, ""},
+        {"The same in ALG", "Switch to ALG with f EEX and type the chain as written; it is worked from left to right, "
+                            "without precedence. f CHS switches back to RPN.",
+         {"42 26", "3 40 4 20 5 36"}, ""},
+        {"Percent", "15 % of 200.", {"2 0 0 36 1 5 25"}, ""},
+        {"A loan payment", "The monthly payment of a 200,000 loan over 30 years at 6 % a year: f x⇄y clears the "
+                           "financial registers, g n makes 360 months, "
+                           "g i makes 0.5 % a month; the payment is negative, money paid out.",
+         {"42 34", "3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14"}, ""},
+        {"Internal rate of return", "1,000 paid out now, then 300, 400 and 500 received at the end of three periods: "
+                                    "f CLx clears the registers, g PV enters the first cash flow, g PMT each next one, "
+                                    "f FV gives the rate per period in percent.",
+         {"42 35", "1 0 0 0 16 43 13 3 0 0 43 14 4 0 0 43 14 5 0 0 43 14 42 15"}, ""},
+        {"Days between two dates", "From 3 June 2026 to 25 December 2026 (dates typed as M.DY, the format set by g 5).",
+         {"6 48 0 3 2 0 2 6 36 1 2 48 2 5 2 0 2 6 43 26"}, ""},
+        {"A small program", "x² + 1: f R↓ clears program memory, f R/S enters program mode, the keys are stored as "
+                            "lines, f R/S leaves it; then 3 R/S runs the program on 3.",
+         {"42 33", "42 31", "43 20 1 40", "42 31", "3 31"}, ""},
+    };
+    k7q::ScriptOutside outside;
+    k7q::Core core(outside);
+    k7q::KeyScript script(core, [](const std::string&) {});
+    outside.script = &script;
+    for (Example& e : list) {
+        script.Reset();
+        for (const std::string& step : e.steps) script.Run(step);
+        e.shown = Trimmed(core.Calc.dspLine);
+    }
+    return list;
+}
+
+std::string Page() {
+    k7q::ScriptOutside outside;
+    k7q::Core core(outside);
+    core.Reset();
+    const k7q::Settings_Vars rpn = core.Settings;
+    core.Settings.bALG = true;
+    const k7q::Settings_Vars alg = core.Settings;
+    core.Reset();
+    const std::string app = core.Globals.appName;
+
+    // Default PC key of each calculator key.
+    std::array<int, CalcContainer::kKeys> pcKey;
+    pcKey.fill(-1);
+    for (const auto& [code, index] : core.Settings.keyAsciiEquiv)
+        if (index >= 0 && index < CalcContainer::kKeys) pcKey[index] = code;
+    auto pcOf = [&](int keyCode) {
+        const int c = pcKey[CalcContainer::IndexOf(keyCode)];
+        return c < 0 ? std::string("—") : "<kbd>" + PcKey(c) + "</kbd>";
+    };
+
+    std::ostringstream h;
+    h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << Escape(app)
+      << " — Help</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
+    h << "<h1>" << Escape(app) << " — Help</h1>\n";
+    h << "<p>A financial calculator worked with the mouse or the PC keyboard. It computes in RPN or in an algebraic "
+         "chain (ALG), with time value of money, cash flows, bonds, depreciation, dates, statistics and keystroke "
+         "programs. This page opens with <kbd class=\"f\">f</kbd> <kbd>ON</kbd>.</p>\n";
+    h << "<nav><ul>\n<li><a href=\"#keys\">The keys and their shifted functions</a></li>\n"
+         "<li><a href=\"#pc-keys\">The PC keyboard</a></li>\n<li><a href=\"#rpn-alg\">RPN and ALG</a></li>\n"
+         "<li><a href=\"#programs\">Programs</a></li>\n<li><a href=\"#panels-files\">The panels and files</a></li>\n"
+         "<li><a href=\"#examples\">Worked examples</a></li>\n</ul></nav>\n";
+
+    // ---- keys
+    h << "<h2 id=\"keys\">The keys and their shifted functions</h2>\n"
+         "<p>Each key has up to three functions: its own, printed on it; a gold one, printed above it, reached with "
+         "<kbd class=\"f\">f</kbd> first; and a blue one, printed on its front, reached with <kbd class=\"g\">g</kbd> "
+         "first. A second f or g cancels the prefix. <kbd>STO</kbd> and <kbd>RCL</kbd> followed by a digit (or . and "
+         "a digit) store and recall the registers R0 to R9 and R.0 to R.9; STO followed by + − × ÷ and a register "
+         "works on the register.</p>\n";
+    h << "<table class=\"keys\">\n<tr><th>Key</th><th>PC key</th><th>Does</th><th colspan=\"2\">f (gold)</th>"
+         "<th colspan=\"2\">g (blue)</th></tr>\n";
+    for (const auto& row : kRows) {
+        for (std::size_t col = 0; col < row.size(); ++col) {
+            const int code = row[col];
+            if (code == 36 && &row == &kRows[3]) continue;  // ENTER's lower half
+            const art::KeyLegend& k = LegendOf(code);
+            h << "<tr><td><kbd>" << Legend(k.main) << "</kbd></td><td>" << pcOf(code) << "</td><td>"
+              << Escape(Meaning(rpn, alg, code, "")) << "</td>";
+            for (const char* prefix : {"42", "43"}) {
+                const char* legend = prefix[1] == '2' ? k.f : k.g;
+                const char* cls = prefix[1] == '2' ? "f" : "g";
+                const std::string meaning = *legend ? Meaning(rpn, alg, code, prefix) : std::string();
+                h << "<td class=\"" << cls << "\">" << Legend(legend) << "</td><td>" << Escape(meaning) << "</td>";
+            }
+            h << "</tr>\n";
+        }
+    }
+    h << "</table>\n";
+
+    // ---- PC keys
+    h << "<h2 id=\"pc-keys\">The PC keyboard</h2>\n"
+         "<p>Every calculator key can be worked from one PC key. The default keys are in the table above and here in "
+         "the order of the calculator's rows:</p>\n<table class=\"bindings\">\n";
+    for (const auto& row : kRows) {
+        h << "<tr>";
+        for (std::size_t col = 0; col < row.size(); ++col) {
+            if (row[col] == 36 && &row == &kRows[3]) {
+                h << "<td></td>";
+                continue;
+            }
+            h << "<td><kbd>" << Legend(LegendOf(row[col]).main) << "</kbd> " << pcOf(row[col]) << "</td>";
+        }
+        h << "</tr>\n";
+    }
+    h << "</table>\n"
+         "<p>Change them in <b>File &gt; Settings...</b> (or <kbd class=\"g\">g</kbd> <kbd>ON</kbd>): the "
+         "dialog's <b>Keyboard Shortcuts</b> editor shows the calculator's keys with the PC key of each. Click a "
+         "key's field, then press the PC key for it (Tab, Esc and Return bind too); a PC key works one calculator "
+         "key only, so it leaves the key that had it. Tab and Shift+Tab only move through the dialog, and Shift+Tab "
+         "leaves a clicked field unchanged. <b>Clear Key</b> removes the PC key of the field clicked last, and "
+         "<b>Defaults</b> brings back every default setting and these keys. The space bar cannot be bound: it is "
+         "used for spoken feedback.</p>\n"
+         "<p>A letter works its key whether Caps Lock is on or not; Shift makes it another key (<kbd>R</kbd> is "
+         "not <kbd>r</kbd>). Keys held with Ctrl belong to the menus: Ctrl+O and Ctrl+S open and save memory files, "
+         "Ctrl+E exits, Ctrl+Z undoes, Ctrl+C and Ctrl+V copy and paste the number in X, Ctrl+T and Ctrl+M show the "
+         "paper tape and the memory panel, Ctrl+1, Ctrl+2, Ctrl+3, Ctrl++ and Ctrl+− size the window.</p>\n";
+
+    // ---- RPN and ALG
+    h << "<h2 id=\"rpn-alg\">RPN and ALG</h2>\n"
+         "<p><b>RPN</b> (<kbd class=\"f\">f</kbd> <kbd>CHS</kbd>), the starting mode: numbers wait on a stack of four "
+         "levels, X (shown), Y, Z and T. <kbd>ENTER</kbd> ends a number and copies it up into Y; an operation takes "
+         "its operands from Y and X and leaves the result in X. <kbd>x⇄y</kbd> swaps X and Y, <kbd>R↓</kbd> rolls "
+         "the stack down, <kbd class=\"g\">g</kbd> <kbd>+</kbd> (LSTx) recalls the X before the last operation.</p>\n"
+         "<p><b>ALG</b> (<kbd class=\"f\">f</kbd> <kbd>EEX</kbd>): type the calculation as written and finish with "
+         "<kbd>ENTER</kbd>, which acts as =. The chain is worked from left to right as it is typed, without "
+         "precedence: 3 + 4 × 5 = gives 35. <kbd class=\"g\">g</kbd> <kbd>STO</kbd> and <kbd class=\"g\">g</kbd> "
+         "<kbd>RCL</kbd> are the parentheses.</p>\n"
+         "<p>In both modes <kbd>CLx</kbd> clears X (or deletes the last digit typed, as the settings choose), "
+         "<kbd class=\"g\">g</kbd> <kbd>÷</kbd> (UNDO) brings back what the last clearing removed, and an error "
+         "shows a box that names it; the stack is left as it was.</p>\n";
+
+    // ---- programs
+    h << "<h2 id=\"programs\">Programs</h2>\n"
+         "<p><kbd class=\"f\">f</kbd> <kbd>R/S</kbd> (P/R) switches program mode on and off. In program mode keys "
+         "are not worked but stored, one function a line, up to 999 lines; the display shows the line number and "
+         "the stored key codes (row and column of each key: 36 is ENTER, 43 20 is g ×). The settings choose whether "
+         "a new line is inserted or replaces the line shown.</p>\n<ul>\n"
+         "<li><kbd>R/S</kbd> runs the program from the current line and stops it; any key stops a running "
+         "program.</li>\n"
+         "<li><kbd>SST</kbd> and <kbd class=\"g\">g</kbd> <kbd>SST</kbd> (BST) step forward and back; "
+         "<kbd class=\"g\">g</kbd> <kbd>R↓</kbd> (GTO) and three digits go to a line, or jump there inside a "
+         "program.</li>\n"
+         "<li><kbd class=\"g\">g</kbd> <kbd>x⇄y</kbd> (x≤y) and <kbd class=\"g\">g</kbd> <kbd>CLx</kbd> (x=0) "
+         "test: when the test fails the next line is skipped.</li>\n"
+         "<li><kbd class=\"g\">g</kbd> <kbd>R/S</kbd> (PSE) pauses a running program to show X.</li>\n"
+         "<li><kbd class=\"g\">g</kbd> <kbd>9</kbd> (MEM) shows how much program memory is left, "
+         "<kbd class=\"f\">f</kbd> <kbd>R↓</kbd> clears the whole program.</li>\n</ul>\n"
+         "<p>The settings also offer a fast execution, which runs many lines at each step of the run.</p>\n";
+
+    // ---- panels and files
+    h << "<h2 id=\"panels-files\">The panels and files</h2>\n<ul>\n"
+         "<li><b>View &gt; Paper Tape</b> shows the paper tape beside the calculator: every key with its result, "
+         "kept between runs in \""
+      << k7q::TapeLines::kFileName
+      << "\".</li>\n"
+         "<li><b>View &gt; Memory Content</b> shows the stack, the financial registers, the storage registers and "
+         "the program; right-click a list for its commands.</li>\n"
+         "<li><b>File &gt; Save...</b> and <b>File &gt; Open...</b> write and read memory files ("
+      << k7q::Ftypes::MemType().Extension
+      << "), with the parts ticked in the save dialog: stack, financial registers, storage registers, program and "
+         "settings.</li>\n"
+         "<li>The settings and the whole calculator are saved when the program quits, in \""
+      << k7q::SavedState::kSettingsFile << "\" and \"" << k7q::SavedState::kMemoryFile
+      << "\", and read again at the next start. They lie in the data folder, "
+         "<code>~/.local/share/VantrelSoftware/" << Escape(app)
+      << "/</code> (or under <code>$XDG_DATA_HOME</code>). A file that cannot be read is reported, copied aside "
+         "with \".bad\" added to its name, and its values start from their defaults.</li>\n"
+         "<li>The View menu also sizes the window; the window never grows beyond the screen.</li>\n</ul>\n";
+
+    // ---- examples
+    h << "<h2 id=\"examples\">Worked examples</h2>\n<p>Each starts from a fresh calculator (FIX 2, RPN). The keys "
+         "are shown as pressed; the display is what the calculator shows at the end.</p>\n";
+    for (const Example& e : Examples()) {
+        h << "<h3>" << Escape(e.title) << "</h3>\n<p>" << Escape(e.text) << "</p>\n<p>";
+        for (std::size_t i = 0; i < e.steps.size(); ++i) h << (i ? "<br>\n" : "") << Keys(e.steps[i]);
+        h << "<br>\nDisplay: <span class=\"display\">" << Escape(e.shown) << "</span></p>\n";
+    }
+    h << "</body>\n</html>\n";
+    return h.str();
+}
+
+}  // namespace help
