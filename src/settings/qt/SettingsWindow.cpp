@@ -160,15 +160,7 @@ SettingsWindow::SettingsWindow(k7q::Core& core, QWidget* parent) : QDialog(paren
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose, true);
     setSizeGripEnabled(false);
-    // Window systems append the program's display name to a window's title;
-    // this title is exactly its own. The name is set aside while the native
-    // window (made here, its flags set) takes its title, and is not asked for again while it lives.
-    const QString appName = QGuiApplication::applicationDisplayName();
-    const bool named = appName != QCoreApplication::applicationName();
-    if (named) QGuiApplication::setApplicationDisplayName(QString());
     setWindowTitle("Calculator Settings");
-    winId();
-    if (named) QGuiApplication::setApplicationDisplayName(appName);
     k_ = fitScale();
     build();
     UpdItems();  // the open step: the popups show the settings, nothing applied
