@@ -18,14 +18,19 @@ void Start(k7q::Core& core) {
     core.Calc.EndOfEditing();
 }
 
+// A fast run of a loaded program, going on at line 001.
+void StartFastRun(k7q::Core& core, void (*load)(k7q::Calculator&)) {
+    Start(core);
+    core.Settings.bFast = true;
+    load(core.Calc);
+    core.Calc.prgLine = 1;
+    core.Calc.bPrgRun = true;
+}
+
 void BM_FastRun(benchmark::State& state) {
     k7q::Outside outside;
     k7q::Core core(outside);
-    Start(core);
-    core.Settings.bFast = true;
-    runbench::LoadCountLoop(core.Calc);
-    core.Calc.prgLine = 1;
-    core.Calc.bPrgRun = true;
+    StartFastRun(core, runbench::LoadCountLoop);
     for (auto _ : state) core.Face.RSTimer_Action();  // one timer tick: a slice of the run
     if (!core.Calc.bPrgRun || core.Globals.bError) state.SkipWithError("the loop stopped");
     state.SetItemsProcessed(static_cast<int64_t>(core.Calc.StoReg[1]) * runbench::kLinesPerPass);
@@ -37,11 +42,7 @@ BENCHMARK(BM_FastRun)->Unit(benchmark::kMillisecond);
 void BM_FastRunSlowLines(benchmark::State& state) {
     k7q::Outside outside;
     k7q::Core core(outside);
-    Start(core);
-    core.Settings.bFast = true;
-    runbench::LoadSlowLines(core.Calc);
-    core.Calc.prgLine = 1;
-    core.Calc.bPrgRun = true;
+    StartFastRun(core, runbench::LoadSlowLines);
     double worst = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
