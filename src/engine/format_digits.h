@@ -26,6 +26,9 @@ void RoundFixed(double a, int decs, FixedDigits& out);
 
 // The shortest digits that read back to a (finite, >= 0).
 SigDigits ShortestSig(double a);
+// Those digits rounded half away from zero to at most `sig` significant
+// digits (1..17), trailing zeros dropped.
+SigDigits ShortestSig(double a, int sig);
 
 // a (finite, >= 0) as its shortest round-trip decimal text, rounded half
 // away from zero to `decs` decimals (0..17), in the same digit layout.

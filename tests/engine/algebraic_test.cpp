@@ -91,12 +91,26 @@ TEST_F(AlgFixture, StoreHoldsOperandTextsAndOperators) {
     EXPECT_FALSE(calc.bPending);
 }
 
-TEST_F(AlgFixture, OperandsWaitWithoutLosingDigits) {
-    for (double v : {1234567.891234567, 0.1 + 0.2, -2.0 / 3.0, 1.7976931348623157e308, 4.9e-324}) {
+// A waiting operand keeps 16 significant digits: the binary residue of a
+// sum does not carry into the next operation.
+TEST_F(AlgFixture, OperandsWaitTo16Digits) {
+    const struct {
+        double v, kept;
+    } cases[] = {
+        {1234567.891234567, 1234567.891234567}, {0.1 + 0.2, 0.3},
+        {-2.0 / 3.0, -0.6666666666666666},      {2.1999999999999997, 2.2},
+        {1.7976931348623157e308, 1.7976931348623157e308}, {4.9e-324, 4.9e-324},
+    };
+    for (const auto& c : cases) {
         SetUp();
-        calc.Stk[1] = v;
+        calc.Stk[1] = c.v;
         Press("+ 0 =");
-        EXPECT_EQ(X(), v);
+        EXPECT_EQ(X(), c.kept) << c.v;
+    }
+    for (const char* keys : {".1 + .2 - .3 =", ".1 + .2 = - .3 =", "1 / 3 x 3 - 1 ="}) {
+        SetUp();
+        Press(keys);
+        EXPECT_EQ(X(), 0) << keys;
     }
 }
 
