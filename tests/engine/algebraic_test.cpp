@@ -159,6 +159,24 @@ TEST_F(AlgFixture, ErrorsStopTheEvaluation) {
     EXPECT_EQ(calc.OpStack, (Tokens{"+0.E+00", "+"}));
 }
 
+// The store of pending operations has a bound: a "(" beyond it is refused
+// and changes nothing, and the chain still evaluates.
+TEST_F(AlgFixture, OpeningParenthesesAreBounded) {
+    Press("1 +");
+    for (int i = 0; i < 99; ++i) Press("(");
+    ASSERT_FALSE(G.bError);
+    const Tokens full = calc.OpStack;
+    Press("7 (");
+    EXPECT_TRUE(G.bError);
+    EXPECT_EQ(G.errTitle, "ERROR: Parenthesis Operation");
+    EXPECT_EQ(G.errMsg, "More than 99 open parentheses");
+    EXPECT_EQ(calc.OpStack, full);
+    EXPECT_EQ(X(), 7);
+    Press("=");
+    EXPECT_EQ(X(), 8);
+    EXPECT_TRUE(calc.OpStack.empty());
+}
+
 TEST_F(AlgFixture, ResultsStayFinite) {
     calc.Stk[1] = 1e200;
     Press("x =");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/CoreFixture.h"
 
 using namespace k7q;
@@ -91,6 +93,23 @@ TEST_F(RunTimersTest, ErrorStopsTheRunAndLeavesTheReport) {
         EXPECT_TRUE(G.bError);  // shown at the next key release, not by the run
     }
     ExpectStops(2);
+}
+
+// A program looping over "(" fills the algebraic store up to its bound and
+// stops there on the refusal.
+TEST_F(RunTimersTest, LoopOverOpeningParenthesisStopsAtTheBound) {
+    S.bALG = true;
+    core.Settings.bFast = true;
+    Load({"1", "40", "43|44", "43|33|003"});
+    Start();
+    face.RSTimer_Action();
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_TRUE(G.bError);
+    EXPECT_EQ(G.errTitle, "ERROR: Parenthesis Operation");
+    EXPECT_EQ(std::count(calc.OpStack.begin(), calc.OpStack.end(), "("), 99);
+    EXPECT_EQ(calc.OpStack.size(), 101u);
+    face.RSTimer_Action();
+    ExpectStops(1);
 }
 
 TEST_F(RunTimersTest, KeyPressStopsTheRunAtTheNextTick) {
