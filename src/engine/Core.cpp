@@ -19,6 +19,7 @@ void Core::Reset() {
     Calc.bPrgRun = false;
     Calc.bPause = false;
     Face.down.fill(false);
+    Face.heldReports.clear();
     Calc.ResetMemory();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/Sizes.h"
 
@@ -33,6 +34,14 @@ public:
 
     std::array<bool, kKeys> down{};  // KbdKeyMaster.down of every key
     bool dspVisible = true;          // the LCD is shown; a run blinks it
+
+    // Error reports that a key press found not yet shown (a run that
+    // stopped on an error leaves one): the key works with the flag down, and
+    // its release shows these first, then its own.
+    struct Report {
+        std::string title, detail;
+    };
+    std::vector<Report> heldReports;
 
     void kbdDown(int index);  // one key press (dispatch/)
     void kbdUp(int index);    // its release (face/)

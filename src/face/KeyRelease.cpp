@@ -27,6 +27,10 @@ void CalcContainer::kbdUp(int index) {
         }
     }
     C.Out.UpdateDisplay();
+    // Taken out first: a box waits in an event loop of its own.
+    const std::vector<Report> held = std::move(heldReports);
+    heldReports.clear();
+    for (const Report& r : held) C.Methods.ShowErrorMessage(r.title, r.detail);
     if (G.bError) C.Methods.ShowErrorMessage();
 }
 

@@ -112,6 +112,63 @@ TEST_F(RunTimersTest, LoopOverOpeningParenthesisStopsAtTheBound) {
     ExpectStops(1);
 }
 
+// A run that stopped on an error leaves its report for the next key: the
+// key works as it would without it, and its release shows the run's report
+// ahead of any of its own.
+TEST_F(RunTimersTest, KeyAfterAFailedRunWorksAndShowsTheRunsReportFirst) {
+    // 7 CHS then the square root fails; line 004 is where R/S goes on.
+    const std::vector<std::string> program = {"7", "16", "43|21", "9"};
+    struct Case {
+        const char* what;
+        bool alg;
+        int key;
+        double x;
+        bool ownError;  // the key fails too
+    };
+    const Case cases[] = {
+        {"n stores X", false, 11, -7, false},
+        {"= finishes the chain", true, 36, 2 - 7, false},
+        {"R/S runs on", false, 31, 9, false},
+        {"y^x fails on its own", false, 21, -7, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        S.bALG = c.alg;
+        Load(c.alg ? std::vector<std::string>{"2", "40", "7", "16", "43|21", "9"} : program);
+        // Ticks until every run started has been stopped.
+        auto runToStop = [&] {
+            for (int tick = 0; tick < 20 && out.runTimerStops < out.runTimerStarts; ++tick) face.RSTimer_Action();
+        };
+        Start();
+        runToStop();
+        ASSERT_TRUE(G.bError) << c.what;
+        const std::string runTitle = G.errTitle;
+        const std::string runBox = "error " + runTitle + "|" + G.errMsg;
+        out.calls.clear();
+        out.tape.clear();
+
+        const int index = CalcContainer::IndexOf(c.key);
+        face.kbdDown(index);
+        face.kbdUp(index);
+        runToStop();
+
+        EXPECT_EQ(calc.Stk[1], c.x) << c.what;
+        if (c.key == 11) {
+            EXPECT_EQ(calc.Fin.N, -7) << c.what;
+        }
+        std::vector<std::string> boxes;
+        for (const std::string& call : out.calls)
+            if (call.rfind("error ", 0) == 0) boxes.push_back(call);
+        ASSERT_EQ(boxes.size(), c.ownError ? 2u : 1u) << c.what;
+        EXPECT_EQ(boxes[0], runBox) << c.what;
+        if (c.ownError) {
+            EXPECT_NE(boxes[1], runBox) << c.what;
+        }
+        EXPECT_FALSE(G.bError) << c.what;
+        EXPECT_EQ(out.TapeCount("*" + runTitle + "*"), 1) << c.what;
+    }
+}
+
 TEST_F(RunTimersTest, KeyPressStopsTheRunAtTheNextTick) {
     Load({"43|33|001"});
     Start();
