@@ -49,6 +49,8 @@ public:
     // Program-run timers: the GUI calls these on its timers' ticks.
     void RSTimer_Action();     // every 100 ms while a program runs
     void PauseTimer_Action();  // 2000 ms after a PSE
+    // One more slice of a fast run between two ticks (Outside::ScheduleRunSlice).
+    void RunSlice();
 
 private:
     Core& C;

@@ -38,19 +38,29 @@ void PauseSequence(Core& c) {
     c.Out.StartPauseTimer();
 }
 
+// Lines back to back until the run ends or pauses, or the slice is used
+// up. The clock is read after every line: one line can take long (an f
+// AMORT of many periods), and a few of them must not hold the window.
 void FastLoop(Core& c) {
     Calculator& k = c.Calc;
-    const auto deadline = std::chrono::steady_clock::now() + kFastSlice;
-    // The clock is read every few dozen lines: most lines take well under a
-    // microsecond, and reading the clock would cost as much as the line.
-    constexpr unsigned kLinesPerClockRead = 32;
-    for (unsigned n = 1; k.bPrgRun && !k.bPause; ++n) {
+    const auto deadline = c.Out.Now() + kFastSlice;
+    while (k.bPrgRun && !k.bPause) {
         k.ExecuteCommand();
         if ((c.Globals.bError || LineOutOfRange(k)) && k.bPrgRun) k.Key31();
-        if (n % kLinesPerClockRead == 0 && std::chrono::steady_clock::now() >= deadline) break;
+        if (c.Out.Now() >= deadline) break;
     }
     // Between slices the display line holds X again, as after any key.
     if (k.bPrgRun && !k.bEdit && !k.bPrgMode) k.DisplayX();
+}
+
+// After the lines of a tick or a slice: a pause begins, or a fast run that
+// goes on asks for its next slice.
+void AfterLines(Core& c) {
+    Calculator& k = c.Calc;
+    if (k.bPause)
+        PauseSequence(c);
+    else if (c.Settings.bFast && k.bPrgRun)
+        c.Out.ScheduleRunSlice();
 }
 
 }  // namespace
@@ -75,8 +85,16 @@ void CalcContainer::RSTimer_Action() {
         FastLoop(C);
     else
         k.ExecuteCommand();
+    AfterLines(C);
+}
 
-    if (k.bPause) PauseSequence(C);
+void CalcContainer::RunSlice() {
+    // No blink and no stop test: those belong to the ticks, which go on
+    // between slices. A run that ended or paused meanwhile waits for them.
+    const Calculator& k = C.Calc;
+    if (!C.Settings.bFast || !k.bPrgRun || k.bPause) return;
+    FastLoop(C);
+    AfterLines(C);
 }
 
 void CalcContainer::PauseTimer_Action() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +20,12 @@ struct CoreRecorder : Outside {
     std::vector<int> sounds;
     std::vector<std::string> spoken;
     int runTimerStarts = 0, runTimerStops = 0, pauseTimerStarts = 0, updates = 0;
+    int sliceRequests = 0;  // ScheduleRunSlice calls
     bool visible = true;
+    // Set, the clock moves on by this much at every reading; zero, it is
+    // the real one.
+    std::chrono::milliseconds clockStep{0};
+    std::chrono::steady_clock::time_point clock{};
 
     void PrintKey(const std::string& k, const std::string& v) override {
         tape.emplace_back(k, v);
@@ -45,6 +51,11 @@ struct CoreRecorder : Outside {
     void StartRunTimer() override { ++runTimerStarts; }
     void StopRunTimer() override { ++runTimerStops; }
     void StartPauseTimer() override { ++pauseTimerStarts; }
+    void ScheduleRunSlice() override { ++sliceRequests; }
+    std::chrono::steady_clock::time_point Now() override {
+        if (clockStep.count() == 0) return Outside::Now();
+        return clock += clockStep;
+    }
     void SetMenusVisible(bool v) override { calls.push_back(v ? "menus on" : "menus off"); }
     void OpenUrl(const std::string& u) override { calls.push_back("url " + u); }
     void OpenSettingsDialog() override { calls.push_back("settings"); }

@@ -252,6 +252,68 @@ TEST_F(RunTimersTest, EndlessFastRunReturnsFromEveryTick) {
     EXPECT_EQ(Stops(), 1);
 }
 
+// The hand-back deadline is checked after every line: lines that take
+// long each end the slice as soon as it is used up.
+TEST_F(RunTimersTest, FastSliceEndsAtTheFirstLineThatUsesItUp) {
+    core.Settings.bFast = true;
+    Load({"43|33|002", "43|33|003", "43|33|004", "43|33|001"});
+    Start();
+    for (auto [step, lines] : {std::pair{60, 1}, {20, 3}}) {
+        out.clockStep = std::chrono::milliseconds(step);
+        const int from = calc.prgLine;
+        face.RSTimer_Action();
+        EXPECT_TRUE(calc.bPrgRun);
+        EXPECT_EQ(calc.prgLine, (from - 1 + lines) % 4 + 1) << step;
+    }
+}
+
+// Between ticks a fast run goes on in slices as soon as the window has
+// handled its events; a slice runs lines only, the ticks blink and stop.
+TEST_F(RunTimersTest, FastRunGoesOnInSlicesBetweenTicks) {
+    core.Settings.bFast = true;
+    out.clockStep = std::chrono::milliseconds(60);  // one line a slice
+    Load({"43|33|002", "43|33|003", "43|31", "43|33|005", "46|1"});
+    Start();
+    face.RSTimer_Action();
+    EXPECT_EQ(calc.prgLine, 2);
+    EXPECT_EQ(out.sliceRequests, 1);
+    EXPECT_FALSE(out.visible);  // the tick blinked
+
+    face.RunSlice();
+    EXPECT_EQ(calc.prgLine, 3);
+    EXPECT_EQ(out.sliceRequests, 2);
+    EXPECT_FALSE(out.visible);  // a slice does not
+
+    face.RunSlice();  // PSE: the pause begins, no slice is asked for
+    EXPECT_TRUE(calc.bPause);
+    EXPECT_EQ(out.pauseTimerStarts, 1);
+    EXPECT_EQ(out.sliceRequests, 2);
+    face.RunSlice();  // nothing while paused
+    EXPECT_EQ(calc.prgLine, 4);
+
+    face.PauseTimer_Action();
+    face.RSTimer_Action();
+    face.RunSlice();  // the unrunnable line ends the run within the slice
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_TRUE(G.bError);
+    EXPECT_EQ(out.sliceRequests, 3);
+    face.RunSlice();  // an ended run waits for the tick's stop
+    EXPECT_EQ(calc.prgLine, 5);
+    face.RSTimer_Action();
+    EXPECT_EQ(Stops(), 1);
+    EXPECT_EQ(out.runTimerStops, 1);
+    EXPECT_EQ(out.sliceRequests, 3);
+
+    // At normal speed no slice is asked for, and none runs.
+    core.Settings.bFast = false;
+    G.bError = false;
+    Start();
+    face.RSTimer_Action();
+    face.RunSlice();
+    EXPECT_EQ(calc.prgLine, 2);
+    EXPECT_EQ(out.sliceRequests, 3);
+}
+
 // A fast run leaves the display line alone while it works; the pause and
 // the stop still show the program's X.
 TEST_F(RunTimersTest, FastRunShowsXAtItsPauseAndStop) {

@@ -96,3 +96,6 @@ void FaceOutside::StopRunTimer() {
 void FaceOutside::StartPauseTimer() {
     if (face_) face_->startPauseTimer();
 }
+void FaceOutside::ScheduleRunSlice() {
+    if (face_) face_->scheduleRunSlice();
+}
