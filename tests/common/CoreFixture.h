@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +37,12 @@ struct CoreRecorder : Outside {
         calls.push_back("sound " + std::to_string(i));
     }
     void Speak(const std::string& t) override { spoken.push_back(t); }
-    void ShowErrorBox(const std::string& t, const std::string& d) override { calls.push_back("error " + t + "|" + d); }
+    // Runs while a box is open, as the window's events do meanwhile.
+    std::function<void()> duringBox;
+    void ShowErrorBox(const std::string& t, const std::string& d) override {
+        calls.push_back("error " + t + "|" + d);
+        if (duringBox) duringBox();
+    }
     void DspNumber(const std::string& l) override {
         drawn.push_back(l);
         calls.push_back("dsp " + l);
