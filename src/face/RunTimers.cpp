@@ -10,7 +10,8 @@ namespace k7q {
 namespace {
 
 // A fast run hands control back to the event loop this often, so that a key
-// press can stop a program that never ends; the next tick goes on with it.
+// press can stop a program that never ends; the next slice goes on with it
+// once the waiting events are handled.
 constexpr auto kFastSlice = std::chrono::milliseconds(50);
 
 void SetDisplayVisible(Core& c, bool visible) {
