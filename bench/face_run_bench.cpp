@@ -13,15 +13,23 @@
 #include "RunPrograms.h"
 #include "engine/Core.h"
 #include "face/qt/CalcFace.h"
+#include "face/qt/FaceArt.h"
 #include "face/qt/FaceOutside.h"
 
 namespace {
 
+// The window's outside without sounds: the machine that runs the
+// benchmark may have no sound server.
+struct QuietOutside : FaceOutside {
+    void PlaySound(int) override {}
+};
+
 struct Window {
-    FaceOutside out;
+    QuietOutside out;
     k7q::Core core{out};
     CalcFace face{core};
     Window() {
+        FaceArt::setFolder(QStringLiteral(CORVANE_ART_DIR));  // the pictures the program ships
         out.attach(&face);
         core.Settings.bFast = true;
         face.show();
