@@ -33,6 +33,10 @@ struct Window {
         out.attach(&face);
         core.Settings.bFast = true;
         face.show();
+        // The first drawing loads the pictures: done before any timing.
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     ~Window() { out.attach(nullptr); }
 

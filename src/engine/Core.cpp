@@ -20,6 +20,7 @@ void Core::Reset() {
     Calc.bPause = false;
     Face.down.fill(false);
     Face.heldReports.clear();
+    Face.slicePending = false;
     Calc.ResetMemory();
 }
 

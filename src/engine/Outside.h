@@ -52,9 +52,9 @@ public:
     virtual void StopRunTimer() {}
     virtual void StartPauseTimer() {}
     // A fast run has more lines to run: call CalcContainer::RunSlice as soon
-    // as the events waiting now are handled, not at the next tick. Without
-    // it the next tick goes on with the run.
-    virtual void ScheduleRunSlice() {}
+    // as the events waiting now are handled, not at the next tick. True when
+    // that call will come; false leaves the lines to the next tick.
+    virtual bool ScheduleRunSlice() { return false; }
     // The time now, for the fast run's hand-back deadline.
     virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
 

@@ -51,6 +51,9 @@ public:
     void PauseTimer_Action();  // 2000 ms after a PSE
     // One more slice of a fast run between two ticks (Outside::ScheduleRunSlice).
     void RunSlice();
+    // A slice has been asked for and has not run yet: the lines are its to
+    // run, and a tick meanwhile only blinks and tests.
+    bool slicePending = false;
 
 private:
     Core& C;

@@ -23,6 +23,7 @@ bool LineOutOfRange(const Calculator& k) { return k.prgLine < 0 || k.prgLine > 9
 
 // The one place that ends a run, whatever ended it.
 void StopSequence(Core& c) {
+    c.Face.slicePending = false;  // a slice still to come finds no run
     c.Calc.Print("[ R/S ]->STOP", "");
     c.Calc.EndOfEditing();
     c.Methods.PlaySound(kSoundStop);
@@ -55,13 +56,13 @@ void FastLoop(Core& c) {
 }
 
 // After the lines of a tick or a slice: a pause begins, or a fast run that
-// goes on asks for its next slice.
+// goes on asks for its next slice (unless one is coming already).
 void AfterLines(Core& c) {
     Calculator& k = c.Calc;
     if (k.bPause)
         PauseSequence(c);
-    else if (c.Settings.bFast && k.bPrgRun)
-        c.Out.ScheduleRunSlice();
+    else if (c.Settings.bFast && k.bPrgRun && !c.Face.slicePending)
+        c.Face.slicePending = c.Out.ScheduleRunSlice();
 }
 
 }  // namespace
@@ -82,16 +83,20 @@ void CalcContainer::RSTimer_Action() {
         return;
     }
 
-    if (C.Settings.bFast)
-        FastLoop(C);
-    else
+    // With a slice coming, the lines are left to it: a tick and a slice
+    // that fall due together must not hold the window for two slices.
+    if (!C.Settings.bFast)
         k.ExecuteCommand();
+    else if (!slicePending)
+        FastLoop(C);
     AfterLines(C);
 }
 
 void CalcContainer::RunSlice() {
     // No blink and no stop test: those belong to the ticks, which go on
     // between slices. A run that ended or paused meanwhile waits for them.
+    if (!slicePending) return;
+    slicePending = false;
     const Calculator& k = C.Calc;
     if (!C.Settings.bFast || !k.bPrgRun || k.bPause) return;
     FastLoop(C);

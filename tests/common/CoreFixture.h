@@ -57,7 +57,11 @@ struct CoreRecorder : Outside {
     void StartRunTimer() override { ++runTimerStarts; }
     void StopRunTimer() override { ++runTimerStops; }
     void StartPauseTimer() override { ++pauseTimerStarts; }
-    void ScheduleRunSlice() override { ++sliceRequests; }
+    bool slices = false;  // ScheduleRunSlice promises the slice
+    bool ScheduleRunSlice() override {
+        ++sliceRequests;
+        return slices;
+    }
     std::chrono::steady_clock::time_point Now() override {
         if (clockStep.count() == 0) return Outside::Now();
         return clock += clockStep;

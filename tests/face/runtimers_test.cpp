@@ -302,6 +302,7 @@ TEST_F(RunTimersTest, FastSliceEndsAtTheFirstLineThatUsesItUp) {
 TEST_F(RunTimersTest, FastRunGoesOnInSlicesBetweenTicks) {
     core.Settings.bFast = true;
     out.clockStep = std::chrono::milliseconds(60);  // one line a slice
+    out.slices = true;
     Load({"43|33|002", "43|33|003", "43|31", "43|33|005", "46|1"});
     Start();
     face.RSTimer_Action();
@@ -309,16 +310,22 @@ TEST_F(RunTimersTest, FastRunGoesOnInSlicesBetweenTicks) {
     EXPECT_EQ(out.sliceRequests, 1);
     EXPECT_FALSE(out.visible);  // the tick blinked
 
+    // A tick while a slice is coming leaves the lines to it.
+    face.RSTimer_Action();
+    EXPECT_EQ(calc.prgLine, 2);
+    EXPECT_TRUE(out.visible);
+    EXPECT_EQ(out.sliceRequests, 1);
+
     face.RunSlice();
     EXPECT_EQ(calc.prgLine, 3);
     EXPECT_EQ(out.sliceRequests, 2);
-    EXPECT_FALSE(out.visible);  // a slice does not
+    EXPECT_TRUE(out.visible);  // a slice does not blink
 
     face.RunSlice();  // PSE: the pause begins, no slice is asked for
     EXPECT_TRUE(calc.bPause);
     EXPECT_EQ(out.pauseTimerStarts, 1);
     EXPECT_EQ(out.sliceRequests, 2);
-    face.RunSlice();  // nothing while paused
+    face.RunSlice();  // none was asked for
     EXPECT_EQ(calc.prgLine, 4);
 
     face.PauseTimer_Action();
@@ -334,14 +341,28 @@ TEST_F(RunTimersTest, FastRunGoesOnInSlicesBetweenTicks) {
     EXPECT_EQ(out.runTimerStops, 1);
     EXPECT_EQ(out.sliceRequests, 3);
 
+    // A stop drops the slice still to come: the next run's first tick runs
+    // its lines.
+    G.bError = false;
+    Start();
+    face.RSTimer_Action();
+    EXPECT_EQ(out.sliceRequests, 4);
+    calc.bPrgRun = false;  // a key press
+    face.RSTimer_Action();
+    Start();
+    face.RSTimer_Action();
+    EXPECT_EQ(calc.prgLine, 2);
+
+    calc.bPrgRun = false;
+    face.RSTimer_Action();
+
     // At normal speed no slice is asked for, and none runs.
     core.Settings.bFast = false;
-    G.bError = false;
     Start();
     face.RSTimer_Action();
     face.RunSlice();
     EXPECT_EQ(calc.prgLine, 2);
-    EXPECT_EQ(out.sliceRequests, 3);
+    EXPECT_EQ(out.sliceRequests, 5);
 }
 
 // A fast run leaves the display line alone while it works; the pause and

@@ -381,11 +381,7 @@ void CalcFace::RepaintBezel() {
     backFrame_->repaint();
 }
 
-// A slice asked for by an earlier run never runs in a new one.
-void CalcFace::startRunTimer() {
-    sliceTimer_.stop();
-    rsTimer_.start();
-}
+void CalcFace::startRunTimer() { rsTimer_.start(); }
 void CalcFace::stopRunTimer() {
     sliceTimer_.stop();
     rsTimer_.stop();

@@ -96,6 +96,8 @@ void FaceOutside::StopRunTimer() {
 void FaceOutside::StartPauseTimer() {
     if (face_) face_->startPauseTimer();
 }
-void FaceOutside::ScheduleRunSlice() {
-    if (face_) face_->scheduleRunSlice();
+bool FaceOutside::ScheduleRunSlice() {
+    if (!face_) return false;
+    face_->scheduleRunSlice();
+    return true;
 }
