@@ -2,9 +2,12 @@
 // one program line.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <string>
 
+#include "RunPrograms.h"
 #include "engine/Core.h"
 
 namespace {
@@ -15,24 +18,41 @@ void Start(k7q::Core& core) {
     core.Calc.EndOfEditing();
 }
 
-// A counting loop that never ends: RCL, a digit, +, STO, RCL, a test, GTO.
-constexpr const char* kLoop[] = {"45|1", "1", "40", "44|1", "45|2", "43|34", "31", "43|33|001"};
-constexpr int kLinesPerPass = 7;  // the test always skips the R/S
+// A fast run of a loaded program, going on at line 001.
+void StartFastRun(k7q::Core& core, void (*load)(k7q::Calculator&)) {
+    Start(core);
+    core.Settings.bFast = true;
+    load(core.Calc);
+    core.Calc.prgLine = 1;
+    core.Calc.bPrgRun = true;
+}
 
 void BM_FastRun(benchmark::State& state) {
     k7q::Outside outside;
     k7q::Core core(outside);
-    Start(core);
-    core.Settings.bFast = true;
-    for (std::size_t i = 0; i < std::size(kLoop); ++i) core.Calc.PrgLst[i + 1] = kLoop[i];
-    core.Calc.StoReg[2] = 1e15;
-    core.Calc.prgLine = 1;
-    core.Calc.bPrgRun = true;
+    StartFastRun(core, runbench::LoadCountLoop);
     for (auto _ : state) core.Face.RSTimer_Action();  // one timer tick: a slice of the run
     if (!core.Calc.bPrgRun || core.Globals.bError) state.SkipWithError("the loop stopped");
-    state.SetItemsProcessed(static_cast<int64_t>(core.Calc.StoReg[1]) * kLinesPerPass);
+    state.SetItemsProcessed(static_cast<int64_t>(core.Calc.StoReg[1]) * runbench::kLinesPerPass);
 }
 BENCHMARK(BM_FastRun)->Unit(benchmark::kMillisecond);
+
+// Lines that take long each. The figure that matters is the longest slice, the time the window is
+// left without handling input.
+void BM_FastRunSlowLines(benchmark::State& state) {
+    k7q::Outside outside;
+    k7q::Core core(outside);
+    StartFastRun(core, runbench::LoadSlowLines);
+    double worst = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        core.Face.RSTimer_Action();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (!core.Calc.bPrgRun || core.Globals.bError) state.SkipWithError("the loop stopped");
+    state.counters["worst_slice_ms"] = worst;
+}
+BENCHMARK(BM_FastRunSlowLines)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // One line of each shape: its display line and its key sequence text.
 constexpr const char* kLines[] = {"5",        "36",        "42|11",       "43|34", "44|1", "45|43|14",

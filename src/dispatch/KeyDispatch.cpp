@@ -333,6 +333,11 @@ void CalcContainer::kbdDown(int index) {
         return;
     }
     if (Code(index) < 0) return;
+    Global_Variables& G = C.Globals;
+    if (G.bError) {
+        heldReports.push_back({G.errTitle, G.errMsg});
+        G.bError = false;
+    }
     Dispatcher(C, index).Press();
 }
 

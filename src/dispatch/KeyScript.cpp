@@ -31,7 +31,7 @@ std::string OneLine(std::string s) {
 void KeyScript::Reset() {
     C.Reset();
     C.Globals.bPrint = tapeOn;
-    running = false;
+    runTimerOn = pauseTimerOn = false;
 }
 
 std::string KeyScript::StateLine() const {
@@ -139,19 +139,15 @@ bool KeyScript::RunKeys(const std::string& line, std::string& error) {
 }
 
 void KeyScript::LetProgramRun() {
-    if (C.Calc.bPrgRun) running = true;
-    if (!running) return;
     // An endless program is left running; the next key press stops it.
     constexpr int kMaxTicks = 200000;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (int tick = 0; tick < kMaxTicks && std::chrono::steady_clock::now() < deadline; ++tick) {
-        if (C.Calc.bPause) C.Face.PauseTimer_Action();
-        const bool wasRunning = C.Calc.bPrgRun;
-        C.Face.RSTimer_Action();
-        if (!wasRunning) {
-            running = false;
-            return;
+    for (int tick = 0; tick < kMaxTicks && runTimerOn && std::chrono::steady_clock::now() < deadline; ++tick) {
+        if (pauseTimerOn) {  // the pause's two seconds have passed
+            pauseTimerOn = false;
+            C.Face.PauseTimer_Action();
         }
+        C.Face.RSTimer_Action();
     }
 }
 

@@ -30,16 +30,21 @@ public:
     // The host's Outside hands these on.
     void NoteTape(const std::string& key, const std::string& value);
     void NoteError(const std::string& title, const std::string& detail);
+    void NoteRunTimer(bool on) { runTimerOn = on; }
+    void NotePauseTimer() { pauseTimerOn = true; }
 
 private:
     Core& C;
     Sink out;
     bool tapeOn = false;
     std::string lastError;
-    bool running = false;  // a program run is on, its stop not yet carried out
+    // The face's two timers: the run timer ticks until the stop sequence
+    // switches it off; the pause timer fires once after a PSE.
+    bool runTimerOn = false;
+    bool pauseTimerOn = false;
 
-    // Lets the run and pause timers tick, as time passes for a person who
-    // waits after R/S, until the run has stopped (or a bound is reached).
+    // Lets the timers fire, as time passes for a person who waits after
+    // R/S, until the run timer is off (or a bound is reached).
     void LetProgramRun();
 
     bool RunKeys(const std::string& line, std::string& error);
@@ -49,8 +54,8 @@ private:
     bool FileCommand(const std::vector<std::string>& words, std::string& error);
 };
 
-// An Outside for tools without a face: tape lines and error boxes go to a
-// KeyScript; everything else is ignored.
+// An Outside for tools without a face: tape lines, error boxes and the
+// timers go to a KeyScript; everything else is ignored.
 class ScriptOutside : public Outside {
 public:
     KeyScript* script = nullptr;
@@ -59,6 +64,15 @@ public:
     }
     void ShowErrorBox(const std::string& title, const std::string& detail) override {
         if (script) script->NoteError(title, detail);
+    }
+    void StartRunTimer() override {
+        if (script) script->NoteRunTimer(true);
+    }
+    void StopRunTimer() override {
+        if (script) script->NoteRunTimer(false);
+    }
+    void StartPauseTimer() override {
+        if (script) script->NotePauseTimer();
     }
 };
 

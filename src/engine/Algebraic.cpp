@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -16,6 +17,10 @@ bool IsOperator(const std::string& token) {
 bool IsOperatorMarker(const std::string& lastFn) {
     return lastFn == "10" || lastFn == "20" || lastFn == "21" || lastFn == "30" || lastFn == "40";
 }
+
+// Group marks the store holds at most. A mark stays until the chain ends,
+// so a program looping over "(" would otherwise grow the store for ever.
+constexpr long kMaxGroupMarks = 99;
 
 }  // namespace
 
@@ -78,6 +83,10 @@ void Calculator::Key4344() {
     // A lone group mark is replaced, so two opening parentheses on an empty
     // chain give one mark.
     if (OpStack.size() < 2) OpStack.clear();
+    if (std::count(OpStack.begin(), OpStack.end(), "(") >= kMaxGroupMarks) {
+        G.SetError("ERROR: Parenthesis Operation", "More than 99 open parentheses");
+        return;
+    }
     OpStack.push_back("(");
     bPending = true;
     EndOfEditing();

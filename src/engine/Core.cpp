@@ -19,6 +19,8 @@ void Core::Reset() {
     Calc.bPrgRun = false;
     Calc.bPause = false;
     Face.down.fill(false);
+    Face.heldReports.clear();
+    Face.slicePending = false;
     Calc.ResetMemory();
 }
 

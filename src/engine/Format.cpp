@@ -134,6 +134,20 @@ SigDigits ShortestSig(double a) {
     return s;
 }
 
+SigDigits ShortestSig(double a, int sig) {
+    SigDigits s = ShortestSig(a);
+    if (s.n > sig) {
+        const bool up = s.d[sig] >= '5';
+        s.n = sig;
+        if (up && Increment(s.d, sig)) {
+            s.d[0] = '1';
+            ++s.exp;
+        }
+    }
+    while (s.n > 1 && s.d[s.n - 1] == '0') --s.n;
+    return s;
+}
+
 void RoundDigits(const char* d, int n, int exp, int decs, FixedDigits& f) {
     // The decimal text of the digits: nInt integer digits (at least "0"),
     // then every decimal up to one past the shown place.
@@ -379,9 +393,13 @@ std::string Global_Methods::ExactText(double x) {
 std::string Global_Methods::ToString(double x) {
     if (std::isnan(x)) x = 0;
     x = ClampRange(x);
-    // The shortest digits that read back to the same double: an operand
-    // kept as text loses nothing.
-    const SigDigits s = fmt::ShortestSig(std::fabs(x));
+    // A waiting operand keeps 16 significant digits, so a sum's binary
+    // residue (0.1 + 0.2 is 0.30000000000000004) does not carry on.
+    // Above the largest 16-digit double the rounded text would read back
+    // as infinity; those few keep every digit.
+    constexpr double kTop16 = 1.797693134862315e308;
+    const double a = std::fabs(x);
+    const SigDigits s = a > kTop16 ? fmt::ShortestSig(a) : fmt::ShortestSig(a, 16);
     std::string out;
     out.reserve(26);
     out += x < 0 ? '-' : '+';

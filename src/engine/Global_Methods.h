@@ -58,7 +58,10 @@ public:
 
     // --- Outside services
     void PlaySound(int index);
+    // Shows the pending error report and clears the flag.
     void ShowErrorMessage();
+    // Shows this report; the flag is left alone.
+    void ShowErrorMessage(const std::string& title, const std::string& detail);
 
 private:
     Core& C;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 
 namespace k7q {
@@ -50,6 +51,12 @@ public:
     virtual void StartRunTimer() {}
     virtual void StopRunTimer() {}
     virtual void StartPauseTimer() {}
+    // A fast run has more lines to run: call CalcContainer::RunSlice as soon
+    // as the events waiting now are handled, not at the next tick. True when
+    // that call will come; false leaves the lines to the next tick.
+    virtual bool ScheduleRunSlice() { return false; }
+    // The time now, for the fast run's hand-back deadline.
+    virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
 
     // Menu bar: File, Edit and View are hidden while the calculator is off.
     virtual void SetMenusVisible(bool visible) { (void)visible; }

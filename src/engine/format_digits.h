@@ -26,6 +26,9 @@ void RoundFixed(double a, int decs, FixedDigits& out);
 
 // The shortest digits that read back to a (finite, >= 0).
 SigDigits ShortestSig(double a);
+// Those digits rounded half away from zero to at most `sig` significant
+// digits (1..17), trailing zeros dropped.
+SigDigits ShortestSig(double a, int sig);
 
 // The decimal d[0].d[1]..d[n-1] x 10^exp (n >= 1) rounded half away from
 // zero to `decs` decimals (0..17): the one rounding of a written number,

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/Sizes.h"
 
@@ -34,12 +35,25 @@ public:
     std::array<bool, kKeys> down{};  // KbdKeyMaster.down of every key
     bool dspVisible = true;          // the LCD is shown; a run blinks it
 
+    // Error reports that a key press found not yet shown (a run that
+    // stopped on an error leaves one): the key works with the flag down, and
+    // its release shows these first, then its own.
+    struct Report {
+        std::string title, detail;
+    };
+    std::vector<Report> heldReports;
+
     void kbdDown(int index);  // one key press (dispatch/)
     void kbdUp(int index);    // its release (face/)
 
     // Program-run timers: the GUI calls these on its timers' ticks.
     void RSTimer_Action();     // every 100 ms while a program runs
     void PauseTimer_Action();  // 2000 ms after a PSE
+    // One more slice of a fast run between two ticks (Outside::ScheduleRunSlice).
+    void RunSlice();
+    // A slice has been asked for and has not run yet: the lines are its to
+    // run, and a tick meanwhile only blinks and tests.
+    bool slicePending = false;
 
 private:
     Core& C;

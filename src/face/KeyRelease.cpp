@@ -27,7 +27,16 @@ void CalcContainer::kbdUp(int index) {
         }
     }
     C.Out.UpdateDisplay();
-    if (G.bError) C.Methods.ShowErrorMessage();
+    // Every report is taken before the first box opens: a box waits in an
+    // event loop of its own, and a report set meanwhile (by a run that this
+    // key started) belongs to the next release.
+    std::vector<Report> reports = std::move(heldReports);
+    heldReports.clear();
+    if (G.bError) {
+        reports.push_back({G.errTitle, G.errMsg});
+        G.bError = false;
+    }
+    for (const Report& r : reports) C.Methods.ShowErrorMessage(r.title, r.detail);
 }
 
 }  // namespace k7q

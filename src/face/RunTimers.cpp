@@ -10,7 +10,8 @@ namespace k7q {
 namespace {
 
 // A fast run hands control back to the event loop this often, so that a key
-// press can stop a program that never ends; the next tick goes on with it.
+// press can stop a program that never ends; the next slice goes on with it
+// once the waiting events are handled.
 constexpr auto kFastSlice = std::chrono::milliseconds(50);
 
 void SetDisplayVisible(Core& c, bool visible) {
@@ -22,6 +23,7 @@ bool LineOutOfRange(const Calculator& k) { return k.prgLine < 0 || k.prgLine > 9
 
 // The one place that ends a run, whatever ended it.
 void StopSequence(Core& c) {
+    c.Face.slicePending = false;  // a slice still to come finds no run
     c.Calc.Print("[ R/S ]->STOP", "");
     c.Calc.EndOfEditing();
     c.Methods.PlaySound(kSoundStop);
@@ -38,19 +40,29 @@ void PauseSequence(Core& c) {
     c.Out.StartPauseTimer();
 }
 
+// Lines back to back until the run ends or pauses, or the slice is used
+// up. The clock is read after every line: one line can take long (an f
+// AMORT of many periods), and a few of them must not hold the window.
 void FastLoop(Core& c) {
     Calculator& k = c.Calc;
-    const auto deadline = std::chrono::steady_clock::now() + kFastSlice;
-    // The clock is read every few dozen lines: most lines take well under a
-    // microsecond, and reading the clock would cost as much as the line.
-    constexpr unsigned kLinesPerClockRead = 32;
-    for (unsigned n = 1; k.bPrgRun && !k.bPause; ++n) {
+    const auto deadline = c.Out.Now() + kFastSlice;
+    while (k.bPrgRun && !k.bPause) {
         k.ExecuteCommand();
         if ((c.Globals.bError || LineOutOfRange(k)) && k.bPrgRun) k.Key31();
-        if (n % kLinesPerClockRead == 0 && std::chrono::steady_clock::now() >= deadline) break;
+        if (c.Out.Now() >= deadline) break;
     }
     // Between slices the display line holds X again, as after any key.
     if (k.bPrgRun && !k.bEdit && !k.bPrgMode) k.DisplayX();
+}
+
+// After the lines of a tick or a slice: a pause begins, or a fast run that
+// goes on asks for its next slice (unless one is coming already).
+void AfterLines(Core& c) {
+    Calculator& k = c.Calc;
+    if (k.bPause)
+        PauseSequence(c);
+    else if (c.Settings.bFast && k.bPrgRun && !c.Face.slicePending)
+        c.Face.slicePending = c.Out.ScheduleRunSlice();
 }
 
 }  // namespace
@@ -71,12 +83,24 @@ void CalcContainer::RSTimer_Action() {
         return;
     }
 
-    if (C.Settings.bFast)
-        FastLoop(C);
-    else
+    // With a slice coming, the lines are left to it: a tick and a slice
+    // that fall due together must not hold the window for two slices.
+    if (!C.Settings.bFast)
         k.ExecuteCommand();
+    else if (!slicePending)
+        FastLoop(C);
+    AfterLines(C);
+}
 
-    if (k.bPause) PauseSequence(C);
+void CalcContainer::RunSlice() {
+    // No blink and no stop test: those belong to the ticks, which go on
+    // between slices. A run that ended or paused meanwhile waits for them.
+    if (!slicePending) return;
+    slicePending = false;
+    const Calculator& k = C.Calc;
+    if (!C.Settings.bFast || !k.bPrgRun || k.bPause) return;
+    FastLoop(C);
+    AfterLines(C);
 }
 
 void CalcContainer::PauseTimer_Action() {

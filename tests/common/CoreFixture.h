@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +21,12 @@ struct CoreRecorder : Outside {
     std::vector<int> sounds;
     std::vector<std::string> spoken;
     int runTimerStarts = 0, runTimerStops = 0, pauseTimerStarts = 0, updates = 0;
+    int sliceRequests = 0;  // ScheduleRunSlice calls
     bool visible = true;
+    // Set, the clock moves on by this much at every reading; zero, it is
+    // the real one.
+    std::chrono::milliseconds clockStep{0};
+    std::chrono::steady_clock::time_point clock{};
 
     void PrintKey(const std::string& k, const std::string& v) override {
         tape.emplace_back(k, v);
@@ -30,7 +37,12 @@ struct CoreRecorder : Outside {
         calls.push_back("sound " + std::to_string(i));
     }
     void Speak(const std::string& t) override { spoken.push_back(t); }
-    void ShowErrorBox(const std::string& t, const std::string& d) override { calls.push_back("error " + t + "|" + d); }
+    // Runs while a box is open, as the window's events do meanwhile.
+    std::function<void()> duringBox;
+    void ShowErrorBox(const std::string& t, const std::string& d) override {
+        calls.push_back("error " + t + "|" + d);
+        if (duringBox) duringBox();
+    }
     void DspNumber(const std::string& l) override {
         drawn.push_back(l);
         calls.push_back("dsp " + l);
@@ -45,6 +57,15 @@ struct CoreRecorder : Outside {
     void StartRunTimer() override { ++runTimerStarts; }
     void StopRunTimer() override { ++runTimerStops; }
     void StartPauseTimer() override { ++pauseTimerStarts; }
+    bool slices = false;  // ScheduleRunSlice promises the slice
+    bool ScheduleRunSlice() override {
+        ++sliceRequests;
+        return slices;
+    }
+    std::chrono::steady_clock::time_point Now() override {
+        if (clockStep.count() == 0) return Outside::Now();
+        return clock += clockStep;
+    }
     void SetMenusVisible(bool v) override { calls.push_back(v ? "menus on" : "menus off"); }
     void OpenUrl(const std::string& u) override { calls.push_back("url " + u); }
     void OpenSettingsDialog() override { calls.push_back("settings"); }

@@ -91,12 +91,26 @@ TEST_F(AlgFixture, StoreHoldsOperandTextsAndOperators) {
     EXPECT_FALSE(calc.bPending);
 }
 
-TEST_F(AlgFixture, OperandsWaitWithoutLosingDigits) {
-    for (double v : {1234567.891234567, 0.1 + 0.2, -2.0 / 3.0, 1.7976931348623157e308, 4.9e-324}) {
+// A waiting operand keeps 16 significant digits: the binary residue of a
+// sum does not carry into the next operation.
+TEST_F(AlgFixture, OperandsWaitTo16Digits) {
+    const struct {
+        double v, kept;
+    } cases[] = {
+        {1234567.891234567, 1234567.891234567}, {0.1 + 0.2, 0.3},
+        {-2.0 / 3.0, -0.6666666666666666},      {2.1999999999999997, 2.2},
+        {1.7976931348623157e308, 1.7976931348623157e308}, {4.9e-324, 4.9e-324},
+    };
+    for (const auto& c : cases) {
         SetUp();
-        calc.Stk[1] = v;
+        calc.Stk[1] = c.v;
         Press("+ 0 =");
-        EXPECT_EQ(X(), v);
+        EXPECT_EQ(X(), c.kept) << c.v;
+    }
+    for (const char* keys : {".1 + .2 - .3 =", ".1 + .2 = - .3 =", "1 / 3 x 3 - 1 ="}) {
+        SetUp();
+        Press(keys);
+        EXPECT_EQ(X(), 0) << keys;
     }
 }
 
@@ -143,6 +157,24 @@ TEST_F(AlgFixture, ErrorsStopTheEvaluation) {
     Press("5 / 0 +");
     EXPECT_TRUE(G.bError);
     EXPECT_EQ(calc.OpStack, (Tokens{"+0.E+00", "+"}));
+}
+
+// The store of pending operations has a bound: a "(" beyond it is refused
+// and changes nothing, and the chain still evaluates.
+TEST_F(AlgFixture, OpeningParenthesesAreBounded) {
+    Press("1 +");
+    for (int i = 0; i < 99; ++i) Press("(");
+    ASSERT_FALSE(G.bError);
+    const Tokens full = calc.OpStack;
+    Press("7 (");
+    EXPECT_TRUE(G.bError);
+    EXPECT_EQ(G.errTitle, "ERROR: Parenthesis Operation");
+    EXPECT_EQ(G.errMsg, "More than 99 open parentheses");
+    EXPECT_EQ(calc.OpStack, full);
+    EXPECT_EQ(X(), 7);
+    Press("=");
+    EXPECT_EQ(X(), 8);
+    EXPECT_TRUE(calc.OpStack.empty());
 }
 
 TEST_F(AlgFixture, ResultsStayFinite) {

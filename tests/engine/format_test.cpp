@@ -197,7 +197,7 @@ TEST_F(FormatFixture, FormatRoutinesWriteNoLeadingBlank) {
     EXPECT_EQ(M.FormatENG(12345.678), "12.3457E+03");
 }
 
-TEST_F(FormatFixture, ToStringIsExactAndLocaleFree) {
+TEST_F(FormatFixture, ToStringKeeps16DigitsAndIsLocaleFree) {
     S.decSep = ",";
     S.thSep = ".";
     EXPECT_EQ(M.ToString(-1.5), "-1.5E+00");
@@ -207,13 +207,28 @@ TEST_F(FormatFixture, ToStringIsExactAndLocaleFree) {
     EXPECT_EQ(M.ToString(1.0 / 3), "+3.333333333333333E-01");
     EXPECT_EQ(M.ToString(2.0 / 3), "+6.666666666666666E-01");
     EXPECT_EQ(M.ToString(1e-300), "+1.E-300");
-    // Every double reads back unchanged.
-    EXPECT_EQ(M.ToString(0.1 + 0.2), "+3.0000000000000004E-01");
-    for (double v : {0.1 + 0.2, 2.0 / 3, -1e-310, 1.7976931348623157e308, 123456789.98765432}) {
-        const std::string t = M.ToString(v);
+    // Sixteen significant digits, the seventeenth rounded half away from
+    // zero; the text reads back as the 16-digit number.
+    const struct {
+        double v;
+        const char* text;
+        double back;
+    } cases[] = {
+        {0.1 + 0.2, "+3.E-01", 0.3},
+        {123456789.98765432, "+1.234567899876543E+08", 123456789.9876543},
+        {-1.15 * 100, "-1.15E+02", -115},  // -114.99999999999999
+        {434.99999999999994, "+4.349999999999999E+02", 434.9999999999999},
+        {1.0000000000000007, "+1.000000000000001E+00", 1.000000000000001},
+        {-1e-310, "-1.E-310", -1e-310},
+        // The largest doubles have no 16-digit text in range: all digits.
+        {1.7976931348623157e308, "+1.7976931348623157E+308", 1.7976931348623157e308},
+    };
+    for (const auto& c : cases) {
+        const std::string t = M.ToString(c.v);
+        EXPECT_EQ(t, c.text);
         double back = 0;
-        std::from_chars(t.data() + (t[0] == '+'), t.data() + t.size(), back);
-        EXPECT_EQ(back, v) << t;
+        EXPECT_TRUE(Calculator::ReadNumber(t, back)) << t;
+        EXPECT_EQ(back, c.back) << t;
     }
     EXPECT_EQ(M.ToString(kInf), "+9.999999999E+99");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/CoreFixture.h"
 
 using namespace k7q;
@@ -93,6 +95,110 @@ TEST_F(RunTimersTest, ErrorStopsTheRunAndLeavesTheReport) {
     ExpectStops(2);
 }
 
+// A program looping over "(" fills the algebraic store up to its bound and
+// stops there on the refusal.
+TEST_F(RunTimersTest, LoopOverOpeningParenthesisStopsAtTheBound) {
+    S.bALG = true;
+    core.Settings.bFast = true;
+    Load({"1", "40", "43|44", "43|33|003"});
+    Start();
+    face.RSTimer_Action();
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_TRUE(G.bError);
+    EXPECT_EQ(G.errTitle, "ERROR: Parenthesis Operation");
+    EXPECT_EQ(std::count(calc.OpStack.begin(), calc.OpStack.end(), "("), 99);
+    EXPECT_EQ(calc.OpStack.size(), 101u);
+    face.RSTimer_Action();
+    ExpectStops(1);
+}
+
+// A run that stopped on an error leaves its report for the next key: the
+// key works as it would without it, and its release shows the run's report
+// ahead of any of its own.
+TEST_F(RunTimersTest, KeyAfterAFailedRunWorksAndShowsTheRunsReportFirst) {
+    // 7 CHS then the square root fails; line 004 is where R/S goes on.
+    const std::vector<std::string> program = {"7", "16", "43|21", "9"};
+    struct Case {
+        const char* what;
+        bool alg;
+        int key;
+        double x;
+        bool ownError;  // the key fails too
+    };
+    const Case cases[] = {
+        {"n stores X", false, 11, -7, false},
+        {"= finishes the chain", true, 36, 2 - 7, false},
+        {"R/S runs on", false, 31, 9, false},
+        {"y^x fails on its own", false, 21, -7, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        S.bALG = c.alg;
+        Load(c.alg ? std::vector<std::string>{"2", "40", "7", "16", "43|21", "9"} : program);
+        // Ticks until every run started has been stopped.
+        auto runToStop = [&] {
+            for (int tick = 0; tick < 20 && out.runTimerStops < out.runTimerStarts; ++tick) face.RSTimer_Action();
+        };
+        Start();
+        runToStop();
+        ASSERT_TRUE(G.bError) << c.what;
+        const std::string runTitle = G.errTitle;
+        const std::string runBox = "error " + runTitle + "|" + G.errMsg;
+        out.calls.clear();
+        out.tape.clear();
+
+        const int index = CalcContainer::IndexOf(c.key);
+        face.kbdDown(index);
+        face.kbdUp(index);
+        runToStop();
+
+        EXPECT_EQ(calc.Stk[1], c.x) << c.what;
+        if (c.key == 11) {
+            EXPECT_EQ(calc.Fin.N, -7) << c.what;
+        }
+        std::vector<std::string> boxes;
+        for (const std::string& call : out.calls)
+            if (call.rfind("error ", 0) == 0) boxes.push_back(call);
+        ASSERT_EQ(boxes.size(), c.ownError ? 2u : 1u) << c.what;
+        EXPECT_EQ(boxes[0], runBox) << c.what;
+        if (c.ownError) {
+            EXPECT_NE(boxes[1], runBox) << c.what;
+        }
+        EXPECT_FALSE(G.bError) << c.what;
+        EXPECT_EQ(out.TapeCount("*" + runTitle + "*"), 1) << c.what;
+    }
+}
+
+// R/S after a failed run starts a new one while its release shows the old
+// report; a report the new run leaves while that box is open waits for the
+// next release.
+TEST_F(RunTimersTest, ReportOfARunStartedUnderABoxWaitsForTheNextRelease) {
+    Load({"46|1"});
+    Start();
+    face.RSTimer_Action();
+    face.RSTimer_Action();
+    ASSERT_TRUE(G.bError);
+    out.calls.clear();
+    out.duringBox = [&] {
+        while (out.runTimerStops < out.runTimerStarts) face.RSTimer_Action();
+    };
+    const int rs = CalcContainer::IndexOf(31);
+    face.kbdDown(rs);
+    face.kbdUp(rs);
+    EXPECT_EQ(out.runTimerStops, 2);  // the new run failed under the box
+    EXPECT_TRUE(G.bError);
+    EXPECT_EQ(std::count_if(out.calls.begin(), out.calls.end(),
+                            [](const std::string& c) { return c.rfind("error ", 0) == 0; }),
+              1);
+
+    out.duringBox = nullptr;
+    const int clx = CalcContainer::IndexOf(35);
+    face.kbdDown(clx);
+    face.kbdUp(clx);
+    EXPECT_FALSE(G.bError);
+    EXPECT_EQ(out.calls.back(), "error ERROR: Program line 001|Can't run the program code 46|1");
+}
+
 TEST_F(RunTimersTest, KeyPressStopsTheRunAtTheNextTick) {
     Load({"43|33|001"});
     Start();
@@ -174,6 +280,89 @@ TEST_F(RunTimersTest, EndlessFastRunReturnsFromEveryTick) {
     calc.bPrgRun = false;
     face.RSTimer_Action();
     EXPECT_EQ(Stops(), 1);
+}
+
+// The hand-back deadline is checked after every line: lines that take
+// long each end the slice as soon as it is used up.
+TEST_F(RunTimersTest, FastSliceEndsAtTheFirstLineThatUsesItUp) {
+    core.Settings.bFast = true;
+    Load({"43|33|002", "43|33|003", "43|33|004", "43|33|001"});
+    Start();
+    for (auto [step, lines] : {std::pair{60, 1}, {20, 3}}) {
+        out.clockStep = std::chrono::milliseconds(step);
+        const int from = calc.prgLine;
+        face.RSTimer_Action();
+        EXPECT_TRUE(calc.bPrgRun);
+        EXPECT_EQ(calc.prgLine, (from - 1 + lines) % 4 + 1) << step;
+    }
+}
+
+// Between ticks a fast run goes on in slices as soon as the window has
+// handled its events; a slice runs lines only, the ticks blink and stop.
+TEST_F(RunTimersTest, FastRunGoesOnInSlicesBetweenTicks) {
+    core.Settings.bFast = true;
+    out.clockStep = std::chrono::milliseconds(60);  // one line a slice
+    out.slices = true;
+    Load({"43|33|002", "43|33|003", "43|31", "43|33|005", "46|1"});
+    Start();
+    face.RSTimer_Action();
+    EXPECT_EQ(calc.prgLine, 2);
+    EXPECT_EQ(out.sliceRequests, 1);
+    EXPECT_FALSE(out.visible);  // the tick blinked
+
+    // A tick while a slice is coming leaves the lines to it.
+    face.RSTimer_Action();
+    EXPECT_EQ(calc.prgLine, 2);
+    EXPECT_TRUE(out.visible);
+    EXPECT_EQ(out.sliceRequests, 1);
+
+    face.RunSlice();
+    EXPECT_EQ(calc.prgLine, 3);
+    EXPECT_EQ(out.sliceRequests, 2);
+    EXPECT_TRUE(out.visible);  // a slice does not blink
+
+    face.RunSlice();  // PSE: the pause begins, no slice is asked for
+    EXPECT_TRUE(calc.bPause);
+    EXPECT_EQ(out.pauseTimerStarts, 1);
+    EXPECT_EQ(out.sliceRequests, 2);
+    face.RunSlice();  // none was asked for
+    EXPECT_EQ(calc.prgLine, 4);
+
+    face.PauseTimer_Action();
+    face.RSTimer_Action();
+    face.RunSlice();  // the unrunnable line ends the run within the slice
+    EXPECT_FALSE(calc.bPrgRun);
+    EXPECT_TRUE(G.bError);
+    EXPECT_EQ(out.sliceRequests, 3);
+    face.RunSlice();  // an ended run waits for the tick's stop
+    EXPECT_EQ(calc.prgLine, 5);
+    face.RSTimer_Action();
+    EXPECT_EQ(Stops(), 1);
+    EXPECT_EQ(out.runTimerStops, 1);
+    EXPECT_EQ(out.sliceRequests, 3);
+
+    // A stop drops the slice still to come: the next run's first tick runs
+    // its lines.
+    G.bError = false;
+    Start();
+    face.RSTimer_Action();
+    EXPECT_EQ(out.sliceRequests, 4);
+    calc.bPrgRun = false;  // a key press
+    face.RSTimer_Action();
+    Start();
+    face.RSTimer_Action();
+    EXPECT_EQ(calc.prgLine, 2);
+
+    calc.bPrgRun = false;
+    face.RSTimer_Action();
+
+    // At normal speed no slice is asked for, and none runs.
+    core.Settings.bFast = false;
+    Start();
+    face.RSTimer_Action();
+    face.RunSlice();
+    EXPECT_EQ(calc.prgLine, 2);
+    EXPECT_EQ(out.sliceRequests, 5);
 }
 
 // A fast run leaves the display line alone while it works; the pause and

@@ -250,6 +250,9 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
     rsTimer_.setInterval(100);
     connect(&rsTimer_, &QTimer::timeout, this, [this] { core_.Face.RSTimer_Action(); });
     connect(&pseTimer_, &QTimer::timeout, this, [this] { core_.Face.PauseTimer_Action(); });
+    sliceTimer_.setSingleShot(true);
+    sliceTimer_.setInterval(0);
+    connect(&sliceTimer_, &QTimer::timeout, this, [this] { core_.Face.RunSlice(); });
 
     applyScale();
     UpdKeyImgs();
@@ -379,7 +382,11 @@ void CalcFace::RepaintBezel() {
 }
 
 void CalcFace::startRunTimer() { rsTimer_.start(); }
-void CalcFace::stopRunTimer() { rsTimer_.stop(); }
+void CalcFace::stopRunTimer() {
+    sliceTimer_.stop();
+    rsTimer_.stop();
+}
+void CalcFace::scheduleRunSlice() { sliceTimer_.start(); }
 void CalcFace::startPauseTimer() { pseTimer_.start(); }
 void CalcFace::setDisplayShown(bool shown) { display_->setVisible(shown); }
 bool CalcFace::displayShown() const { return !display_->isHidden(); }

@@ -51,7 +51,10 @@ public:
     void startRunTimer();
     void stopRunTimer();
     void startPauseTimer();
+    // A fast run's next slice, once the events waiting now are handled.
+    void scheduleRunSlice();
     QTimer& runTimer() { return rsTimer_; }
+    QTimer& sliceTimer() { return sliceTimer_; }
     QTimer& pauseTimer() { return pseTimer_; }
     // The LCD canvas's visibility (the running display blinks it).
     void setDisplayShown(bool shown);
@@ -96,6 +99,7 @@ private:
     std::array<facewidgets::Key*, 39> keys_{};
     QTimer pseTimer_;
     QTimer rsTimer_;
+    QTimer sliceTimer_;
     QImage dspPic_;
     QImage bezelPic_;
     int bezelDigits_ = 0;

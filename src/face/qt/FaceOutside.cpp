@@ -100,3 +100,8 @@ void FaceOutside::StopRunTimer() {
 void FaceOutside::StartPauseTimer() {
     if (face_) face_->startPauseTimer();
 }
+bool FaceOutside::ScheduleRunSlice() {
+    if (!face_) return false;
+    face_->scheduleRunSlice();
+    return true;
+}

@@ -43,6 +43,7 @@ public:
     void StartRunTimer() override;
     void StopRunTimer() override;
     void StartPauseTimer() override;
+    bool ScheduleRunSlice() override;
 
 private:
     CalcFace* face_ = nullptr;

@@ -116,3 +116,27 @@ TEST_F(RunTimerTest, EndlessRunStaysResponsiveAndStops) {
         EXPECT_TRUE(face->display()->isVisible()) << fast;
     }
 }
+
+// A fast run goes on as soon as the window has handled its events, not only
+// at the run timer's ticks; its stop ends the slices too.
+TEST_F(RunTimerTest, FastRunGoesOnBetweenTicks) {
+    core->Calc.PrgLst[3] = "43|33|001";
+    core->Settings.bFast = true;
+    auto count = [&] { return std::max(core->Calc.Stk[1], core->Calc.Stk[2]); };
+    core->Calc.Key31();
+    face->runTimer().stop();  // from here on only slices move the run
+    core->Face.RSTimer_Action();
+    ASSERT_TRUE(core->Calc.bPrgRun);
+    EXPECT_TRUE(face->sliceTimer().isActive());
+    const double afterTick = count();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count() > afterTick; }, 5000));
+
+    core->Face.kbdDown(5);  // a key press ends the run
+    core->Face.kbdUp(5);
+    core->Face.RSTimer_Action();
+    EXPECT_FALSE(face->sliceTimer().isActive());
+    EXPECT_FALSE(face->runTimer().isActive());
+    const double stopped = count();
+    QTest::qWait(20);
+    EXPECT_EQ(count(), stopped);
+}

@@ -1,0 +1,112 @@
+// A fast program run as the window runs it: the face's own run timer under
+// an offscreen application, for a fixed time. Reports the lines run per
+// second of wall time, and the longest the event loop waited between two
+// turns (what a key press pressed meanwhile waits for).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+
+#include "RunPrograms.h"
+#include "engine/Core.h"
+#include "face/qt/CalcFace.h"
+#include "face/qt/FaceArt.h"
+#include "face/qt/FaceOutside.h"
+
+namespace {
+
+// The window's outside without sounds: the machine that runs the
+// benchmark may have no sound server.
+struct QuietOutside : FaceOutside {
+    void PlaySound(int) override {}
+};
+
+struct Window {
+    QuietOutside out;
+    k7q::Core core{out};
+    CalcFace face{core};
+    Window() {
+        FaceArt::setFolder(QStringLiteral(CORVANE_ART_DIR));  // the pictures the program ships
+        out.attach(&face);
+        core.Settings.bFast = true;
+        face.show();
+        // The first drawing loads the pictures: done before any timing.
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ~Window() { out.attach(nullptr); }
+
+    // Runs from line 001 for `ms` of wall time through the event loop; gives
+    // the seconds it took and the longest wait of a 1 ms probe timer.
+    double Run(int ms, double& worstWaitMs) {
+        core.Calc.prgLine = 1;
+        core.Calc.Key31();
+        QEventLoop loop;
+        QElapsedTimer clock, sinceProbe;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        worstWaitMs = 0;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            worstWaitMs = std::max(worstWaitMs, sinceProbe.nsecsElapsed() / 1e6);
+            sinceProbe.start();
+        });
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        clock.start();
+        sinceProbe.start();
+        probe.start();
+        loop.exec();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        // A key press ends the run; its stop follows at the next tick.
+        core.Calc.bPrgRun = false;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        return seconds;
+    }
+};
+
+void BM_WindowFastRun(benchmark::State& state) {
+    Window w;
+    runbench::LoadCountLoop(w.core.Calc);
+    double lines = 0, seconds = 0, worst = 0;
+    for (auto _ : state) {
+        w.core.Calc.StoReg[1] = 0;
+        double wait = 0;
+        const double s = w.Run(1000, wait);
+        seconds += s;
+        lines += w.core.Calc.StoReg[1] * runbench::kLinesPerPass;
+        worst = std::max(worst, wait);
+        state.SetIterationTime(s);
+    }
+    state.counters["lines_per_s"] = lines / seconds;
+    state.counters["worst_wait_ms"] = worst;
+}
+BENCHMARK(BM_WindowFastRun)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WindowSlowLines(benchmark::State& state) {
+    Window w;
+    double worst = 0;
+    for (auto _ : state) {
+        runbench::LoadSlowLines(w.core.Calc);
+        double wait = 0;
+        state.SetIterationTime(w.Run(3000, wait));
+        worst = std::max(worst, wait);
+    }
+    state.counters["worst_wait_ms"] = worst;
+}
+BENCHMARK(BM_WindowSlowLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
