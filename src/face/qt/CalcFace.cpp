@@ -355,12 +355,8 @@ void CalcFace::UpdKeyImgs() {
         const DesignRect r = FL::KeyRect(i);
         const QRect cut(r.x, r.y - FL::kKeyboardTop, r.w, r.h);
         const FaceState::KeySheets sheets = FaceState::SheetsFor(CalcContainer::Code(i), core_.Settings.bDelDigit);
-        auto cutFrom = [&](const std::string& sheet) {
-            const QImage& art = FaceArt::picture(QString::fromStdString(sheet));
-            return art.isNull() ? QImage() : art.copy(cut);
-        };
-        keys_[i]->picNor = cutFrom(sheets.normal);
-        keys_[i]->picSel = cutFrom(sheets.lit);
+        keys_[i]->picNor = FaceArt::cut(QString::fromStdString(sheets.normal), cut);
+        keys_[i]->picSel = FaceArt::cut(QString::fromStdString(sheets.lit), cut);
     }
 }
 
