@@ -1,6 +1,7 @@
-// The face's picture files: the uncompressed form is mapped and preferred,
-// a damaged one falls back to the PNG, and key cut-outs share the mapped
-// pixels for as long as they are held.
+// The face's files beside the program: the uncompressed form of a picture
+// is mapped and preferred, a damaged one falls back to the PNG, key
+// cut-outs share the mapped pixels for as long as they are held; the sound
+// and speech library is found and loaded on request.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "face/qt/FaceArt.h"
+#include "face/qt/MediaPlayer.h"
 #include "face/qt/RawPicture.h"
 #include "face/qt/FaceTestSupport.h"
 
@@ -108,6 +110,21 @@ TEST_F(FaceArtTest, CutsOfADecodedPictureAreCopiesAndAbsentPicturesCutToNothing)
     EXPECT_EQ(cut, Drawn(png).copy(region));
     EXPECT_NE(cut.constBits(), whole.constBits() + 5 * whole.bytesPerLine() + 4 * 4);
     EXPECT_TRUE(FaceArt::cut("Nothing", region).isNull());
+}
+
+TEST(MediaLibrary, IsFoundBesideTheToolsAndEndsQuietly) {
+    facetest::EnsureApp();
+    const std::unique_ptr<MediaPlayer> media = LoadMediaPlayer();
+    ASSERT_NE(media, nullptr);
+    const QString click = QDir(facetest::ArtFolder()).filePath("Click.wav");
+    media->play(0, click, 40);
+    media->play(1, QDir(facetest::ArtFolder()).filePath("Absent.wav"), 40);  // stays silent
+    for (int slot : {-1, 8}) media->play(slot, click, 40);                   // no such slot
+    media->speak("one");
+    media->shutDown();
+    media->play(0, click, 40);
+    media->speak("two");
+    media->shutDown();
 }
 
 } // namespace
