@@ -71,6 +71,8 @@ protected:
 };
 
 // The bezel: the frame art cut into slices so the window fits the digits.
+// Only its display-size picture is kept; the design-size one is composed
+// again when the digits, the size or the art change.
 class Bezel : public Canvas {
 public:
     using Canvas::Canvas;
@@ -79,11 +81,26 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), lcdColour());
-        drawStretched(p, rect(), face_->bezelPicture(face_->core().Settings.Digits()), cache_);
+        const int digits = face_->core().Settings.Digits();
+        const qint64 art = FaceArt::picture("DspFrm").cacheKey();
+        const qreal dpr = p.device()->devicePixelRatioF();
+        if (digits != digits_ || art != art_ || size() != size_ || dpr != dpr_) {
+            Stretched once;
+            shown_ = once.of(CalcFace::bezelPicture(digits), size(), dpr);
+            digits_ = digits;
+            art_ = art;
+            size_ = size();
+            dpr_ = dpr;
+        }
+        if (!shown_.isNull()) p.drawImage(rect().topLeft(), shown_);
     }
 
 private:
-    Stretched cache_;
+    QImage shown_;
+    int digits_ = 0;
+    qint64 art_ = -1;
+    QSize size_;
+    qreal dpr_ = 0;
 };
 
 // The liquid-crystal display; a press opens its menu.
@@ -285,24 +302,17 @@ void CalcFace::syncLcdWidth() {
     if (display_->width() != w) display_->resize(w, display_->height());
 }
 
-const QImage& CalcFace::bezelPicture(int n) {
+QImage CalcFace::bezelPicture(int n) {
     const QImage& art = FaceArt::picture("DspFrm");
-    if (art.isNull()) {
-        bezelPic_ = QImage();
-        return bezelPic_;
-    }
-    if (bezelPic_.isNull() || bezelDigits_ != n) {
-        QImage pic(Lcd::kBezelW, Lcd::kBezelH, QImage::Format_ARGB32_Premultiplied);
-        pic.fill(Qt::transparent);
-        QPainter p(&pic);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        for (const Lcd::Slice& sl : Lcd::BezelSlices(n))
-            p.drawImage(QRect(sl.dstX, 0, sl.dstW, Lcd::kBezelH), art, QRect(sl.srcX, 0, sl.srcW, Lcd::kBezelH));
-        p.end();
-        bezelPic_ = pic;
-        bezelDigits_ = n;
-    }
-    return bezelPic_;
+    if (art.isNull()) return QImage();
+    QImage pic(Lcd::kBezelW, Lcd::kBezelH, QImage::Format_ARGB32_Premultiplied);
+    pic.fill(Qt::transparent);
+    QPainter p(&pic);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const Lcd::Slice& sl : Lcd::BezelSlices(n))
+        p.drawImage(QRect(sl.dstX, 0, sl.dstW, Lcd::kBezelH), art, QRect(sl.srcX, 0, sl.srcW, Lcd::kBezelH));
+    p.end();
+    return pic;
 }
 
 void CalcFace::DspNumber(const std::string& line) {

@@ -84,7 +84,8 @@ private:
     friend class facewidgets::Key;
     void syncLcdWidth();
     void renderLine(const std::string& line);  // dspPic_ only, no repaint
-    const QImage& bezelPicture(int nDigits);
+    // The bezel art composed for a digit count, at design size.
+    static QImage bezelPicture(int nDigits);
 
     k7q::Core& core_;
     facewidgets::Bezel* backFrame_ = nullptr;
@@ -97,6 +98,4 @@ private:
     QTimer pseTimer_;
     QTimer rsTimer_;
     QImage dspPic_;
-    QImage bezelPic_;
-    int bezelDigits_ = 0;
 };

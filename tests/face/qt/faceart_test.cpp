@@ -112,6 +112,28 @@ TEST_F(FaceArtTest, CutsOfADecodedPictureAreCopiesAndAbsentPicturesCutToNothing)
     EXPECT_TRUE(FaceArt::cut("Nothing", region).isNull());
 }
 
+// The bezel keeps only its display-size picture: a change of digits or of
+// size still brings the frame to the digits (the test art's frame is grey,
+// its display window transparent, so the display colour shows there).
+using BezelTest = facetest::FaceTest;
+TEST_F(BezelTest, FollowsTheDigitsAndTheSize) {
+    const QColor grey(60, 60, 60), lcd(core->Globals.colorDsp.r, core->Globals.colorDsp.g, core->Globals.colorDsp.b);
+    // Design x 1500 is filler right of the frame at 10 digits, window at 16.
+    auto at1500 = [&](double s) {
+        return face->bezel()->grab().toImage().pixelColor(int(1500 * s), int(200 * s));
+    };
+    for (double s : {0.5, 0.3}) {
+        core->Globals.scrScale = s;
+        core->Settings.nDigits = 10;
+        face->applyScale();
+        face->RepaintBezel();
+        EXPECT_EQ(at1500(s), grey) << s;
+        core->Settings.nDigits = 16;
+        face->RepaintBezel();
+        EXPECT_EQ(at1500(s), lcd) << s;
+    }
+}
+
 TEST(MediaLibrary, IsFoundBesideTheToolsAndEndsQuietly) {
     facetest::EnsureApp();
     const std::unique_ptr<MediaPlayer> media = LoadMediaPlayer();
