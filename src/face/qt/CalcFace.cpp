@@ -86,7 +86,7 @@ protected:
         const qreal dpr = p.device()->devicePixelRatioF();
         if (digits != digits_ || art != art_ || size() != size_ || dpr != dpr_) {
             Stretched once;
-            shown_ = once.of(CalcFace::bezelPicture(digits), size(), dpr);
+            shown_ = once.of(face_->bezelPicture(digits), size(), dpr);
             digits_ = digits;
             art_ = art;
             size_ = size();
@@ -268,6 +268,9 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
     connect(&rsTimer_, &QTimer::timeout, this, [this] { core_.Face.RSTimer_Action(); });
     connect(&pseTimer_, &QTimer::timeout, this, [this] { core_.Face.PauseTimer_Action(); });
 
+    // Composing the bezel is the largest part of the first drawing: it goes
+    // on meanwhile, on a worker thread, for the digits as they stand now.
+    composeBezelAhead();
     applyScale();
     UpdKeyImgs();
     DspNumber(core_.Calc.dspLine);
@@ -302,8 +305,7 @@ void CalcFace::syncLcdWidth() {
     if (display_->width() != w) display_->resize(w, display_->height());
 }
 
-QImage CalcFace::bezelPicture(int n) {
-    const QImage& art = FaceArt::picture("DspFrm");
+QImage CalcFace::composeBezel(const QImage& art, int n) {
     if (art.isNull()) return QImage();
     QImage pic(Lcd::kBezelW, Lcd::kBezelH, QImage::Format_ARGB32_Premultiplied);
     pic.fill(Qt::transparent);
@@ -313,6 +315,23 @@ QImage CalcFace::bezelPicture(int n) {
         p.drawImage(QRect(sl.dstX, 0, sl.dstW, Lcd::kBezelH), art, QRect(sl.srcX, 0, sl.srcW, Lcd::kBezelH));
     p.end();
     return pic;
+}
+
+void CalcFace::composeBezelAhead() {
+    const QImage art = FaceArt::picture("DspFrm");
+    if (art.isNull()) return;
+    bezelAheadDigits_ = core_.Settings.Digits();
+    bezelAheadArt_ = art.cacheKey();
+    bezelAhead_ = std::async(std::launch::async, [art, n = bezelAheadDigits_] { return composeBezel(art, n); });
+}
+
+QImage CalcFace::bezelPicture(int n) {
+    const QImage& art = FaceArt::picture("DspFrm");
+    if (bezelAhead_.valid()) {
+        QImage ahead = bezelAhead_.get();
+        if (n == bezelAheadDigits_ && art.cacheKey() == bezelAheadArt_) return ahead;
+    }
+    return composeBezel(art, n);
 }
 
 void CalcFace::DspNumber(const std::string& line) {

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -85,7 +86,9 @@ private:
     void syncLcdWidth();
     void renderLine(const std::string& line);  // dspPic_ only, no repaint
     // The bezel art composed for a digit count, at design size.
-    static QImage bezelPicture(int nDigits);
+    static QImage composeBezel(const QImage& art, int nDigits);
+    void composeBezelAhead();
+    QImage bezelPicture(int nDigits);
 
     k7q::Core& core_;
     facewidgets::Bezel* backFrame_ = nullptr;
@@ -98,4 +101,8 @@ private:
     QTimer pseTimer_;
     QTimer rsTimer_;
     QImage dspPic_;
+    // The first bezel, composed while the window is being built.
+    std::future<QImage> bezelAhead_;
+    int bezelAheadDigits_ = 0;
+    qint64 bezelAheadArt_ = 0;
 };

@@ -112,16 +112,29 @@ TEST_F(FaceArtTest, CutsOfADecodedPictureAreCopiesAndAbsentPicturesCutToNothing)
     EXPECT_TRUE(FaceArt::cut("Nothing", region).isNull());
 }
 
-// The bezel keeps only its display-size picture: a change of digits or of
-// size still brings the frame to the digits (the test art's frame is grey,
+// The bezel keeps only its display-size picture, and the first one is
+// composed ahead: a change of digits or of size still brings the frame to
+// the digits (the test art's frame is grey,
 // its display window transparent, so the display colour shows there).
 using BezelTest = facetest::FaceTest;
 TEST_F(BezelTest, FollowsTheDigitsAndTheSize) {
     const QColor grey(60, 60, 60), lcd(core->Globals.colorDsp.r, core->Globals.colorDsp.g, core->Globals.colorDsp.b);
-    // Design x 1500 is filler right of the frame at 10 digits, window at 16.
-    auto at1500 = [&](double s) {
-        return face->bezel()->grab().toImage().pixelColor(int(1500 * s), int(200 * s));
+    // Design (1500, 350), below the LCD canvas and the annunciators, is
+    // filler right of the frame at 10 digits and display window at 16.
+    auto probe = [](QWidget* bezel, double s) {
+        return bezel->grab().toImage().pixelColor(int(1500 * s), int(350 * s));
     };
+    auto at1500 = [&](double s) { return probe(face->bezel(), s); };
+    // A face made at 10 digits composes that bezel ahead; digits changed
+    // before its first drawing win.
+    {
+        core->Settings.nDigits = 10;
+        CalcFace fresh(*core);
+        core->Settings.nDigits = 16;
+        core->Globals.scrScale = 0.5;
+        fresh.applyScale();
+        EXPECT_EQ(probe(fresh.bezel(), 0.5), lcd);
+    }
     for (double s : {0.5, 0.3}) {
         core->Globals.scrScale = s;
         core->Settings.nDigits = 10;
