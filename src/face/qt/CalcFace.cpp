@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "dispatch/HelpTags.h"
 #include "engine/Core.h"
@@ -322,7 +323,11 @@ void CalcFace::composeBezelAhead() {
     if (art.isNull()) return;
     bezelAheadDigits_ = core_.Settings.Digits();
     bezelAheadArt_ = art.cacheKey();
-    bezelAhead_ = std::async(std::launch::async, [art, n = bezelAheadDigits_] { return composeBezel(art, n); });
+    try {
+        bezelAhead_ = std::async(std::launch::async, [art, n = bezelAheadDigits_] { return composeBezel(art, n); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first paint composes it.
+    }
 }
 
 QImage CalcFace::bezelPicture(int n) {
