@@ -1,6 +1,9 @@
 #include "art_common.h"
 
+#include "face/qt/RawPicture.h"
+
 #include <QDir>
+#include <QSaveFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -188,6 +191,13 @@ void save(const QImage& img, const QString& dir, const QString& name) {
   const QString path = QDir(dir).filePath(name);
   if (!img.convertToFormat(QImage::Format_ARGB32).save(path, "PNG"))
     fail("cannot write " + path);
+  // Beside it the same pixels ready to draw: read back from the PNG and
+  // converted as the program converts it, so both forms draw alike.
+  const QImage back(path);
+  const QString raw = QDir(dir).filePath(RawPicture::FileFor(name));
+  QSaveFile out(raw);
+  if (back.isNull() || !out.open(QIODevice::WriteOnly) || out.write(RawPicture::Encode(back)) < 0 || !out.commit())
+    fail("cannot write " + raw);
 }
 
 }  // namespace art

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "face/qt/RawPicture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,8 +30,7 @@ struct Sized {
   int w, h;
 };
 
-TEST(Artwork, PicturesHaveTheirSizes) {
-  const Sized pictures[] = {
+const Sized kPictures[] = {
       {"d00.png", 80, 120},   {"d01.png", 80, 120},    {"d02.png", 80, 120}, {"d03.png", 80, 120},
       {"d04.png", 80, 120},   {"d05.png", 80, 120},    {"d06.png", 80, 120}, {"d07.png", 80, 120},
       {"d08.png", 80, 120},   {"d09.png", 80, 120},    {"dminus.png", 80, 120}, {"cE.png", 80, 120},
@@ -39,10 +40,27 @@ TEST(Artwork, PicturesHaveTheirSizes) {
       {"KxCxN.png", 2400, 960}, {"KxCxF.png", 2400, 960}, {"KxCxG.png", 2400, 960},
       {"KxDxN.png", 2400, 960}, {"KxDxG.png", 2400, 960},
       {"buBlack.png", 60, 60}, {"buGreen.png", 60, 60},
-  };
-  for (const Sized& s : pictures) {
+};
+
+TEST(Artwork, PicturesHaveTheirSizes) {
+  for (const Sized& s : kPictures) {
     const QImage img = load(s.name);
     EXPECT_EQ(img.size(), QSize(s.w, s.h)) << s.name;
+  }
+}
+
+// The uncompressed form beside each PNG holds exactly the pixels the face
+// draws from the PNG: decoded, then converted to premultiplied ARGB.
+TEST(Artwork, ReadyToDrawFilesHoldThePngPixels) {
+  for (const Sized& s : kPictures) {
+    QFile raw(artPath(RawPicture::FileFor(s.name).toLatin1().constData()));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly)) << s.name;
+    const QByteArray bytes = raw.readAll();
+    RawPicture::Header h{};
+    ASSERT_GE(bytes.size(), qsizetype(sizeof h)) << s.name;
+    std::memcpy(&h, bytes.constData(), sizeof h);
+    ASSERT_TRUE(RawPicture::Valid(h, bytes.size())) << s.name;
+    EXPECT_EQ(bytes, RawPicture::Encode(load(s.name).convertToFormat(RawPicture::kFormat))) << s.name;
   }
 }
 

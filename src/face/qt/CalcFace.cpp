@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "dispatch/HelpTags.h"
 #include "engine/Core.h"
@@ -71,6 +72,8 @@ protected:
 };
 
 // The bezel: the frame art cut into slices so the window fits the digits.
+// Only its display-size picture is kept; the design-size one is composed
+// again when the digits, the size or the art change.
 class Bezel : public Canvas {
 public:
     using Canvas::Canvas;
@@ -79,11 +82,26 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), lcdColour());
-        drawStretched(p, rect(), face_->bezelPicture(face_->core().Settings.Digits()), cache_);
+        const int digits = face_->core().Settings.Digits();
+        const qint64 art = FaceArt::picture("DspFrm").cacheKey();
+        const qreal dpr = p.device()->devicePixelRatioF();
+        if (digits != digits_ || art != art_ || size() != size_ || dpr != dpr_) {
+            Stretched once;
+            shown_ = once.of(face_->bezelPicture(digits), size(), dpr);
+            digits_ = digits;
+            art_ = art;
+            size_ = size();
+            dpr_ = dpr;
+        }
+        if (!shown_.isNull()) p.drawImage(rect().topLeft(), shown_);
     }
 
 private:
-    Stretched cache_;
+    QImage shown_;
+    int digits_ = 0;
+    qint64 art_ = -1;
+    QSize size_;
+    qreal dpr_ = 0;
 };
 
 // The liquid-crystal display; a press opens its menu.
@@ -254,6 +272,9 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
     sliceTimer_.setInterval(0);
     connect(&sliceTimer_, &QTimer::timeout, this, [this] { core_.Face.RunSlice(); });
 
+    // Composing the bezel is the largest part of the first drawing: it goes
+    // on meanwhile, on a worker thread, for the digits as they stand now.
+    composeBezelAhead();
     applyScale();
     UpdKeyImgs();
     DspNumber(core_.Calc.dspLine);
@@ -288,24 +309,37 @@ void CalcFace::syncLcdWidth() {
     if (display_->width() != w) display_->resize(w, display_->height());
 }
 
-const QImage& CalcFace::bezelPicture(int n) {
+QImage CalcFace::composeBezel(const QImage& art, int n) {
+    if (art.isNull()) return QImage();
+    QImage pic(Lcd::kBezelW, Lcd::kBezelH, QImage::Format_ARGB32_Premultiplied);
+    pic.fill(Qt::transparent);
+    QPainter p(&pic);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const Lcd::Slice& sl : Lcd::BezelSlices(n))
+        p.drawImage(QRect(sl.dstX, 0, sl.dstW, Lcd::kBezelH), art, QRect(sl.srcX, 0, sl.srcW, Lcd::kBezelH));
+    p.end();
+    return pic;
+}
+
+void CalcFace::composeBezelAhead() {
+    const QImage art = FaceArt::picture("DspFrm");
+    if (art.isNull()) return;
+    bezelAheadDigits_ = core_.Settings.Digits();
+    bezelAheadArt_ = art.cacheKey();
+    try {
+        bezelAhead_ = std::async(std::launch::async, [art, n = bezelAheadDigits_] { return composeBezel(art, n); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first paint composes it.
+    }
+}
+
+QImage CalcFace::bezelPicture(int n) {
     const QImage& art = FaceArt::picture("DspFrm");
-    if (art.isNull()) {
-        bezelPic_ = QImage();
-        return bezelPic_;
+    if (bezelAhead_.valid()) {
+        QImage ahead = bezelAhead_.get();
+        if (n == bezelAheadDigits_ && art.cacheKey() == bezelAheadArt_) return ahead;
     }
-    if (bezelPic_.isNull() || bezelDigits_ != n) {
-        QImage pic(Lcd::kBezelW, Lcd::kBezelH, QImage::Format_ARGB32_Premultiplied);
-        pic.fill(Qt::transparent);
-        QPainter p(&pic);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        for (const Lcd::Slice& sl : Lcd::BezelSlices(n))
-            p.drawImage(QRect(sl.dstX, 0, sl.dstW, Lcd::kBezelH), art, QRect(sl.srcX, 0, sl.srcW, Lcd::kBezelH));
-        p.end();
-        bezelPic_ = pic;
-        bezelDigits_ = n;
-    }
-    return bezelPic_;
+    return composeBezel(art, n);
 }
 
 void CalcFace::DspNumber(const std::string& line) {
@@ -358,12 +392,8 @@ void CalcFace::UpdKeyImgs() {
         const DesignRect r = FL::KeyRect(i);
         const QRect cut(r.x, r.y - FL::kKeyboardTop, r.w, r.h);
         const FaceState::KeySheets sheets = FaceState::SheetsFor(CalcContainer::Code(i), core_.Settings.bDelDigit);
-        auto cutFrom = [&](const std::string& sheet) {
-            const QImage& art = FaceArt::picture(QString::fromStdString(sheet));
-            return art.isNull() ? QImage() : art.copy(cut);
-        };
-        keys_[i]->picNor = cutFrom(sheets.normal);
-        keys_[i]->picSel = cutFrom(sheets.lit);
+        keys_[i]->picNor = FaceArt::cut(QString::fromStdString(sheets.normal), cut);
+        keys_[i]->picSel = FaceArt::cut(QString::fromStdString(sheets.lit), cut);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -87,7 +88,10 @@ private:
     friend class facewidgets::Key;
     void syncLcdWidth();
     void renderLine(const std::string& line);  // dspPic_ only, no repaint
-    const QImage& bezelPicture(int nDigits);
+    // The bezel art composed for a digit count, at design size.
+    static QImage composeBezel(const QImage& art, int nDigits);
+    void composeBezelAhead();
+    QImage bezelPicture(int nDigits);
 
     k7q::Core& core_;
     facewidgets::Bezel* backFrame_ = nullptr;
@@ -101,6 +105,8 @@ private:
     QTimer rsTimer_;
     QTimer sliceTimer_;
     QImage dspPic_;
-    QImage bezelPic_;
-    int bezelDigits_ = 0;
+    // The first bezel, composed while the window is being built.
+    std::future<QImage> bezelAhead_;
+    int bezelAheadDigits_ = 0;
+    qint64 bezelAheadArt_ = 0;
 };

@@ -1,10 +1,13 @@
 #pragma once
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 // Pictures and sounds shipped beside the program. Each picture is read
 // from its file once, on first use, and kept; a missing or unreadable file
-// gives a null picture, which draws nothing.
+// gives a null picture, which draws nothing. A picture's ready-to-draw form
+// ("<name>.argb", see RawPicture.h) is mapped rather than read, and the
+// PNG is decoded only where that form is absent or damaged.
 namespace FaceArt {
 
 // Folder the files are read from: the executable's folder unless set.
@@ -13,6 +16,11 @@ void setFolder(const QString& path);
 
 // The picture "<name>.png".
 const QImage& picture(const QString& name);
+
+// The region of a picture as a picture of its own. A region of a mapped
+// picture shares its pixels (no copy is made; the mapping stays as long as
+// either is held); other pictures give a copy, as QImage::copy.
+QImage cut(const QString& name, const QRect& region);
 
 // Full path of a shipped file ("Click.wav").
 QString path(const QString& fileName);

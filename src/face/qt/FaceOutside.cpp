@@ -1,17 +1,16 @@
 #include "face/qt/FaceOutside.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QDir>
+#include <QLibrary>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSoundEffect>
-#include <QUrl>
 
 #include "engine/Core.h"
 #include "face/FaceView.h"
 #include "face/qt/CalcFace.h"
 #include "face/qt/FaceArt.h"
-#include "face/qt/SpeechQueue.h"
+#include "face/qt/MediaPlayer.h"
 
 FaceOutside::FaceOutside() = default;
 FaceOutside::~FaceOutside() { shutDown(); }
@@ -19,16 +18,28 @@ FaceOutside::~FaceOutside() { shutDown(); }
 void FaceOutside::shutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    // The speech engine synthesises and plays from a thread of its own;
-    // stopping or deleting it from here races with that thread over the
-    // audio output and crashes in the sound server's hands. Nothing more is
-    // queued, and the engine is left to end with the process (see main).
-    if (speech_) {
-        speech_->silence();
-        [[maybe_unused]] SpeechQueue* left = speech_.release();
+    // The player leaves its speech engine to end with the process (see main).
+    if (media_) media_->shutDown();
+}
+
+std::unique_ptr<MediaPlayer> LoadMediaPlayer() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& dir : {here.path(), QDir::cleanPath(here.filePath("../bin"))}) {
+        // Never unloaded: the sound and speech libraries end with the process.
+        QLibrary lib(QDir(dir).filePath(QString::fromLatin1(kMediaLibrary)));
+        if (!lib.load()) continue;
+        if (auto make = reinterpret_cast<MediaPlayerFactory>(lib.resolve(kMediaPlayerFactory)))
+            return std::unique_ptr<MediaPlayer>(make());
     }
-    for (auto& effect : sounds_)
-        if (effect) effect->stop();
+    return nullptr;
+}
+
+MediaPlayer* FaceOutside::media() {
+    if (!mediaTried_) {
+        mediaTried_ = true;
+        media_ = LoadMediaPlayer();
+    }
+    return media_.get();
 }
 
 void FaceOutside::attach(CalcFace* face) { face_ = face; }
@@ -37,24 +48,12 @@ void FaceOutside::PlaySound(int index) {
     if (!face_ || shutDown_) return;
     const k7q::FaceState::SoundChoice choice = k7q::FaceState::ChooseSound(index, face_->core().Settings);
     if (!choice.play) return;
-    auto& effect = sounds_[choice.slot];
-    if (!soundLoaded_[choice.slot]) {
-        soundLoaded_[choice.slot] = true;
-        const QString file = FaceArt::path(QString::fromLatin1(choice.file));
-        if (QFileInfo::exists(file)) {
-            effect = std::make_unique<QSoundEffect>();
-            effect->setSource(QUrl::fromLocalFile(file));
-        }
-    }
-    if (!effect) return;
-    effect->setVolume(choice.volume / 100.0);
-    effect->play();
+    if (MediaPlayer* m = media()) m->play(choice.slot, FaceArt::path(QString::fromLatin1(choice.file)), choice.volume);
 }
 
 void FaceOutside::Speak(const std::string& text) {
     if (shutDown_) return;
-    if (!speech_) speech_ = std::make_unique<SpeechQueue>();
-    speech_->speak(QString::fromStdString(text));
+    if (MediaPlayer* m = media()) m->speak(QString::fromStdString(text));
 }
 
 void FaceOutside::ShowErrorBox(const std::string& title, const std::string& detail) {

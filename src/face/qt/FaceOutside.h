@@ -5,8 +5,7 @@
 #include "engine/Outside.h"
 
 class CalcFace;
-class QSoundEffect;
-class SpeechQueue;
+class MediaPlayer;
 
 // The face's share of the outside world: drawing, sounds, speech, the
 // error box and the run timers. The shell derives from it for the tape,
@@ -46,9 +45,11 @@ public:
     bool ScheduleRunSlice() override;
 
 private:
+    // The sound and speech player, loaded at the first sound or text.
+    MediaPlayer* media();
+
     CalcFace* face_ = nullptr;
-    std::unique_ptr<QSoundEffect> sounds_[8];
-    bool soundLoaded_[8] = {};
-    std::unique_ptr<SpeechQueue> speech_;
+    std::unique_ptr<MediaPlayer> media_;
+    bool mediaTried_ = false;
     bool shutDown_ = false;
 };

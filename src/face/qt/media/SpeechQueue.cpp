@@ -1,4 +1,4 @@
-#include "face/qt/SpeechQueue.h"
+#include "face/qt/media/SpeechQueue.h"
 
 #include <QTextToSpeech>
 

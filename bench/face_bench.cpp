@@ -1,0 +1,73 @@
+// Preparing the face's pictures, drawn offscreen: reading the pictures the
+// face shows at start, opening a face (key pictures cut, display line drawn)
+// up to its first complete drawing, and a key's refresh of the whole face.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+
+#include "engine/Core.h"
+#include "face/qt/CalcFace.h"
+#include "face/qt/FaceArt.h"
+
+namespace {
+
+// Forgets every picture read so far, so the next use reads its file again.
+void ForgetPictures() {
+    FaceArt::setFolder(QString());
+    FaceArt::setFolder(QStringLiteral(ART_DIR));
+}
+
+struct FreshCore {
+    k7q::Outside outside;
+    k7q::Core core{outside};
+    explicit FreshCore(double scale) {
+        core.Settings.InitSettings();
+        core.Calc.InitMemory();
+        core.Globals.scrScale = scale;
+    }
+};
+
+void BM_FacePicturesRead(benchmark::State& state) {
+    const char* names[] = {"KxCxN", "KxCxF", "KxCxG", "DspFrm", "Undo", "d00", "d01", "d05", "dpoint", "cBlank"};
+    for (auto _ : state) {
+        ForgetPictures();
+        for (const char* n : names) benchmark::DoNotOptimize(FaceArt::picture(QString::fromLatin1(n)).constBits());
+    }
+}
+BENCHMARK(BM_FacePicturesRead)->Unit(benchmark::kMillisecond);
+
+// The face as the program opens it: pictures read, keys cut, first drawing.
+void BM_FaceOpenToFirstDrawing(benchmark::State& state) {
+    FreshCore f(state.range(0) / 100.0);
+    for (auto _ : state) {
+        ForgetPictures();
+        CalcFace face(f.core);
+        benchmark::DoNotOptimize(face.grab().cacheKey());
+    }
+}
+BENCHMARK(BM_FaceOpenToFirstDrawing)->Arg(30)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// After a key: the whole face refreshed and drawn again, pictures at hand.
+void BM_FaceRefresh(benchmark::State& state) {
+    FreshCore f(0.3);
+    ForgetPictures();
+    CalcFace face(f.core);
+    face.grab();
+    for (auto _ : state) {
+        face.UpdateDisplay();
+        benchmark::DoNotOptimize(face.grab().cacheKey());
+    }
+}
+BENCHMARK(BM_FaceRefresh)->Unit(benchmark::kMicrosecond);
+
+// Cutting the 78 key pictures (after the CLx-key setting changes).
+void BM_KeyPicturesCut(benchmark::State& state) {
+    FreshCore f(0.3);
+    ForgetPictures();
+    CalcFace face(f.core);
+    for (auto _ : state) face.UpdKeyImgs();
+}
+BENCHMARK(BM_KeyPicturesCut)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
