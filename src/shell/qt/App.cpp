@@ -31,12 +31,14 @@
 #include "panels/qt/MemoryContainer.h"
 #include "panels/qt/TapeContainer.h"
 #include "settings/qt/SettingsWindow.h"
+#include "shell/SavedFile.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
 #include "shell/qt/WAbout.h"
 
+namespace SF = k7q::SavedFile;
 namespace SS = k7q::SavedState;
 namespace WR = k7q::WindowRules;
 
@@ -161,44 +163,40 @@ QString KeepAside(const QString& path) {
 
 QString App::readFile(const char* name, bool memory) {
     const QString path = AppFolder() + "/" + name;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return {};
+    std::string text, reason;
     QString why;
     bool keepAside = false;
-    if (!info.isFile()) {
+    switch (SF::Read(path.toStdString(), kMaxSavedFile, text, reason)) {
+    case SF::ReadOutcome::Missing: return {};
+    case SF::ReadOutcome::NotRegular:
         // A folder, a pipe or a device: opening one could block start-up.
         why = "It is not a regular file.";
-    } else if (info.size() > kMaxSavedFile) {
+        break;
+    case SF::ReadOutcome::TooLarge:
         why = "It is larger than any file the calculator writes.";
         keepAside = true;
-    } else {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            why = f.errorString();
-        } else {
-            const QByteArray data = f.read(kMaxSavedFile + 1);
-            if (f.error() != QFileDevice::NoError) {
-                why = f.errorString();
-            } else if (data.trimmed().isEmpty()) {
-                // The program never writes an empty file: one is a damaged one.
-                why = "The file is empty.";
-                keepAside = true;
-            } else {
-                const std::string text = data.toStdString();
-                SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
-                if (!r.ok) {
-                    why = QString::fromStdString(r.error);
-                    keepAside = true;
-                    if (!r.parsed) why += "\nIts values keep their defaults.";
-                    else why += "\nThese members keep their defaults; the others were read.";
-                }
-            }
+        break;
+    case SF::ReadOutcome::Failed: why = QString::fromStdString(reason); break;
+    case SF::ReadOutcome::Ok:
+        if (QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty()) {
+            // The program never writes an empty file: one is a damaged one.
+            why = "The file is empty.";
+            keepAside = true;
+            break;
         }
+        SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
+        if (!r.ok) {
+            why = QString::fromStdString(r.Report());
+            keepAside = true;
+            if (!r.parsed) why += "\nIts values keep their defaults.";
+            else why += "\nThese members keep their defaults; the others were read.";
+        }
+        break;
     }
     if (why.isEmpty()) return {};
-    QString text = QString("The file \"%1\" could not be read in full.\n\n%2").arg(name, why);
-    if (keepAside) text += "\n\n" + KeepAside(path);
-    return text;
+    QString report = QString("The file \"%1\" could not be read in full.\n\n%2").arg(name, why);
+    if (keepAside) report += "\n\n" + KeepAside(path);
+    return report;
 }
 
 QString App::ReadSettingsFile() { return readFile(SS::kSettingsFile, false); }
@@ -207,25 +205,9 @@ QString App::ReadMemoryFile() { return readFile(SS::kMemoryFile, true); }
 // ------------------------------------------------------------ shut-down
 
 QString App::writeFile(const char* name, const std::string& text) {
-    // Written whole to a temporary file and renamed over the old one, so a
-    // failed write leaves the previous file as it was. Unbuffered, so that a
-    // short write (a full disk) shows here: a buffered one is flushed at
-    // commit, which then renames a cut file over the good one.
-    QSaveFile f(AppFolder() + "/" + name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return f.errorString();
-    const qint64 size = static_cast<qint64>(text.size());
-    errno = 0;
-    const qint64 n = f.write(text.data(), size);
-    if (n != size || f.size() != size) {
-        const int err = errno;
-        QString why = err ? QString::fromLocal8Bit(std::strerror(err)) : f.errorString();
-        why += QString(" (%1 of %2 bytes written)").arg(std::max<qint64>(n, 0)).arg(size);
-        f.cancelWriting();
-        f.commit();
-        return why;
-    }
-    if (!f.commit()) return f.errorString().isEmpty() ? QString("The file could not be written.") : f.errorString();
-    return {};
+    std::string reason;
+    if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, reason)) return {};
+    return QString::fromStdString(reason);
 }
 
 QString App::WriteSettingsFile() { return writeFile(SS::kSettingsFile, SS::SettingsText(core)); }
