@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QFileInfo>
 #include <cmath>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,7 @@ App::App() {
     out.attach(face);
     out.setApp(this);
     window->onClose = [this] { Quit(); };
+    window->deferringReports = [this](const std::function<void()>& work) { out.deferringBoxes(work); };
     clipboardText = [] { return QGuiApplication::clipboard()->text(); };
     messageBox = [this](const QString& text) {
         QMessageBox::information(window.get(), QString::fromStdString(core.Globals.appName), text);
@@ -105,12 +107,15 @@ void App::Event_Open() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kMaker + "/" +
                      QString::fromStdString(g.appName);
     g.AppFolder = folder.toStdString();
-    QStringList problems;
-    if (!QDir().mkpath(folder)) problems << "The folder \"" + folder + "\" could not be created.";
+    // Reports made during start-up wait for the event loop: a box opened
+    // here would run before the window, and a quit asked meanwhile would
+    // find no loop to end.
+    starting = true;
+    if (!QDir().mkpath(folder)) startupReports << "The folder \"" + folder + "\" could not be created.";
 
     core.Reset();
     for (const QString& p : {ReadSettingsFile(), ReadMemoryFile()})
-        if (!p.isEmpty()) problems << p;
+        if (!p.isEmpty()) startupReports << p;
 
     face->UpdHelpTagKeyEq();
     face->UpdKeyImgs();  // the CLx and g - pictures follow the delete-digit setting just read
@@ -128,11 +133,14 @@ void App::Event_Open() {
     window->activateWindow();
     g.bPrint = core.Settings.bTrace && g.bWinTape;
     EnableMenuItems();
+    starting = false;
 
-    // A damaged file is reported once; the calculator runs on its defaults.
-    if (!problems.isEmpty()) {
-        QString text = problems.join("\n\n");
-        QTimer::singleShot(0, this, [this, text] { messageBox(text); });
+    // Damaged files are reported once; the calculator runs on its defaults.
+    if (!startupReports.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            const QString text = std::exchange(startupReports, {}).join("\n\n");
+            if (!quitting) messageBox(text);
+        });
     }
 }
 
@@ -216,27 +224,45 @@ QString App::WriteMemoryFile() { return writeFile(SS::kMemoryFile, SS::MemoryTex
 void App::Event_CancelClose() {
     if (saved) return;
     saved = true;
-    const std::pair<const char*, QString> results[] = {{SS::kSettingsFile, WriteSettingsFile()},
-                                                       {SS::kMemoryFile, WriteMemoryFile()}};
-    for (const auto& [name, why] : results) {
-        if (why.isEmpty()) continue;
-        const QString text = QString("Error Saving '%1': \"%2\" could not be written.\n\n%3\n\nThe previous file is unchanged.")
-                                 .arg(QString(name).section('.', 0, 0), AppFolder() + "/" + name, why);
-        // A quit by signal may have no one at the screen: it never waits.
-        if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(text));
-        else messageBox(text);
+    const QString folder = AppFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder.toStdString(), ec);
+    if (ec) {
+        // No folder: nothing can be saved, and one report says so.
+        report(QString("Error Saving 'Settings' and 'Memory': the folder \"%1\" could not be created.\n\n%2\n\n"
+                       "The settings, the memory and the paper tape were not saved.")
+                   .arg(folder, QString::fromLocal8Bit(ec.message())));
+        tapeReportsMuted = true;
+    } else {
+        for (const char* name : {SS::kSettingsFile, SS::kMemoryFile}) {
+            const QString path = folder + "/" + name;
+            const bool existed = QFileInfo::exists(path);
+            const QString why = name == SS::kSettingsFile ? WriteSettingsFile() : WriteMemoryFile();
+            if (why.isEmpty()) continue;
+            QString text = QString("Error Saving '%1': \"%2\" could not be written.\n\n%3")
+                               .arg(QString(name).section('.', 0, 0), path, why);
+            if (existed) text += "\n\nThe previous file is unchanged.";
+            report(text);
+        }
     }
     // Closing the window closes the panels: the tape keeps its lines.
     tape->Event_Close();
     mem->Event_Close();
+    tapeReportsMuted = false;
+}
+
+void App::report(const QString& text) {
+    if (starting) startupReports << text;
+    // A quit by signal may have no one at the screen: it never waits.
+    else if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(text));
+    else messageBox(text);
 }
 
 void App::connectPanels() {
     QClipboard* clip = QGuiApplication::clipboard();
     auto setClip = [clip](const QString& t) { clip->setText(t); };
     tape->report = [this](const QString& t) {
-        if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(t));
-        else messageBox(t);
+        if (!tapeReportsMuted) report(t);
     };
     tape->setMenuCheck = [this](bool on) { bar->mViewTape->setChecked(on); };
     tape->setClipboard = setClip;
@@ -263,9 +289,12 @@ void App::connectPanels() {
 }
 
 void App::Quit() {
+    quitting = true;
     Event_CancelClose();
     window->hide();
     out.shutDown();
+    // Ends every event loop running now, a modal box's included. Before the
+    // main loop runs this does nothing: main() then never starts it.
     QCoreApplication::quit();
 }
 

@@ -43,8 +43,11 @@ public:
     void Event_Open();
     // Writes both saved-state files (runs once per quit).
     void Event_CancelClose();
-    // The normal quit: saves, then leaves the event loop.
+    // The normal quit: saves, then leaves the event loop, whenever it is
+    // asked (also before the loop runs, and from inside a modal box).
     void Quit();
+    // True once a quit began: the program ends without running (on).
+    bool Quitting() const { return quitting; }
     QString AppFolder() const { return QString::fromStdString(core.Globals.AppFolder); }
 
     // The saved-state files; each returns an error text, empty on success.
@@ -91,6 +94,13 @@ private:
     void togglePanel(bool& flag, QWidget* panel, QAction* item);
     QString readFile(const char* name, bool memory);
     QString writeFile(const char* name, const std::string& text);
+    // A report of the files: kept for the event loop during start-up,
+    // written to standard error during a quit by signal, else a box.
+    void report(const QString& text);
+    QStringList startupReports;
+    bool starting = false;
+    bool quitting = false;
+    bool tapeReportsMuted = false;
     bool saved = false;
     bool quitBySignal = false;
     bool clipboardHasText = false;

@@ -64,7 +64,9 @@ MainWindow::MainWindow(k7q::Core& core, MainMenuBar* bar) : C(core) {
     efKeyInput->setAttribute(Qt::WA_InputMethodEnabled, false);
     efKeyInput->onKeyDown = [this](QKeyEvent* e) { efKeyInput_KeyDown(e); };
     efKeyInput->onKeyUp = [this](QKeyEvent* e) { efKeyInput_KeyUp(e); };
-    efKeyInput->onFocusOut = [this] { releaseHeldKeys(); };
+    // The focus leaves inside another widget's event code (a menu opening):
+    // no box may open there.
+    efKeyInput->onFocusOut = [this] { deferringReports([this] { releaseHeldKeys(); }); };
     releaseTimer = new QTimer(this);
     releaseTimer->setSingleShot(true);
     releaseTimer->setInterval(kReleaseWaitMs);

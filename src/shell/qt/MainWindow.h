@@ -57,6 +57,9 @@ public:
     std::function<QRect()> screenArea;
 
     std::function<void()> onClose;  // closing the window quits
+    // Runs the finishing of held keys on focus-out: the shell has their
+    // error reports wait until the focus change is over.
+    std::function<void(const std::function<void()>&)> deferringReports = [](const std::function<void()>& f) { f(); };
 
     // A PC key's character as the bindings are looked up (Caps Lock off).
     static int CapsLockFree(uint code, Qt::KeyboardModifiers mods);

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         App app;
         app.InstallSignalHandlers();
         app.Event_Open();
-        status = qa.exec();
+        if (!app.Quitting()) status = qa.exec();
     }  // everything of ours is saved and torn down here, speech and sounds first
     // The sound-server and speech libraries keep threads and singletons of
     // their own whose teardown at exit is not safe: they end with the process.

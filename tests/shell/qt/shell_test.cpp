@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -702,4 +705,161 @@ TEST_F(Shell, EditUndoRunsTheCalculatorsUndo) {
     EXPECT_EQ(core().Calc.Stk[1], 5);
     app->EnableMenuItems();
     EXPECT_FALSE(app->bar->mEditUndo->isEnabled());
+}
+
+namespace {
+// Accepts every message box as it opens and notes its text, and whether it
+// opened while `inside` was set.
+struct BoxCloser {
+    QStringList shown;
+    bool inside = false, openedInside = false;
+    QTimer timer;
+    BoxCloser() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                openedInside = openedInside || inside;
+                box->done(0);
+            }
+        });
+        timer.start();
+    }
+};
+} // namespace
+
+TEST_F(Shell, AKeyFinishedOnFocusOutReportsOnlyAfterTheFocusChange) {
+    start();
+    // Two keys that raise errors, the second pressed while the first is down.
+    send(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, "t");
+    send(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+    ASSERT_TRUE(core().Globals.bError);
+    BoxCloser boxes;
+    boxes.inside = true;
+    keys()->onFocusOut();  // a menu opening takes the focus
+    boxes.inside = false;
+    EXPECT_FALSE(boxes.openedInside);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    for (int k = 0; k < 100 && boxes.shown.isEmpty(); ++k) QTest::qWait(10);
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_FALSE(core().Globals.bError);
+}
+
+TEST_F(Shell, StartUpReportsWaitForTheEventLoop) {
+    struct Case { const char* name; std::function<void(const QString&)> make; };
+    const Case cases[] = {
+        {"a folder", [](const QString& p) { QDir().mkpath(p); }},
+        {"a pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
+        {"no read permission",
+         [](const QString& p) {
+             QFile f(p);
+             if (f.open(QIODevice::WriteOnly)) f.write("x\t1\n");
+             f.setPermissions(QFileDevice::WriteOwner);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        c.make(folder() + "/PaperData.txt");
+        writeFile("Memory.txt", R"({"Stk-X":"x"})");
+        app.reset();
+        app = std::make_unique<App>();
+        boxes.clear();
+        bool shownBeforeTheWindow = false;
+        app->messageBox = [&](const QString& t) {
+            shownBeforeTheWindow = shownBeforeTheWindow || !app->window->isVisible();
+            boxes << t;
+        };
+        app->window->screenArea = [this] { return screen; };
+        app->Event_Open();
+        EXPECT_TRUE(boxes.isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(shownBeforeTheWindow);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains("Memory.txt"));
+        if (QString(c.name) != "no read permission" || ::geteuid() != 0) {
+            EXPECT_TRUE(boxes[0].contains("PaperData.txt")) << boxes[0].toStdString();
+        }
+        QFile(folder() + "/PaperData.txt").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+TEST_F(Shell, ASignalEndsTheProgramWhileABoxIsOpen) {
+    QDir().mkpath(folder() + "/PaperData.txt");  // reported at start-up
+    app = std::make_unique<App>();
+    app->window->screenArea = [this] { return screen; };
+    // The real box, so that a modal loop runs when the signal comes.
+    bool boxOpen = false;
+    app->messageBox = [&](const QString& t) {
+        boxOpen = true;
+        QMessageBox box(QMessageBox::Information, QString(), t);
+        QTimer::singleShot(3000, &box, &QMessageBox::accept);  // nobody at the screen
+        box.exec();
+    };
+    app->InstallSignalHandlers();
+    app->Event_Open();
+    ASSERT_FALSE(app->Quitting());
+    QTimer::singleShot(200, [] { ::raise(SIGTERM); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });  // the quit was ignored
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(qApp->exec(), 0);
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(boxOpen);
+    EXPECT_TRUE(app->Quitting());
+    EXPECT_TRUE(readFile("Memory.txt").startsWith("{\"TYPE\":\"MEMORY\""));
+}
+
+TEST_F(Shell, AHundredThousandSkippedMembersMakeAShortReport) {
+    QByteArray text = "{";
+    for (int k = 0; k < 100000; ++k) text += "\"REG-" + QByteArray::number(k % 100) + "\":\"x\",";
+    text += "\"Stk-X\":5}";
+    writeFile("Memory.txt", text);
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_LT(boxes[0].count('\n'), 20) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("\u2026 and 99995 more.")));
+    EXPECT_EQ(core().Calc.Stk[1], 5);
+}
+
+TEST_F(Shell, SavedFilesReplaceALinkToAPipeAndWriteThroughALinkToAFile) {
+    start();
+    QTemporaryDir elsewhere;
+    const QString pipe = elsewhere.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString kept = elsewhere.path() + "/kept.txt";
+    QFile(kept).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(pipe, folder() + "/Memory.txt"));
+    ASSERT_TRUE(QFile::link(kept, folder() + "/Settings.txt"));
+    start();  // the pipe is refused, not read
+    ASSERT_EQ(boxes.size(), 1);
+    type("42");
+    app->Quit();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(QFileInfo(folder() + "/Memory.txt").isSymLink());
+    EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":42.0,)"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(folder() + "/Settings.txt").isSymLink());
+    QFile k(kept);
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(k.readAll().startsWith("{\"ALGM\""));
+}
+
+TEST_F(Shell, AFolderThatCannotBeCreatedIsReportedOnceAtQuit) {
+    // The data folder's place is taken by a file.
+    QFile blocker(home->path() + "/VantrelSoftware");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("could not be created"));
+    boxes.clear();
+    app->Quit();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n---\n").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Settings' and 'Memory'"));
+    EXPECT_TRUE(boxes[0].contains(folder()));
+    EXPECT_FALSE(boxes[0].contains("unchanged"));
 }
