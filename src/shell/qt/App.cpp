@@ -101,11 +101,23 @@ void App::attachCommands() {
 
 // ------------------------------------------------------------ start-up
 
+QString App::DataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kMaker + "/" +
+           QString::fromStdString(k7q::Global_Variables{}.appName);
+}
+
+void App::ComeForward() {
+    if (quitting) return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void App::Event_Open() {
     QGuiApplication::setQuitOnLastWindowClosed(true);
     auto& g = core.Globals;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kMaker + "/" +
-                     QString::fromStdString(g.appName);
+    const QString folder = DataFolder();
     g.AppFolder = folder.toStdString();
     // Reports made during start-up wait for the event loop: a box opened
     // here would run before the window, and a quit asked meanwhile would

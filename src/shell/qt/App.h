@@ -49,6 +49,11 @@ public:
     // True once a quit began: the program ends without running (on).
     bool Quitting() const { return quitting; }
     QString AppFolder() const { return QString::fromStdString(core.Globals.AppFolder); }
+    // The program's folder in the user's data folder (needs no App).
+    static QString DataFolder();
+    // A later start asked this one to come forward: its window is shown,
+    // raised and activated.
+    void ComeForward();
 
     // The saved-state files; each returns an error text, empty on success.
     QString ReadSettingsFile();
