@@ -74,7 +74,7 @@ rm -rf "$FOLDER/PaperData.txt"
 # Two error keys in quick succession, then Escape, Alt+F and Escape: the
 # menu takes the focus from a key still down.
 start
-xdotool keydown t; sleep 0.01; xdotool keydown d; sleep 0.01; xdotool keyup t keyup d
+xdotool key --delay 10 t d
 sleep 0.4; xdotool key Escape; sleep 0.2; xdotool key alt+f; sleep 0.3; xdotool key Escape
 for i in $(seq 10); do
     kill -0 "$pid" 2>/dev/null || break
