@@ -7,7 +7,14 @@
 #include <QFile>
 #include <QLocale>
 #include <QMenu>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -59,7 +66,8 @@ App::App() {
     window->deferringReports = [this](const std::function<void()>& work) { out.deferringBoxes(work); };
     clipboardText = [] { return QGuiApplication::clipboard()->text(); };
     messageBox = [this](const QString& text) {
-        QMessageBox::information(window.get(), QString::fromStdString(core.Globals.appName), text);
+        std::unique_ptr<QDialog> box(ReportBox(window.get(), text));
+        box->exec();
     };
     attachCommands();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_CancelClose);
@@ -70,6 +78,36 @@ App::~App() {
     if (signalNotifier)
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
     if (!face->parent()) delete face;
+}
+
+QDialog* App::ReportBox(QWidget* parent, const QString& text) {
+    auto* box = new QDialog(parent);
+    box->setWindowTitle(QString::fromStdString(k7q::Global_Variables{}.appName));
+    box->setModal(true);
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);  // file names and members are never markup
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMargin(8);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(label);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    buttons->button(QDialogButtonBox::Ok)->setText("Ok");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(scroll);
+    layout->addWidget(buttons);
+    // As a message box is, but never larger than the screen: a long report
+    // scrolls and Ok stays in reach.
+    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() * 0.9 : QSize(800, 600);
+    const int width = std::min(room.width(), std::max(420, label->sizeHint().width() + 40));
+    const int height = label->heightForWidth(width - 40) + buttons->sizeHint().height() + 40;
+    box->resize(width, std::min(room.height(), height));
+    box->setMaximumSize(room);
+    return box;
 }
 
 void App::attachCommands() {

@@ -14,6 +14,7 @@ class MainWindow;
 class MemoryContainer;
 class TapeContainer;
 class QAction;
+class QDialog;
 class QSocketNotifier;
 class QWidget;
 
@@ -38,6 +39,9 @@ public:
 
     // Message boxes go through here so tests can watch them.
     std::function<void(const QString&)> messageBox;
+    // The box a report is shown in: the text, Ok, and no larger than the
+    // parent's screen (the caller owns it).
+    static QDialog* ReportBox(QWidget* parent, const QString& text);
 
     // Start-up: folder, defaults, saved files, first display, main window.
     void Event_Open();

@@ -863,3 +863,30 @@ TEST_F(Shell, AFolderThatCannotBeCreatedIsReportedOnceAtQuit) {
     EXPECT_TRUE(boxes[0].contains(folder()));
     EXPECT_FALSE(boxes[0].contains("unchanged"));
 }
+
+TEST_F(Shell, AReportBoxFitsTheScreenAndKeepsOkInReach) {
+    EnsureQApp();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case { const char* name; QString text; };
+    const Case cases[] = {
+        {"short", "The file \"Memory.txt\" could not be read in full."},
+        {"tall", QString("A line of a long report.\n").repeated(400)},
+        {"wide", QString("x").repeated(20000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> box(App::ReportBox(nullptr, c.text));
+        box->show();
+        QCoreApplication::processEvents();
+        EXPECT_LE(box->width(), room.width());
+        EXPECT_LE(box->height(), room.height());
+        auto* ok = box->findChild<QPushButton*>();
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), "Ok");
+        EXPECT_TRUE(box->rect().contains(QRect(ok->mapTo(box.get(), QPoint(0, 0)), ok->size())));
+        if (QString(c.name) == "short") {
+            EXPECT_LT(box->height(), 300);
+        }
+        box->close();
+    }
+}
