@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
           qt6-declarative-dev libxkbcommon-dev libgl1-mesa-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core fonts-symbola xvfb xauth xdotool pulseaudio clang)
+          fonts-dejavu-core fonts-symbola xvfb xauth xdotool pulseaudio clang openbox x11-utils)
 
 install_missing() {
     local missing=()
