@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QSysInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <functional>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "shell/qt/App.h"
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
+#include "shell/qt/SingleInstance.h"
 #include "shell/qt/WAbout.h"
 #include "common/AppFixture.h"
 
@@ -889,4 +892,37 @@ TEST_F(Shell, AReportBoxFitsTheScreenAndKeepsOkInReach) {
         }
         box->close();
     }
+}
+
+TEST(SingleInstanceTest, OneOwnerPerDataFolderAndStaleLocksAreTakenOver) {
+    EnsureQApp();
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    {
+        auto first = std::make_unique<SingleInstance>("/data/a");
+        ASSERT_TRUE(first->owner());
+        int requests = 0;
+        first->listen([&] { ++requests; });
+        SingleInstance second("/data/a");
+        EXPECT_FALSE(second.owner());
+        for (int k = 0; k < 50 && requests == 0; ++k) QTest::qWait(10);
+        EXPECT_EQ(requests, 1);
+        EXPECT_TRUE(SingleInstance("/data/b").owner());  // another folder, another owner
+        first->release();
+        EXPECT_TRUE(SingleInstance("/data/a").owner());
+    }
+    {
+        // A lock whose process died (a crash, kill -9) does not block.
+        const pid_t gone = ::fork();
+        if (gone == 0) ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        QFile lock(runtime.path() + "/" + SingleInstance::BaseName("/data/a") + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(gone) + "\ncorvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        EXPECT_TRUE(SingleInstance("/data/a").owner());
+    }
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
