@@ -55,10 +55,19 @@ std::string RenameTarget(const std::string& path) {
 
 } // namespace
 
+bool DropLinkToNonRegular(const std::string& path) {
+    if (RenameTarget(path) != path) return true;  // a link to a regular file
+    struct stat ls {};
+    if (::lstat(path.c_str(), &ls) != 0 || !S_ISLNK(ls.st_mode)) return true;
+    return ::unlink(path.c_str()) == 0;
+}
+
 ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text, std::string& reason) {
     text.clear();
-    // Non-blocking, so that opening a pipe returns at once; it is then
-    // refused as no regular file.
+    // Anything but a regular file is refused unopened: opening a device can
+    // act on it. Non-blocking, in case a pipe took the name meanwhile.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return ReadOutcome::NotRegular;
     Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (f.fd < 0) {
         if (errno == ENOENT) return ReadOutcome::Missing;

@@ -28,5 +28,10 @@ ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text
 // reason on failure.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason);
 
+// Removes `path` when it is a symbolic link that leads to anything but a
+// regular file, so that a writer that follows links makes a regular file
+// there instead. True when nothing is left in the way.
+bool DropLinkToNonRegular(const std::string& path);
+
 } // namespace SavedFile
 } // namespace k7q

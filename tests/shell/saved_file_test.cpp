@@ -72,6 +72,21 @@ TEST_F(SavedFileTest, ALinkIsWrittenThroughOnlyToARegularFile) {
     EXPECT_EQ(entries, 4);
 }
 
+TEST_F(SavedFileTest, OnlyALinkToSomethingElseThanARegularFileIsDropped) {
+    Put(dir / "file", "x");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir / "pipe", dir / "to-pipe");
+    fs::create_symlink(dir / "file", dir / "to-file");
+    fs::create_symlink(dir / "none", dir / "to-none");
+    for (const char* name : {"to-pipe", "to-file", "to-none", "file", "absent"})
+        EXPECT_TRUE(SF::DropLinkToNonRegular((dir / name).string())) << name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "to-pipe")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "to-none")));
+    EXPECT_TRUE(fs::is_symlink(dir / "to-file"));
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+    EXPECT_EQ(Contents(dir / "file"), "x");
+}
+
 TEST_F(SavedFileTest, AFailedWriteLeavesTheOldFile) {
     Put(dir / "Settings.txt", "old");
     fs::create_directory(dir / "sub");

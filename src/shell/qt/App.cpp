@@ -202,6 +202,7 @@ constexpr qint64 kMaxSavedFile = 64 * 1024 * 1024;
 // nothing the next save writes can lose it. Returns the report's sentence.
 QString KeepAside(const QString& path) {
     const QString bad = path + ".bad";
+    SF::DropLinkToNonRegular(QFile::encodeName(bad).toStdString());
     QFile from(path);
     QSaveFile to(bad);
     QString why;

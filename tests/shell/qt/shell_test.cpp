@@ -835,8 +835,12 @@ TEST_F(Shell, SavedFilesReplaceALinkToAPipeAndWriteThroughALinkToAFile) {
     QFile(kept).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QFile::link(pipe, folder() + "/Memory.txt"));
     ASSERT_TRUE(QFile::link(kept, folder() + "/Settings.txt"));
-    start();  // the pipe is refused, not read
+    ASSERT_TRUE(QFile::link(pipe, folder() + "/Settings.txt.bad"));
+    start();  // the pipe is refused, not read; the empty file is kept aside
     ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("Settings.txt.bad")) << boxes[0].toStdString();
+    EXPECT_FALSE(QFileInfo(folder() + "/Settings.txt.bad").isSymLink());
+    EXPECT_TRUE(QFileInfo(folder() + "/Settings.txt.bad").isFile());
     type("42");
     app->Quit();
     EXPECT_EQ(boxes.size(), 1);
