@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QFileInfo>
@@ -345,8 +346,13 @@ void App::Quit() {
     window->hide();
     out.shutDown();
     // Ends every event loop running now, a modal box's included. Before the
-    // main loop runs this does nothing: main() then never starts it.
+    // main loop runs this does nothing: main() then never starts it. A quit
+    // that a window refused is made to happen: the files count as saved only
+    // because the program ends.
     QCoreApplication::quit();
+    QTimer::singleShot(0, this, [] {
+        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+    });
 }
 
 namespace {
