@@ -48,7 +48,10 @@ void AppOutside::ShowErrorBox(const std::string& title, const std::string& detai
 }
 
 void AppOutside::deferringBoxes(const std::function<void()>& work) {
-    ++deferBoxes;
+    struct Deferring {
+        int& depth;
+        explicit Deferring(int& d) : depth(d) { ++depth; }
+        ~Deferring() { --depth; }  // also when a failure leaves the work
+    } deferring(deferBoxes);
     work();
-    --deferBoxes;
 }
