@@ -41,18 +41,24 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     lock = std::make_unique<QLockFile>(base + ".lock");
     // Held for the whole run: only a lock whose process is gone is stale.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        // Another process owns the folder, unless the lock could not be
-        // made at all: then the program runs unguarded rather than not at all.
-        if (lock->error() == QLockFile::LockFailedError) {
-            socketPath = base + ".sock";
-            owns = false;
-            askOwner();
-        }
-        lock.reset();
-        return;
-    }
     socketPath = base + ".sock";
+    if (!lock->tryLock(0)) {
+        // A lock that could not be made at all: the program runs unguarded
+        // rather than not at all.
+        if (lock->error() != QLockFile::LockFailedError) {
+            lock.reset();
+            return;
+        }
+        // Another process owns the folder and has been asked to come
+        // forward; but one whose socket refuses is no calculator any more:
+        // it died and another process took its number.
+        const bool taken = askOwner() == Answer::Refused && lock->removeStaleLockFile() && lock->tryLock(0);
+        if (!taken) {
+            owns = lock->error() != QLockFile::LockFailedError;
+            lock.reset();
+            return;
+        }
+    }
     sockaddr_un addr{};
     if (!Address(socketPath, addr)) return;
     ::unlink(addr.sun_path);  // left by a process that died
@@ -77,25 +83,28 @@ void SingleInstance::release() {
     lock.reset();  // unlocks
 }
 
-bool SingleInstance::askOwner() {
+SingleInstance::Answer SingleInstance::askOwner() {
     sockaddr_un addr{};
-    if (!Address(socketPath, addr)) return false;
+    if (!Address(socketPath, addr)) return Answer::Unreachable;
     // The owner may be starting and not yet listening: a short wait.
+    Answer answer = Answer::Unreachable;
     for (int attempt = 0; attempt < 40; ++attempt) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
+        if (fd < 0) return Answer::Unreachable;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             // The connection itself is the request; the owner may have
             // closed it before this byte arrives.
             const char c = 'R';
             [[maybe_unused]] const ssize_t n = ::send(fd, &c, 1, MSG_NOSIGNAL);
             ::close(fd);
-            return true;
+            return Answer::Answered;
         }
+        // A socket nobody listens on was left by a process that died.
+        answer = errno == ECONNREFUSED ? Answer::Refused : Answer::Unreachable;
         ::close(fd);
         QThread::msleep(50);
     }
-    return false;
+    return answer;
 }
 
 void SingleInstance::listen(std::function<void()> onRequest) {

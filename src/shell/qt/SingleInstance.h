@@ -33,7 +33,8 @@ public:
     static QString BaseName(const QString& dataFolder);
 
 private:
-    bool askOwner();
+    enum class Answer { Answered, Refused, Unreachable };
+    Answer askOwner();
     std::unique_ptr<QLockFile> lock;
     QString socketPath;
     int listenFd = -1;

@@ -21,6 +21,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <cstring>
 #include <unistd.h>
 #include <functional>
 #include <memory>
@@ -927,6 +930,23 @@ TEST(SingleInstanceTest, OneOwnerPerDataFolderAndStaleLocksAreTakenOver) {
         lock.write(QByteArray::number(gone) + "\ncorvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
         EXPECT_TRUE(SingleInstance("/data/a").owner());
+    }
+    {
+        // A dead owner whose number a live process took (here, this one):
+        // its socket refuses, and the lock is taken over.
+        const QString base = runtime.path() + "/" + SingleInstance::BaseName("/data/c");
+        QFile lock(base + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(::getpid()) + "\n\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(base + ".sock");
+        std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);  // bound, never listened on: connections are refused
+        EXPECT_TRUE(SingleInstance("/data/c").owner());
     }
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
