@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "dispatch/KeyTable.h"
 #include "engine/Core.h"
+#include "shell/SavedFile.h"
 #include "shell/Json.h"
 
 namespace k7q::MemoryFile {
@@ -31,8 +28,6 @@ struct StackMember {
 };
 constexpr StackMember kStack[] = {{"X", 1}, {"Y", 2}, {"Z", 3}, {"T", 4}, {"LX", 0}};
 
-constexpr const char* kFixModes = "\"FIX\", \"SCI\", \"ENG\" or \"ALL\"";
-constexpr const char* kDates = "\"M.DY\", \"D.MY\" or \"Y.MD\"";
 
 std::string Digits(int n, int width) {
     char buf[16];
@@ -116,22 +111,20 @@ public:
         return true;
     }
 
-    // A whole number within lo..hi (2.0 counts as whole, 2.5 does not).
+    // A whole number (2.0 counts as whole, 2.5 does not), brought into
+    // lo..hi: a count or a setting out of range takes the nearer bound.
     bool Whole(const char* section, const std::string& name, const JsonValue& v, int lo, int hi, int& out) {
         if (v.kind != Kind::Number || std::trunc(v.number) != v.number)
             return Fail(Member(section, name) + " is not a whole number.");
-        if (v.number < lo || v.number > hi)
-            return Fail(Member(section, name) + " is " + Global_Methods::ExactText(v.number) + "; it must be from " +
-                        std::to_string(lo) + " to " + std::to_string(hi) + ".");
-        out = static_cast<int>(v.number);
+        out = static_cast<int>(std::clamp(v.number, static_cast<double>(lo), static_cast<double>(hi)));
         return true;
     }
 
-    // A text out of a fixed set of values.
+    // A text out of a fixed set of values; any other text gives the default.
     bool OneOf(const char* section, const std::string& name, const JsonValue& v, bool (*valid)(const std::string&),
-               const char* values, std::string& out) {
+               const char* fallback, std::string& out) {
         if (!Text(section, name, v, out)) return false;
-        if (!valid(out)) return Fail(Member(section, name) + " is " + Quoted(out) + "; it must be " + values + ".");
+        if (!valid(out)) out = fallback;
         return true;
     }
 
@@ -224,8 +217,8 @@ public:
             std::string t;
             if (name == "ALGM" && Flag("SETT", name, v, b)) st.alg = b;
             else if (name == "NXX" && Flag("SETT", name, v, b)) st.decPer = b;
-            else if (name == "DATE" && OneOf("SETT", name, v, Settings_Vars::ValidDate, kDates, t)) st.date = t;
-            else if (name == "FIXM" && OneOf("SETT", name, v, Settings_Vars::ValidFixMode, kFixModes, t))
+            else if (name == "DATE" && OneOf("SETT", name, v, Settings_Vars::ValidDate, "M.DY", t)) st.date = t;
+            else if (name == "FIXM" && OneOf("SETT", name, v, Settings_Vars::ValidFixMode, "FIX", t))
                 st.fixMode = t;
             else if (name == "DECS" &&
                      Whole("SETT", name, v, Settings_Vars::kDecimals.lo, Settings_Vars::kDecimals.hi, k))
@@ -300,11 +293,6 @@ Outcome OpenFailure(Core& core, const std::string& name, const std::string& why)
 }
 
 std::string TooLarge() { return "It is larger than 1 MB, too large for a memory file."; }
-
-std::string SystemReason() {
-    std::string s = errno ? std::strerror(errno) : "Input/output error";
-    return s + ".";
-}
 
 } // namespace
 
@@ -401,35 +389,15 @@ Outcome Apply(Core& core, const std::string& text, const std::string& name) {
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
 bool ReadText(const std::string& path, std::string& text, std::string& reason) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) {
-        reason = "It does not exist.";
-        return false;
-    }
+    switch (SavedFile::Read(path, kMaxSize, text, reason)) {
+    case SavedFile::ReadOutcome::Ok: return true;
+    case SavedFile::ReadOutcome::Missing: reason = "It does not exist."; break;
     // A device or a pipe could be endless or never answer.
-    if (!fs::is_regular_file(st)) {
-        reason = "It is not a regular file.";
-        return false;
+    case SavedFile::ReadOutcome::NotRegular: reason = "It is not a regular file."; break;
+    case SavedFile::ReadOutcome::TooLarge: reason = TooLarge(); break;
+    case SavedFile::ReadOutcome::Failed: break;
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = SystemReason();
-        return false;
-    }
-    text.resize(kMaxSize + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        reason = SystemReason();
-        return false;
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxSize) {
-        reason = TooLarge();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 Outcome Open(Core& core, const std::string& path) {
@@ -444,48 +412,7 @@ Outcome Open(Core& core, const std::string& path) {
 }
 
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason) {
-    const fs::path target(path);
-    const std::string base = target.filename().string();
-    if (base.empty()) {
-        reason = "It names no file.";
-        return false;
-    }
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) {
-        reason = "It is a folder.";
-        return false;
-    }
-    std::random_device rd;
-    fs::path temp;
-    for (int attempt = 0;; ++attempt) {
-        char tag[16];
-        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
-        temp = target.parent_path() / ("." + base + "." + tag + ".tmp");
-        if (!fs::exists(temp, ec) || attempt == 8) break;
-    }
-    errno = 0;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            reason = SystemReason();
-            return false;
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (out) out.close();
-        if (!out) {
-            reason = SystemReason();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        reason = ec.message() + ".";
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return SavedFile::WriteAtomically(path, text, reason);
 }
 
 void ReportSaveFailure(Core& core, const std::string& name, const std::string& reason) {

@@ -60,8 +60,9 @@ const JsonValue* JsonValue::find(const std::string& name) const {
 
 // ---------------------------------------------------------------- numbers
 
-bool ParseJsonNumber(const std::string& s, double& out) {
-    // JSON grammar: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+namespace {
+// The JSON number grammar: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+bool WellFormedNumber(const std::string& s, bool& negExp) {
     size_t i = 0, n = s.size();
     auto digits = [&] {
         size_t start = i;
@@ -75,13 +76,20 @@ bool ParseJsonNumber(const std::string& s, double& out) {
         ++i;
         if (!digits()) return false;
     }
-    bool negExp = false;
+    negExp = false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) negExp = s[i++] == '-';
         if (!digits()) return false;
     }
-    if (i != n) return false;
+    return i == n;
+}
+} // namespace
+
+bool ParseJsonNumber(const std::string& s, double& out) {
+    const size_t n = s.size();
+    bool negExp = false;
+    if (!WellFormedNumber(s, negExp)) return false;
     double v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + n, v);
     if (ec == std::errc::result_out_of_range) {
@@ -138,7 +146,7 @@ char EscapeLetter(char c) {
 
 class Parser {
 public:
-    explicit Parser(const std::string& t) : s(t) {}
+    Parser(const std::string& t, bool keepBeyond) : s(t), keepBeyondRange(keepBeyond) {}
 
     JsonParseResult run() {
         JsonParseResult res;
@@ -159,6 +167,7 @@ public:
 
 private:
     const std::string& s;
+    const bool keepBeyondRange;
     size_t i = 0;
     std::string err;
 
@@ -245,6 +254,12 @@ private:
         if (t.empty()) return fail("a value was expected");
         out = JsonValue::Double(0);
         if (!ParseJsonNumber(t, out.number)) {
+            bool negExp = false;
+            if (keepBeyondRange && WellFormedNumber(t, negExp)) {
+                out.number = 0;
+                out.beyondRange = true;
+                return true;
+            }
             i = start;
             return fail("malformed or out-of-range number");
         }
@@ -368,7 +383,9 @@ void write(std::string& out, const JsonValue& v) {
 
 } // namespace
 
-JsonParseResult ParseJson(const std::string& text) { return Parser(text).run(); }
+JsonParseResult ParseJson(const std::string& text, bool keepBeyondRange) {
+    return Parser(text, keepBeyondRange).run();
+}
 
 std::string SerializeJson(const JsonValue& value) {
     std::string out;

@@ -15,6 +15,9 @@ struct JsonValue {
     double number = 0;
     bool integral = false;  // written as an integer (digits only)
     bool keepSign = false;  // a zero is written with its sign ("-0.0")
+    // A well-formed number too large for a double, read only when the parse
+    // allows it; `number` then holds 0 and the reader decides.
+    bool beyondRange = false;
     std::string text;
     std::vector<JsonValue> items;
     std::vector<JsonMember> members;
@@ -47,8 +50,9 @@ struct JsonParseResult {
 };
 
 // Parses one JSON text. Empty or blank text is an empty object. Never throws
-// on malformed input; numbers outside the double range are refused.
-JsonParseResult ParseJson(const std::string& text);
+// on malformed input; numbers outside the double range are refused, unless
+// `keepBeyondRange` asks for them as values marked `beyondRange`.
+JsonParseResult ParseJson(const std::string& text, bool keepBeyondRange = false);
 
 // Compact serialisation: no blanks, "/" escaped as "\/".
 std::string SerializeJson(const JsonValue& value);

@@ -105,8 +105,19 @@ const char* KindName(Kind k) {
     }
 }
 
+// A member's name as a report quotes it: a hand-edited file may hold any
+// length of name.
+std::string Quoted(const std::string& name) {
+    constexpr size_t kMax = 40;
+    return "\"" + (name.size() > kMax ? name.substr(0, kMax) + "\u2026" : name) + "\"";
+}
+
 std::string WrongKind(const std::string& name, Kind want) {
-    return "The member \"" + name + "\" is not " + KindName(want) + ".";
+    return "The member " + Quoted(name) + " is not " + KindName(want) + ".";
+}
+
+std::string BeyondRange(const std::string& name) {
+    return "The member " + Quoted(name) + " is beyond the range of numbers.";
 }
 
 // Whether a setting read from a file lies within its values.
@@ -137,6 +148,7 @@ std::string Padded(int n, int width) {
 template <class T>
 std::string Take(const std::string& name, const JsonValue& v, T& p) {
     if (v.kind != KindOf(p)) return WrongKind(name, KindOf(p));
+    if (v.beyondRange) return BeyondRange(name);
     Assign(p, v);
     return "";
 }
@@ -166,8 +178,9 @@ std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v) {
     if (group == "Nj" && index >= 0 && index <= 99) {
         int count = 0;
         std::string e = Take(name, v, count);
-        // A repeat count is 1..99; a larger one would stall the cash-flow loops.
-        if (e.empty()) calc.Nj[index] = Settings_Vars::ClampInt(count, 1, 99);
+        // A repeat count is 0..99 as the Nj key takes it; a larger one would
+        // stall the cash-flow loops.
+        if (e.empty()) calc.Nj[index] = Settings_Vars::ClampInt(count, 0, 99);
         return e;
     }
     if (group == "PRG" && index >= 0 && index <= 999) return Take(name, v, calc.PrgLst[index]);
@@ -175,6 +188,16 @@ std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v) {
 }
 
 } // namespace
+
+void ReadResult::Skip(const std::string& why) {
+    ok = false;
+    if (skipped++ < kNamed) error += (error.empty() ? "" : "\n") + why;
+}
+
+std::string ReadResult::Report() const {
+    if (skipped <= kNamed) return error;
+    return error + "\n\u2026 and " + std::to_string(skipped - kNamed) + " more.";
+}
 
 void CheckSettings(Settings_Vars& s) {
     if (!Settings_Vars::ValidDecSep(s.decSep)) s.decSep = ".";
@@ -236,9 +259,10 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
             const JsonValue* v = obj.find(name);
             if (!v) return;
             if (v->kind != KindOf(p)) return res.Skip(WrongKind(name, KindOf(p)));
+            if (v->beyondRange) return res.Skip(BeyondRange(name));
             auto value = p;
             Assign(value, *v);
-            if (!Allowed(name, value)) return res.Skip("The member \"" + std::string(name) + "\" is out of range.");
+            if (!Allowed(name, value)) return res.Skip("The member " + Quoted(name) + " is out of range.");
             p = value;
         });
         if (const JsonValue* keq = obj.find("KEQU")) {
@@ -265,7 +289,7 @@ std::string MemoryText(const Core& core) {
 }
 
 ReadResult ApplyMemoryText(Core& core, const std::string& text) {
-    JsonParseResult parsed = ParseJson(text);
+    JsonParseResult parsed = ParseJson(text, true);
     if (!parsed.ok) return {false, false, parsed.error};
     ReadResult res;
     for (const auto& [name, v] : parsed.value.members) {

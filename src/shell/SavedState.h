@@ -16,15 +16,18 @@ inline constexpr const char* kSettingsFile = "Settings.txt";
 inline constexpr const char* kMemoryFile = "Memory.txt";
 
 // Both files are read member by member: a member of the wrong kind or out
-// of range is skipped and named, and the others apply.
+// of range is skipped and named, and the others apply. The report names the
+// first few skipped members and counts the rest, so it stays readable
+// whatever the file holds.
 struct ReadResult {
+    static constexpr int kNamed = 5;
     bool ok = true;       // every member applied
     bool parsed = true;   // false: not readable at all, nothing applied
-    std::string error;    // why: the parse error or the skipped members
-    void Skip(const std::string& why) {
-        ok = false;
-        error += (error.empty() ? "" : "\n") + why;
-    }
+    std::string error;    // why: the parse error or the first skipped members
+    int skipped = 0;
+    void Skip(const std::string& why);
+    // The error, with "… and N more." when more members were skipped.
+    std::string Report() const;
 };
 
 // The settings, the window scale, the panel flags and the key bindings.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -262,6 +264,34 @@ TEST_F(MemFile, ReadingRulesOfTheSections) {
     EXPECT_TRUE(out.calls.empty());
 }
 
+TEST_F(MemFile, SettingsAndCountsOutOfRangeAreBroughtIntoRange) {
+    struct Case { const char* text; std::function<int()> got; int want; };
+    const Case cases[] = {
+        {R"({"SETT":{"NDIG":40}})", [&] { return S.nDigits; }, 16},
+        {R"({"SETT":{"NDIG":3}})", [&] { return S.nDigits; }, 10},
+        {R"({"SETT":{"NDIG":-1e300}})", [&] { return S.nDigits; }, 10},
+        {R"({"SETT":{"DECS":10}})", [&] { return S.nDecs; }, 9},
+        {R"({"SETT":{"DECS":-2}})", [&] { return S.nDecs; }, 0},
+        {R"({"REG":{"N42":100}})", [&] { return calc.Nj[42]; }, 99},
+        {R"({"REG":{"N42":-1}})", [&] { return calc.Nj[42]; }, 0},
+        {R"({"REG":{"N42":0}})", [&] { return calc.Nj[42]; }, 0},
+        {R"({"FIN":{"GRP":1e12}})", [&] { return calc.Fin.Group; }, std::numeric_limits<int>::max()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        EXPECT_EQ(Apply(c.text), MF::Outcome::Applied);
+        EXPECT_EQ(c.got(), c.want);
+        EXPECT_TRUE(out.calls.empty());
+    }
+    // A format or date the calculator does not know takes its default.
+    S.fixMode = "SCI";
+    S.fDate = "D.MY";
+    EXPECT_EQ(Apply(R"({"SETT":{"FIXM":"fix","DATE":"D/M/Y"}})"), MF::Outcome::Applied);
+    EXPECT_EQ(S.fixMode, "FIX");
+    EXPECT_EQ(S.fDate, "M.DY");
+}
+
 TEST_F(MemFile, EmptyOrBlankFileAppliesNothingAndSaysNothing) {
     LoadEverything();
     const std::string before = Snapshot(core);
@@ -306,12 +336,9 @@ TEST_F(MemFile, DamagedOrForeignFilesChangeNothing) {
         {R"({"FIN":{"PV":true}})", MF::Outcome::Failed, R"(The member "PV" of "FIN" is not a number.)"},
         {R"({"FIN":{"BEG":1}})", MF::Outcome::Failed, R"(The member "BEG" of "FIN" is not true or false.)"},
         {R"({"FIN":{"GRP":1.5}})", MF::Outcome::Failed, R"(The member "GRP" of "FIN" is not a whole number.)"},
-        {R"({"FIN":{"GRP":1e12}})", MF::Outcome::Failed, R"(The member "GRP" of "FIN" is 1e+12; it must be from)"},
         {R"({"REG":"all"})", MF::Outcome::Failed, R"(The member "REG" is not an object.)"},
         {R"({"REG":{"R42":"0"}})", MF::Outcome::Failed, R"(The member "R42" of "REG" is not a number.)"},
         {R"({"REG":{"N42":true}})", MF::Outcome::Failed, R"(The member "N42" of "REG" is not a whole number.)"},
-        {R"({"REG":{"N42":100}})", MF::Outcome::Failed, R"(The member "N42" of "REG" is 100; it must be from 0 to 99.)"},
-        {R"({"REG":{"N42":-1}})", MF::Outcome::Failed, R"(is -1; it must be from 0 to 99.)"},
         {R"({"PRG":{"001":36}})", MF::Outcome::Failed, R"(The member "001" of "PRG" is not a text.)"},
         {R"({"PRG":[]})", MF::Outcome::Failed, R"(The member "PRG" is not an object.)"},
         // Program lines the interpreter cannot run: an unknown code, a GTO
@@ -322,18 +349,13 @@ TEST_F(MemFile, DamagedOrForeignFilesChangeNothing) {
         {R"({"PRG":{"999":"42|31"}})", MF::Outcome::Failed, R"(Program line 999 holds "42|31")"},
         {R"({"SETT":{"ALGM":"true"}})", MF::Outcome::Failed, R"(The member "ALGM" of "SETT" is not true or false.)"},
         {R"({"SETT":{"NXX":0}})", MF::Outcome::Failed, R"(The member "NXX" of "SETT" is not true or false.)"},
-        {R"({"SETT":{"DATE":"D/M/Y"}})", MF::Outcome::Failed,
-         R"(The member "DATE" of "SETT" is "D/M/Y"; it must be "M.DY", "D.MY" or "Y.MD".)"},
-        {R"({"SETT":{"FIXM":"fix"}})", MF::Outcome::Failed, R"(it must be "FIX", "SCI", "ENG" or "ALL".)"},
-        {R"({"SETT":{"DECS":10}})", MF::Outcome::Failed, R"(The member "DECS" of "SETT" is 10; it must be from 0 to 9.)"},
         {R"({"SETT":{"DECS":"2"}})", MF::Outcome::Failed, R"(The member "DECS" of "SETT" is not a whole number.)"},
-        {R"({"SETT":{"NDIG":9}})", MF::Outcome::Failed, R"(The member "NDIG" of "SETT" is 9; it must be from 10 to 16.)"},
-        {R"({"SETT":{"NDIG":40}})", MF::Outcome::Failed, R"(is 40; it must be from 10 to 16.)"},
         // Duplicate members, at the top and inside a section.
         {R"({"STK":{"X":1},"STK":{"X":2}})", MF::Outcome::Failed, R"(The member "STK" appears more than once.)"},
         {R"({"STK":{"X":1,"X":2}})", MF::Outcome::Failed, R"(The member "X" of "STK" appears more than once.)"},
         // A good section ahead of a bad one is not applied either.
-        {R"({"STK":{"X":1},"REG":{},"PRG":{},"SETT":{"NDIG":3}})", MF::Outcome::Failed, "NDIG"},
+        {R"({"STK":{"X":1},"REG":{},"PRG":{},"SETT":{"NDIG":"3"}})", MF::Outcome::Failed, "NDIG"},
+        {R"({"STK":{"X":1},"REG":{"N05":2.5}})", MF::Outcome::Failed, R"(The member "N05" of "REG" is not a whole number.)"},
         // Another calculator, another kind of file: the calculator comes first.
         {R"({"ID":"XQ-9","TYPE":"TAPE","STK":{"X":7}})", MF::Outcome::Refused, "Not for K7Q calculator."},
         {R"({"ID":7})", MF::Outcome::Refused, "Not for K7Q calculator."},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -277,8 +278,8 @@ TEST_F(Saved, MemoryReaderIgnoresStrangersAndClampsCounts) {
     calc.Stk[1] = 5;
     SS::ReadResult r = SS::ApplyMemoryText(core, text);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(calc.Nj[7], 1);
-    EXPECT_EQ(calc.Nj[8], 1);
+    EXPECT_EQ(calc.Nj[7], 0);  // a count of 0 is the Nj key's own
+    EXPECT_EQ(calc.Nj[8], 0);
     EXPECT_EQ(calc.Nj[9], 99);
     EXPECT_EQ(calc.Nj[10], 2);
     EXPECT_EQ(calc.StoReg[5], 8);
@@ -292,19 +293,30 @@ TEST_F(Saved, MemoryReaderIgnoresStrangersAndClampsCounts) {
 }
 
 TEST_F(Saved, MemoryMembersAreReadOneByOne) {
-    for (const char* text : {R"({"REG-01":5,"REG-02":"6"})", R"({"REG-01":5,"PRG-003":36})",
-                             R"({"REG-01":5,"Fin-BEG":1})"}) {
-        SCOPED_TRACE(text);
+    struct Case { const char* text; const char* named; };
+    const Case cases[] = {
+        {R"({"REG-01":5,"REG-02":"6"})", "REG-02"},
+        {R"({"REG-01":5,"PRG-003":36})", "PRG-003"},
+        {R"({"REG-01":5,"Fin-BEG":1})", "Fin-BEG"},
+        // A hand-edited number beyond the double's range costs its member only.
+        {R"({"Stk-X":1e999,"REG-01":5})", "Stk-X"},
+        {R"({"REG-01":5,"Nj-04":-1E+400})", "Nj-04"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         calc.StoReg[1] = 0;
-        const SS::ReadResult r = SS::ApplyMemoryText(core, text);
+        calc.Stk[1] = 3;
+        const SS::ReadResult r = SS::ApplyMemoryText(core, c.text);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.parsed);
-        EXPECT_FALSE(r.error.empty());
+        EXPECT_NE(r.Report().find(std::string("\"") + c.named + "\""), std::string::npos) << r.Report();
         EXPECT_EQ(calc.StoReg[1], 5);
+        EXPECT_EQ(calc.Stk[1], 3);
+        EXPECT_EQ(calc.Nj[4], 1);
     }
     EXPECT_EQ(calc.PrgLst[3], "");
     EXPECT_FALSE(calc.Fin.Begin);
-    for (const char* text : {R"({"REG-01":5,"Stk-X":1e400})", R"({"REG-01":5,)", "\xFF\xFE{\0}\0"}) {
+    for (const char* text : {R"({"REG-01":5,"Stk-X":1e4x0})", R"({"REG-01":5,)", "\xFF\xFE{\0}\0"}) {
         SCOPED_TRACE(text);
         calc.StoReg[1] = 0;
         const SS::ReadResult r = SS::ApplyMemoryText(core, text);
@@ -313,4 +325,21 @@ TEST_F(Saved, MemoryMembersAreReadOneByOne) {
     }
     EXPECT_TRUE(SS::ApplyMemoryText(core, "  ").ok);
     EXPECT_EQ(calc.PrgLst[0], "42|16");
+}
+
+TEST_F(Saved, AReportNamesAFewSkippedMembersAndCountsTheRest) {
+    std::string text = "{";
+    for (int k = 0; k < 100000; ++k) text += "\"REG-" + std::to_string(k % 100) + "\":\"x\",";
+    text += "\"Stk-X\":7}";
+    const SS::ReadResult r = SS::ApplyMemoryText(core, text);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(calc.Stk[1], 7);
+    const std::string report = r.Report();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), SS::ReadResult::kNamed) << report;
+    EXPECT_NE(report.find("\u2026 and 99995 more."), std::string::npos) << report;
+
+    // A name of any length is cut short in the report.
+    const SS::ReadResult wide = SS::ApplyMemoryText(core, "{\"Stk-X-" + std::string(5000, 'Q') + "\":true}");
+    EXPECT_FALSE(wide.ok);
+    EXPECT_LT(wide.Report().size(), 120u) << wide.Report();
 }

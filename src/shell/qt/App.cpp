@@ -7,14 +7,23 @@
 #include <QFile>
 #include <QLocale>
 #include <QMenu>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QFileInfo>
 #include <cmath>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,12 +41,14 @@
 #include "panels/qt/TapeContainer.h"
 #include "settings/qt/SettingsWindow.h"
 #include "dispatch/HelpPage.h"
+#include "shell/SavedFile.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
 #include "shell/qt/WAbout.h"
 
+namespace SF = k7q::SavedFile;
 namespace SS = k7q::SavedState;
 namespace WR = k7q::WindowRules;
 
@@ -56,9 +67,11 @@ App::App() {
     out.attach(face);
     out.setApp(this);
     window->onClose = [this] { Quit(); };
+    window->deferringReports = [this](const std::function<void()>& work) { out.deferringBoxes(work); };
     clipboardText = [] { return QGuiApplication::clipboard()->text(); };
     messageBox = [this](const QString& text) {
-        QMessageBox::information(window.get(), QString::fromStdString(core.Globals.appName), text);
+        std::unique_ptr<QDialog> box(ReportBox(window.get(), text));
+        box->exec();
     };
     attachCommands();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_CancelClose);
@@ -69,6 +82,36 @@ App::~App() {
     if (signalNotifier)
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
     if (!face->parent()) delete face;
+}
+
+QDialog* App::ReportBox(QWidget* parent, const QString& text) {
+    auto* box = new QDialog(parent);
+    box->setWindowTitle(QString::fromStdString(k7q::Global_Variables{}.appName));
+    box->setModal(true);
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);  // file names and members are never markup
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMargin(8);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(label);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    buttons->button(QDialogButtonBox::Ok)->setText("Ok");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(scroll);
+    layout->addWidget(buttons);
+    // As a message box is, but never larger than the screen: a long report
+    // scrolls and Ok stays in reach.
+    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() * 0.9 : QSize(800, 600);
+    const int width = std::min(room.width(), std::max(420, label->sizeHint().width() + 40));
+    const int height = label->heightForWidth(width - 40) + buttons->sizeHint().height() + 40;
+    box->resize(width, std::min(room.height(), height));
+    box->setMaximumSize(room);
+    return box;
 }
 
 void App::attachCommands() {
@@ -100,21 +143,36 @@ void App::attachCommands() {
 
 // ------------------------------------------------------------ start-up
 
+QString App::DataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kMaker + "/" +
+           QString::fromStdString(k7q::Global_Variables{}.appName);
+}
+
+void App::ComeForward() {
+    if (quitting) return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void App::Event_Open() {
     QGuiApplication::setQuitOnLastWindowClosed(true);
     auto& g = core.Globals;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kMaker + "/" +
-                     QString::fromStdString(g.appName);
+    const QString folder = DataFolder();
     g.AppFolder = folder.toStdString();
     // Our help page lies beside the program; f ON opens it as a local file.
     k7q::HelpPage::Place(g, QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(
                                                   k7q::HelpPage::kFileName)).toStdString());
-    QStringList problems;
-    if (!QDir().mkpath(folder)) problems << "The folder \"" + folder + "\" could not be created.";
+    // Reports made during start-up wait for the event loop: a box opened
+    // here would run before the window, and a quit asked meanwhile would
+    // find no loop to end.
+    starting = true;
+    if (!QDir().mkpath(folder)) startupReports << "The folder \"" + folder + "\" could not be created.";
 
     core.Reset();
     for (const QString& p : {ReadSettingsFile(), ReadMemoryFile()})
-        if (!p.isEmpty()) problems << p;
+        if (!p.isEmpty()) startupReports << p;
 
     face->UpdHelpTagKeyEq();
     face->UpdKeyImgs();  // the CLx and g - pictures follow the delete-digit setting just read
@@ -132,11 +190,14 @@ void App::Event_Open() {
     window->activateWindow();
     g.bPrint = core.Settings.bTrace && g.bWinTape;
     EnableMenuItems();
+    starting = false;
 
-    // A damaged file is reported once; the calculator runs on its defaults.
-    if (!problems.isEmpty()) {
-        QString text = problems.join("\n\n");
-        QTimer::singleShot(0, this, [this, text] { messageBox(text); });
+    // Damaged files are reported once; the calculator runs on its defaults.
+    if (!startupReports.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            const QString text = std::exchange(startupReports, {}).join("\n\n");
+            if (!quitting) messageBox(text);
+        });
     }
 }
 
@@ -148,6 +209,7 @@ constexpr qint64 kMaxSavedFile = 64 * 1024 * 1024;
 // nothing the next save writes can lose it. Returns the report's sentence.
 QString KeepAside(const QString& path) {
     const QString bad = path + ".bad";
+    SF::DropLinkToNonRegular(QFile::encodeName(bad).toStdString());
     QFile from(path);
     QSaveFile to(bad);
     QString why;
@@ -167,44 +229,40 @@ QString KeepAside(const QString& path) {
 
 QString App::readFile(const char* name, bool memory) {
     const QString path = AppFolder() + "/" + name;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return {};
+    std::string text, reason;
     QString why;
     bool keepAside = false;
-    if (!info.isFile()) {
+    switch (SF::Read(path.toStdString(), kMaxSavedFile, text, reason)) {
+    case SF::ReadOutcome::Missing: return {};
+    case SF::ReadOutcome::NotRegular:
         // A folder, a pipe or a device: opening one could block start-up.
         why = "It is not a regular file.";
-    } else if (info.size() > kMaxSavedFile) {
+        break;
+    case SF::ReadOutcome::TooLarge:
         why = "It is larger than any file the calculator writes.";
         keepAside = true;
-    } else {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            why = f.errorString();
-        } else {
-            const QByteArray data = f.read(kMaxSavedFile + 1);
-            if (f.error() != QFileDevice::NoError) {
-                why = f.errorString();
-            } else if (data.trimmed().isEmpty()) {
-                // The program never writes an empty file: one is a damaged one.
-                why = "The file is empty.";
-                keepAside = true;
-            } else {
-                const std::string text = data.toStdString();
-                SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
-                if (!r.ok) {
-                    why = QString::fromStdString(r.error);
-                    keepAside = true;
-                    if (!r.parsed) why += "\nIts values keep their defaults.";
-                    else why += "\nThese members keep their defaults; the others were read.";
-                }
-            }
+        break;
+    case SF::ReadOutcome::Failed: why = QString::fromStdString(reason); break;
+    case SF::ReadOutcome::Ok:
+        if (QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty()) {
+            // The program never writes an empty file: one is a damaged one.
+            why = "The file is empty.";
+            keepAside = true;
+            break;
         }
+        SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
+        if (!r.ok) {
+            why = QString::fromStdString(r.Report());
+            keepAside = true;
+            if (!r.parsed) why += "\nIts values keep their defaults.";
+            else why += "\nThese members keep their defaults; the others were read.";
+        }
+        break;
     }
     if (why.isEmpty()) return {};
-    QString text = QString("The file \"%1\" could not be read in full.\n\n%2").arg(name, why);
-    if (keepAside) text += "\n\n" + KeepAside(path);
-    return text;
+    QString report = QString("The file \"%1\" could not be read in full.\n\n%2").arg(name, why);
+    if (keepAside) report += "\n\n" + KeepAside(path);
+    return report;
 }
 
 QString App::ReadSettingsFile() { return readFile(SS::kSettingsFile, false); }
@@ -213,25 +271,9 @@ QString App::ReadMemoryFile() { return readFile(SS::kMemoryFile, true); }
 // ------------------------------------------------------------ shut-down
 
 QString App::writeFile(const char* name, const std::string& text) {
-    // Written whole to a temporary file and renamed over the old one, so a
-    // failed write leaves the previous file as it was. Unbuffered, so that a
-    // short write (a full disk) shows here: a buffered one is flushed at
-    // commit, which then renames a cut file over the good one.
-    QSaveFile f(AppFolder() + "/" + name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return f.errorString();
-    const qint64 size = static_cast<qint64>(text.size());
-    errno = 0;
-    const qint64 n = f.write(text.data(), size);
-    if (n != size || f.size() != size) {
-        const int err = errno;
-        QString why = err ? QString::fromLocal8Bit(std::strerror(err)) : f.errorString();
-        why += QString(" (%1 of %2 bytes written)").arg(std::max<qint64>(n, 0)).arg(size);
-        f.cancelWriting();
-        f.commit();
-        return why;
-    }
-    if (!f.commit()) return f.errorString().isEmpty() ? QString("The file could not be written.") : f.errorString();
-    return {};
+    std::string reason;
+    if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, reason)) return {};
+    return QString::fromStdString(reason);
 }
 
 QString App::WriteSettingsFile() { return writeFile(SS::kSettingsFile, SS::SettingsText(core)); }
@@ -240,27 +282,45 @@ QString App::WriteMemoryFile() { return writeFile(SS::kMemoryFile, SS::MemoryTex
 void App::Event_CancelClose() {
     if (saved) return;
     saved = true;
-    const std::pair<const char*, QString> results[] = {{SS::kSettingsFile, WriteSettingsFile()},
-                                                       {SS::kMemoryFile, WriteMemoryFile()}};
-    for (const auto& [name, why] : results) {
-        if (why.isEmpty()) continue;
-        const QString text = QString("Error Saving '%1': \"%2\" could not be written.\n\n%3\n\nThe previous file is unchanged.")
-                                 .arg(QString(name).section('.', 0, 0), AppFolder() + "/" + name, why);
-        // A quit by signal may have no one at the screen: it never waits.
-        if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(text));
-        else messageBox(text);
+    const QString folder = AppFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder.toStdString(), ec);
+    if (ec) {
+        // No folder: nothing can be saved, and one report says so.
+        report(QString("Error Saving 'Settings' and 'Memory': the folder \"%1\" could not be created.\n\n%2\n\n"
+                       "The settings, the memory and the paper tape were not saved.")
+                   .arg(folder, QString::fromLocal8Bit(ec.message())));
+        tapeReportsMuted = true;
+    } else {
+        for (const char* name : {SS::kSettingsFile, SS::kMemoryFile}) {
+            const QString path = folder + "/" + name;
+            const bool existed = QFileInfo::exists(path);
+            const QString why = name == SS::kSettingsFile ? WriteSettingsFile() : WriteMemoryFile();
+            if (why.isEmpty()) continue;
+            QString text = QString("Error Saving '%1': \"%2\" could not be written.\n\n%3")
+                               .arg(QString(name).section('.', 0, 0), path, why);
+            if (existed) text += "\n\nThe previous file is unchanged.";
+            report(text);
+        }
     }
     // Closing the window closes the panels: the tape keeps its lines.
     tape->Event_Close();
     mem->Event_Close();
+    tapeReportsMuted = false;
+}
+
+void App::report(const QString& text) {
+    if (starting) startupReports << text;
+    // A quit by signal may have no one at the screen: it never waits.
+    else if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(text));
+    else messageBox(text);
 }
 
 void App::connectPanels() {
     QClipboard* clip = QGuiApplication::clipboard();
     auto setClip = [clip](const QString& t) { clip->setText(t); };
     tape->report = [this](const QString& t) {
-        if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(t));
-        else messageBox(t);
+        if (!tapeReportsMuted) report(t);
     };
     tape->setMenuCheck = [this](bool on) { bar->mViewTape->setChecked(on); };
     tape->setClipboard = setClip;
@@ -287,10 +347,18 @@ void App::connectPanels() {
 }
 
 void App::Quit() {
+    quitting = true;
     Event_CancelClose();
     window->hide();
     out.shutDown();
+    // Ends every event loop running now, a modal box's included. Before the
+    // main loop runs this does nothing: main() then never starts it. A quit
+    // that a window refused is made to happen: the files count as saved only
+    // because the program ends.
     QCoreApplication::quit();
+    QTimer::singleShot(0, this, [] {
+        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+    });
 }
 
 namespace {

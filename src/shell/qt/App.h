@@ -14,6 +14,7 @@ class MainWindow;
 class MemoryContainer;
 class TapeContainer;
 class QAction;
+class QDialog;
 class QSocketNotifier;
 class QWidget;
 
@@ -38,14 +39,25 @@ public:
 
     // Message boxes go through here so tests can watch them.
     std::function<void(const QString&)> messageBox;
+    // The box a report is shown in: the text, Ok, and no larger than the
+    // parent's screen (the caller owns it).
+    static QDialog* ReportBox(QWidget* parent, const QString& text);
 
     // Start-up: folder, defaults, saved files, first display, main window.
     void Event_Open();
     // Writes both saved-state files (runs once per quit).
     void Event_CancelClose();
-    // The normal quit: saves, then leaves the event loop.
+    // The normal quit: saves, then leaves the event loop, whenever it is
+    // asked (also before the loop runs, and from inside a modal box).
     void Quit();
+    // True once a quit began: the program ends without running (on).
+    bool Quitting() const { return quitting; }
     QString AppFolder() const { return QString::fromStdString(core.Globals.AppFolder); }
+    // The program's folder in the user's data folder (needs no App).
+    static QString DataFolder();
+    // A later start asked this one to come forward: its window is shown,
+    // raised and activated.
+    void ComeForward();
 
     // The saved-state files; each returns an error text, empty on success.
     QString ReadSettingsFile();
@@ -91,6 +103,13 @@ private:
     void togglePanel(bool& flag, QWidget* panel, QAction* item);
     QString readFile(const char* name, bool memory);
     QString writeFile(const char* name, const std::string& text);
+    // A report of the files: kept for the event loop during start-up,
+    // written to standard error during a quit by signal, else a box.
+    void report(const QString& text);
+    QStringList startupReports;
+    bool starting = false;
+    bool quitting = false;
+    bool tapeReportsMuted = false;
     bool saved = false;
     bool quitBySignal = false;
     bool clipboardHasText = false;

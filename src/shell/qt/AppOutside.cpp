@@ -1,6 +1,7 @@
 #include "shell/qt/AppOutside.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -49,4 +50,21 @@ void AppOutside::OpenSettingsDialog() {
 
 void AppOutside::Quit() {
     if (app) app->Quit();
+}
+
+void AppOutside::ShowErrorBox(const std::string& title, const std::string& detail) {
+    if (deferBoxes == 0) return FaceOutside::ShowErrorBox(title, detail);
+    QPointer<QObject> guard = app;
+    QTimer::singleShot(0, app, [this, guard, title, detail] {
+        if (guard && !app->Quitting()) FaceOutside::ShowErrorBox(title, detail);
+    });
+}
+
+void AppOutside::deferringBoxes(const std::function<void()>& work) {
+    struct Deferring {
+        int& depth;
+        explicit Deferring(int& d) : depth(d) { ++depth; }
+        ~Deferring() { --depth; }  // also when a failure leaves the work
+    } deferring(deferBoxes);
+    work();
 }

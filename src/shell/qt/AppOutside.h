@@ -20,7 +20,14 @@ public:
     void OpenUrl(const std::string& url) override;
     void OpenSettingsDialog() override;
     void Quit() override;
+    void ShowErrorBox(const std::string& title, const std::string& detail) override;
+
+    // Runs `work` with every error box it raises shown only once the event
+    // being handled is over: a modal box must not open inside another
+    // widget's event code (a menu opening took the focus, say).
+    void deferringBoxes(const std::function<void()>& work);
 
 private:
     App* app = nullptr;
+    int deferBoxes = 0;
 };

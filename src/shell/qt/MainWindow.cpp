@@ -64,11 +64,16 @@ MainWindow::MainWindow(k7q::Core& core, MainMenuBar* bar) : C(core) {
     efKeyInput->setAttribute(Qt::WA_InputMethodEnabled, false);
     efKeyInput->onKeyDown = [this](QKeyEvent* e) { efKeyInput_KeyDown(e); };
     efKeyInput->onKeyUp = [this](QKeyEvent* e) { efKeyInput_KeyUp(e); };
-    efKeyInput->onFocusOut = [this] { releaseHeldKeys(); };
+    // The focus leaves inside another widget's event code (a menu opening):
+    // no box may open there.
+    efKeyInput->onFocusOut = [this] { deferringReports([this] { releaseHeldKeys(); }); };
     releaseTimer = new QTimer(this);
     releaseTimer->setSingleShot(true);
     releaseTimer->setInterval(kReleaseWaitMs);
     connect(releaseTimer, &QTimer::timeout, this, &MainWindow::finishPendingReleases);
+    frameWatch = new QTimer(this);
+    frameWatch->setInterval(50);
+    connect(frameWatch, &QTimer::timeout, this, &MainWindow::fitToFrame);
     resize(1200, 675);
 }
 
@@ -250,6 +255,7 @@ void MainWindow::UpdateLayout() {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    if (knownFrame.width() >= 0 && frameGeometry().size() - size() != knownFrame) return fitToFrame();
     if (laying || size() == requested) return;
     // The user is resizing: the room decides the scale, and the window
     // snaps to the face's shape.
@@ -262,13 +268,35 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     efKeyInput->setFocus();
-    // The menu bar's real height is known only once shown: the scale is
-    // limited again with it, and the window kept on the screen.
-    QTimer::singleShot(0, this, [this] {
+    // The menu bar's real height is known only once shown, and a window
+    // manager's frame only some time later: the window is fitted and placed
+    // again whenever the frame's size changes, watched for a while.
+    knownFrame = QSize(-1, -1);
+    QTimer::singleShot(0, this, &MainWindow::fitToFrame);
+    frameWatch->start();
+    frameWatchUntil.start();
+}
+
+void MainWindow::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    if (knownFrame.width() >= 0) fitToFrame();
+}
+
+void MainWindow::fitToFrame() {
+    const bool watching = frameWatchUntil.isValid() && !frameWatchUntil.hasExpired(kFrameWatchMs);
+    if (!watching) frameWatch->stop();
+    if (!isVisible()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame != knownFrame) {
+        knownFrame = frame;
         C.Globals.scrScale = std::min(C.Globals.scrScale, std::max(WR::kMinScale, fitScale()));
         UpdateLayout();
-        KeepOnScreen();
-    });
+    } else if (!watching) {
+        return;
+    }
+    // While the window manager still places the window, it is kept on the
+    // screen as it settles.
+    KeepOnScreen();
 }
 
 void MainWindow::changeEvent(QEvent* e) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -57,6 +58,9 @@ public:
     std::function<QRect()> screenArea;
 
     std::function<void()> onClose;  // closing the window quits
+    // Runs the finishing of held keys on focus-out: the shell has their
+    // error reports wait until the focus change is over.
+    std::function<void(const std::function<void()>&)> deferringReports = [](const std::function<void()>& f) { f(); };
 
     // A PC key's character as the bindings are looked up (Caps Lock off).
     static int CapsLockFree(uint code, Qt::KeyboardModifiers mods);
@@ -66,6 +70,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     void efKeyInput_KeyDown(QKeyEvent* e);
@@ -74,6 +79,9 @@ private:
     void finishPendingReleases();
     void finishRelease(quint64 id, quint64 time);
     int menuHeight() const;
+    // Fits the scale again and keeps the window on the screen when the
+    // frame's size changed since last seen.
+    void fitToFrame();
 
     k7q::Core& C;
     CalcFace* face = nullptr;
@@ -86,6 +94,10 @@ private:
     // Releases held back until a repeat's press could follow: key -> time.
     QHash<quint64, quint64> pendingRelease;
     QTimer* releaseTimer = nullptr;
+    QSize knownFrame{-1, -1};  // the frame's extra size last fitted to; -1: not shown yet
+    QTimer* frameWatch = nullptr;
+    QElapsedTimer frameWatchUntil;
+    static constexpr int kFrameWatchMs = 3000;
     // Long enough for a loaded window system to deliver a repeat's press,
     // short enough that nobody sees a key come up late.
     static constexpr int kReleaseWaitMs = 25;

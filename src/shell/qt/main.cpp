@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "shell/qt/App.h"
+#include "shell/qt/SingleInstance.h"
 
 namespace {
 // The last-chance handler: a failure no handler caught is shown, and the
@@ -26,13 +27,19 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // One process owns the saved files: a second start hands over to the
+    // running one before it connects to the display.
+    SingleInstance instance(App::DataFolder());
+    if (!instance.owner()) return 0;
     CorvaneApplication qa(argc, argv);
     int status = 0;
     {
         App app;
         app.InstallSignalHandlers();
+        instance.listen([&app] { app.ComeForward(); });
         app.Event_Open();
-        status = qa.exec();
+        if (!app.Quitting()) status = qa.exec();
+        instance.release();
     }  // everything of ours is saved and torn down here, speech and sounds first
     // The sound-server and speech libraries keep threads and singletons of
     // their own whose teardown at exit is not safe: they end with the process.

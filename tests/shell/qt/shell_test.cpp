@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QSysInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,6 +20,10 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <cstring>
 #include <unistd.h>
 #include <functional>
 #include <memory>
@@ -26,6 +34,7 @@
 #include "shell/qt/App.h"
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
+#include "shell/qt/SingleInstance.h"
 #include "shell/qt/WAbout.h"
 #include "common/AppFixture.h"
 
@@ -702,4 +711,242 @@ TEST_F(Shell, EditUndoRunsTheCalculatorsUndo) {
     EXPECT_EQ(core().Calc.Stk[1], 5);
     app->EnableMenuItems();
     EXPECT_FALSE(app->bar->mEditUndo->isEnabled());
+}
+
+namespace {
+// Accepts every message box as it opens and notes its text, and whether it
+// opened while `inside` was set.
+struct BoxCloser {
+    QStringList shown;
+    bool inside = false, openedInside = false;
+    QTimer timer;
+    BoxCloser() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                openedInside = openedInside || inside;
+                box->done(0);
+            }
+        });
+        timer.start();
+    }
+};
+} // namespace
+
+TEST_F(Shell, AKeyFinishedOnFocusOutReportsOnlyAfterTheFocusChange) {
+    start();
+    // Two keys that raise errors, the second pressed while the first is down.
+    send(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, "t");
+    send(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+    ASSERT_TRUE(core().Globals.bError);
+    BoxCloser boxes;
+    boxes.inside = true;
+    keys()->onFocusOut();  // a menu opening takes the focus
+    boxes.inside = false;
+    EXPECT_FALSE(boxes.openedInside);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    for (int k = 0; k < 100 && boxes.shown.isEmpty(); ++k) QTest::qWait(10);
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_FALSE(core().Globals.bError);
+}
+
+TEST_F(Shell, StartUpReportsWaitForTheEventLoop) {
+    struct Case { const char* name; std::function<void(const QString&)> make; };
+    const Case cases[] = {
+        {"a folder", [](const QString& p) { QDir().mkpath(p); }},
+        {"a pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
+        {"no read permission",
+         [](const QString& p) {
+             QFile f(p);
+             if (f.open(QIODevice::WriteOnly)) f.write("x\t1\n");
+             f.setPermissions(QFileDevice::WriteOwner);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        c.make(folder() + "/PaperData.txt");
+        writeFile("Memory.txt", R"({"Stk-X":"x"})");
+        app.reset();
+        app = std::make_unique<App>();
+        boxes.clear();
+        bool shownBeforeTheWindow = false;
+        app->messageBox = [&](const QString& t) {
+            shownBeforeTheWindow = shownBeforeTheWindow || !app->window->isVisible();
+            boxes << t;
+        };
+        app->window->screenArea = [this] { return screen; };
+        app->Event_Open();
+        EXPECT_TRUE(boxes.isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(shownBeforeTheWindow);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains("Memory.txt"));
+        if (QString(c.name) != "no read permission" || ::geteuid() != 0) {
+            EXPECT_TRUE(boxes[0].contains("PaperData.txt")) << boxes[0].toStdString();
+        }
+        QFile(folder() + "/PaperData.txt").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+TEST_F(Shell, ASignalEndsTheProgramWhileABoxIsOpen) {
+    QDir().mkpath(folder() + "/PaperData.txt");  // reported at start-up
+    app = std::make_unique<App>();
+    app->window->screenArea = [this] { return screen; };
+    // The real box, so that a modal loop runs when the signal comes.
+    bool boxOpen = false;
+    app->messageBox = [&](const QString& t) {
+        boxOpen = true;
+        QMessageBox box(QMessageBox::Information, QString(), t);
+        QTimer::singleShot(3000, &box, &QMessageBox::accept);  // nobody at the screen
+        box.exec();
+    };
+    app->InstallSignalHandlers();
+    app->Event_Open();
+    ASSERT_FALSE(app->Quitting());
+    QTimer::singleShot(200, [] { ::raise(SIGTERM); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });  // the quit was ignored
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(qApp->exec(), 0);
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(boxOpen);
+    EXPECT_TRUE(app->Quitting());
+    EXPECT_TRUE(readFile("Memory.txt").startsWith("{\"TYPE\":\"MEMORY\""));
+}
+
+TEST_F(Shell, AHundredThousandSkippedMembersMakeAShortReport) {
+    QByteArray text = "{";
+    for (int k = 0; k < 100000; ++k) text += "\"REG-" + QByteArray::number(k % 100) + "\":\"x\",";
+    text += "\"Stk-X\":5}";
+    writeFile("Memory.txt", text);
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_LT(boxes[0].count('\n'), 20) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("\u2026 and 99995 more.")));
+    EXPECT_EQ(core().Calc.Stk[1], 5);
+}
+
+TEST_F(Shell, SavedFilesReplaceALinkToAPipeAndWriteThroughALinkToAFile) {
+    start();
+    QTemporaryDir elsewhere;
+    const QString pipe = elsewhere.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString kept = elsewhere.path() + "/kept.txt";
+    QFile(kept).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(pipe, folder() + "/Memory.txt"));
+    ASSERT_TRUE(QFile::link(kept, folder() + "/Settings.txt"));
+    ASSERT_TRUE(QFile::link(pipe, folder() + "/Settings.txt.bad"));
+    start();  // the pipe is refused, not read; the empty file is kept aside
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("Settings.txt.bad")) << boxes[0].toStdString();
+    EXPECT_FALSE(QFileInfo(folder() + "/Settings.txt.bad").isSymLink());
+    EXPECT_TRUE(QFileInfo(folder() + "/Settings.txt.bad").isFile());
+    type("42");
+    app->Quit();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(QFileInfo(folder() + "/Memory.txt").isSymLink());
+    EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":42.0,)"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(folder() + "/Settings.txt").isSymLink());
+    QFile k(kept);
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(k.readAll().startsWith("{\"ALGM\""));
+}
+
+TEST_F(Shell, AFolderThatCannotBeCreatedIsReportedOnceAtQuit) {
+    // The data folder's place is taken by a file.
+    QFile blocker(home->path() + "/VantrelSoftware");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("could not be created"));
+    boxes.clear();
+    app->Quit();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n---\n").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Settings' and 'Memory'"));
+    EXPECT_TRUE(boxes[0].contains(folder()));
+    EXPECT_FALSE(boxes[0].contains("unchanged"));
+}
+
+TEST_F(Shell, AReportBoxFitsTheScreenAndKeepsOkInReach) {
+    EnsureQApp();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case { const char* name; QString text; };
+    const Case cases[] = {
+        {"short", "The file \"Memory.txt\" could not be read in full."},
+        {"tall", QString("A line of a long report.\n").repeated(400)},
+        {"wide", QString("x").repeated(20000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> box(App::ReportBox(nullptr, c.text));
+        box->show();
+        QCoreApplication::processEvents();
+        EXPECT_LE(box->width(), room.width());
+        EXPECT_LE(box->height(), room.height());
+        auto* ok = box->findChild<QPushButton*>();
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), "Ok");
+        EXPECT_TRUE(box->rect().contains(QRect(ok->mapTo(box.get(), QPoint(0, 0)), ok->size())));
+        if (QString(c.name) == "short") {
+            EXPECT_LT(box->height(), 300);
+        }
+        box->close();
+    }
+}
+
+TEST(SingleInstanceTest, OneOwnerPerDataFolderAndStaleLocksAreTakenOver) {
+    EnsureQApp();
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    {
+        auto first = std::make_unique<SingleInstance>("/data/a");
+        ASSERT_TRUE(first->owner());
+        int requests = 0;
+        first->listen([&] { ++requests; });
+        SingleInstance second("/data/a");
+        EXPECT_FALSE(second.owner());
+        for (int k = 0; k < 50 && requests == 0; ++k) QTest::qWait(10);
+        EXPECT_EQ(requests, 1);
+        EXPECT_TRUE(SingleInstance("/data/b").owner());  // another folder, another owner
+        first->release();
+        EXPECT_TRUE(SingleInstance("/data/a").owner());
+    }
+    {
+        // A lock whose process died (a crash, kill -9) does not block.
+        const pid_t gone = ::fork();
+        if (gone == 0) ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        QFile lock(runtime.path() + "/" + SingleInstance::BaseName("/data/a") + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(gone) + "\ncorvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        EXPECT_TRUE(SingleInstance("/data/a").owner());
+    }
+    {
+        // A dead owner whose number a live process took (here, this one):
+        // its socket refuses, and the lock is taken over.
+        const QString base = runtime.path() + "/" + SingleInstance::BaseName("/data/c");
+        QFile lock(base + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(::getpid()) + "\n\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(base + ".sock");
+        std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);  // bound, never listened on: connections are refused
+        EXPECT_TRUE(SingleInstance("/data/c").owner());
+    }
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }

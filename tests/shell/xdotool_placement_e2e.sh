@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The main window opens fitted to the screen and placed on it under a real
+# window manager, whose frame exists only once the window is shown: a saved
+# scale too large for the screen, and both panels at full scale.
+# Usage: xdotool_placement_e2e.sh path/to/corvane
+set -euo pipefail
+exe=$1
+for tool in xvfb-run openbox xdotool xprop xwininfo; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
+mkdir -m 700 "$work/run"
+export EXE=$exe FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+mkdir -p "$FOLDER"
+
+# check SCREEN SETTINGS: opens the program on a screen of that size with
+# those settings and checks that the whole framed window lies on the screen.
+check() {
+    printf "%s" "$2" >"$FOLDER/Settings.txt"
+    E2E_SCREEN=$1 xvfb-run -a -e /dev/stderr -s "-screen 0 ${1}x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
+    export QT_QPA_PLATFORM=xcb
+    openbox >/dev/null 2>&1 & wm=$!
+    trap "kill $wm 2>/dev/null || true" EXIT
+    sleep 0.5
+    "$EXE" & pid=$!
+    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
+    sleep 1.5  # the frame arrives and the window settles
+    # xwininfo, not xdotool: xdotool counts a reparented window'"'"'s frame twice.
+    info=$(xwininfo -id "$wid")
+    field() { echo "$info" | sed -n "s/^ *$1: *//p"; }
+    X=$(field "Absolute upper-left X"); Y=$(field "Absolute upper-left Y"); WIDTH=$(field Width); HEIGHT=$(field Height)
+    read -r left right top bottom < <(xprop -id "$wid" _NET_FRAME_EXTENTS | sed "s/.*= //; s/,//g")
+    sw=${E2E_SCREEN%x*}; sh=${E2E_SCREEN#*x}
+    echo "client ${WIDTH}x${HEIGHT}+${X}+${Y}, frame $left $right $top $bottom, screen $E2E_SCREEN"
+    ok=1
+    [ $((Y - top)) -ge 0 ] || { echo "the title bar is above the screen"; ok=0; }
+    [ $((X - left)) -ge 0 ] || { echo "the frame is left of the screen"; ok=0; }
+    [ $((Y + HEIGHT + bottom)) -le "$sh" ] || { echo "the bottom is below the screen"; ok=0; }
+    [ $((X + WIDTH + right)) -le "$sw" ] || { echo "the right edge is beyond the screen"; ok=0; }
+    kill -TERM $pid; wait $pid || true
+    [ $ok = 1 ]
+    '
+}
+
+check 1920x1080 '{"WScale":3}'
+check 1920x1200 '{"WScale":1.0,"WTape":true,"WStkFin":true}'
+check 1024x600 '{"WScale":0.5}'
+echo "the window opens on the screen under a window manager"
