@@ -1,4 +1,5 @@
 #include "panels/TapeLines.h"
+#include "shell/SavedFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -143,67 +144,8 @@ bool TapeLines::Load(const std::string& path, std::string& error) {
     return true;
 }
 
-namespace {
-
-// The file a save replaces: the link's target when `path` is a link to a
-// regular file, else `path` itself (a link to anything else included).
-std::filesystem::path SaveTarget(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    if (!fs::is_regular_file(fs::status(path, ec))) return path;
-    const fs::path target = fs::canonical(path, ec);
-    return ec ? path : target;
-}
-
-// A new temporary file, never an existing one: a link left at its name
-// would be written through. A stale one (not a folder) is removed first.
-std::FILE* CreateTemp(const std::filesystem::path& temp, std::string& error) {
-    namespace fs = std::filesystem;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        errno = 0;
-        if (std::FILE* f = std::fopen(temp.c_str(), "wbx")) return f;
-        const int err = errno;
-        std::error_code ec;
-        const fs::file_status st = fs::symlink_status(temp, ec);
-        if (attempt > 0 || ec || !fs::exists(st) || fs::is_directory(st) || !fs::remove(temp, ec)) {
-            error = std::strerror(err ? err : EEXIST);
-            return nullptr;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 bool TapeLines::Save(const std::string& path, std::string& error) const {
-    namespace fs = std::filesystem;
-    const fs::path target = SaveTarget(path);
-    const fs::path temp = target.string() + ".new";
-    const std::string text = FileText();
-    std::FILE* f = CreateTemp(temp, error);
-    if (!f) return false;
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    const int err = errno;
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        error = std::strerror(err ? err : EIO);
-        fs::remove(temp, ec);
-        return false;
-    }
-    // A file written through a link keeps the access its owner gave it.
-    const fs::file_status old = fs::status(target, ec);
-    if (!ec && fs::is_regular_file(old)) fs::permissions(temp, old.permissions(), ec);
-    fs::rename(temp, target, ec);
-    if (ec) {
-        error = ec.message();
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return false;
-    }
-    return true;
+    return SavedFile::WriteAtomically(path, FileText(), error);
 }
 
 std::string TapeLines::SetAside(const std::string& path, std::string& error) {

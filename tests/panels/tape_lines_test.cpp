@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,10 +120,17 @@ TEST_F(TapeFile, MissingFileIsAnEmptyTape) {
 
 TEST_F(TapeFile, FailedWriteKeepsTheOldFile) {
     WriteAll(file, "old\t1\r\n");
-    // The temporary file cannot be made: a folder stands in its place.
-    fs::create_directory(file.string() + ".new");
+    // The write runs out of room half-way (a file-size limit stops even root).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit small = was;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string why;
-    EXPECT_FALSE(Tape({{"new", "2"}}).Save(file.string(), why));
+    const bool saved = Tape({{"new", "2"}}).Save(file.string(), why);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    EXPECT_FALSE(saved);
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ReadAll(file), "old\t1\r\n");
 }
