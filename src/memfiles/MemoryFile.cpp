@@ -411,10 +411,6 @@ Outcome Open(Core& core, const std::string& path) {
     return outcome;
 }
 
-bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason) {
-    return SavedFile::WriteAtomically(path, text, reason);
-}
-
 void ReportSaveFailure(Core& core, const std::string& name, const std::string& reason) {
     core.Globals.SetError("File Error", "Can't save the '" + name + "' file. " + reason);
     core.Methods.ShowErrorMessage();
@@ -422,7 +418,7 @@ void ReportSaveFailure(Core& core, const std::string& name, const std::string& r
 
 bool Save(Core& core, const std::string& path, const Sections& sections) {
     std::string reason;
-    if (WriteAtomically(path, Text(core, sections), reason)) return true;
+    if (SavedFile::WriteAtomically(path, Text(core, sections), reason)) return true;
     ReportSaveFailure(core, FileName(path), reason);
     return false;
 }

@@ -51,10 +51,6 @@ bool ReadText(const std::string& path, std::string& text, std::string& reason);
 // display, as after a refused file too.
 Outcome Open(Core& core, const std::string& path);
 
-// Writes the text to a temporary file beside `path` and renames it over
-// `path`, so a failed write leaves an existing file whole.
-bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason);
-
 // Writes the ticked sections to `path`; a failure is reported at once.
 bool Save(Core& core, const std::string& path, const Sections& sections);
 

@@ -2,7 +2,6 @@
 #include "shell/SavedFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>

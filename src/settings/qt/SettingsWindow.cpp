@@ -123,13 +123,18 @@ void SettingsWindow::fitTo(const QRect& area, const QMargins& frame) {
     move(x, y);
 }
 
+// The window manager's frame around a window, as margins.
+QMargins SettingsWindow::FrameOf(const QWidget* w) {
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
 // The frame the window manager will draw, before the dialog has one: the
 // calculator window's, else a title bar's worth.
 QMargins SettingsWindow::frameGuess() const {
     if (QGuiApplication::platformName() == "offscreen") return {};
     if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible()) {
-        const QRect f = owner->frameGeometry(), g = owner->geometry();
-        const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+        const QMargins m = FrameOf(owner);
         if (!m.isNull()) return m;
     }
     return {4, 32, 4, 4};
@@ -139,12 +144,12 @@ void SettingsWindow::keepOnScreen() {
     if (fitting_ || settled_ || !isVisible()) return;
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return;
-    const QRect area = s->availableGeometry(), f = frameGeometry(), g = geometry();
+    const QRect area = s->availableGeometry();
     // Once framed, the dialog is the person's to move, off the edge too.
-    settled_ = f != g;
-    if (area.contains(f)) return;
+    settled_ = frameGeometry() != geometry();
+    if (area.contains(frameGeometry())) return;
     fitting_ = true;
-    fitTo(area, QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
+    fitTo(area, FrameOf(this));
     fitting_ = false;
 }
 

@@ -64,6 +64,7 @@ private:
     void build();
     void change(Popup p, int index);
     double fitScale() const;
+    static QMargins FrameOf(const QWidget* w);
     QMargins frameGuess() const;
     // The frame is known once the window manager has framed the dialog: fit
     // again if it turned out larger than guessed, or lies off the area.

@@ -24,9 +24,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <filesystem>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <csignal>
 #include <fcntl.h>
