@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
           qt6-declarative-dev libxkbcommon-dev libgl1-mesa-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core fonts-symbola xvfb xauth xdotool x11-utils openbox pulseaudio clang)
+          fonts-dejavu-core fonts-symbola xvfb xauth xdotool x11-utils openbox pulseaudio python3 clang)
 
 install_missing() {
     local missing=()
