@@ -1,11 +1,11 @@
 #include "finance/BondBrain.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
 #include "engine/Core.h"
+#include "finance/RootSearch.h"
 
 namespace k7q {
 
@@ -163,47 +163,8 @@ double BondBrain::Yield() {
     }
 
     // Brent's method inside the bracket, to the last digit.
-    double c = a, gc = ga, d = b - a, e = d;
-    for (int pass = 0; pass < G.maxIteration; ++pass) {
-        if ((gb > 0) == (gc > 0)) {
-            c = a, gc = ga;
-            d = e = b - a;
-        }
-        if (std::fabs(gc) < std::fabs(gb)) {
-            a = b, b = c, c = a;
-            ga = gb, gb = gc, gc = ga;
-        }
-        const double tol = 2 * DBL_EPSILON * std::fabs(b) + 1e-17;
-        const double m = (c - b) / 2;
-        if (std::fabs(m) <= tol || gb == 0) return found(b);
-        if (std::fabs(e) < tol || std::fabs(ga) <= std::fabs(gb)) {
-            d = e = m;
-        } else {
-            const double s = gb / ga;
-            double p, q;
-            if (a == c) {
-                p = 2 * m * s;
-                q = 1 - s;
-            } else {
-                const double r = gb / gc;
-                q = ga / gc;
-                p = s * (2 * m * q * (q - r) - (b - a) * (r - 1));
-                q = (q - 1) * (r - 1) * (s - 1);
-            }
-            if (p > 0) q = -q;
-            else p = -p;
-            if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-                e = d;
-                d = p / q;
-            } else {
-                d = e = m;
-            }
-        }
-        a = b, ga = gb;
-        b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
-        gb = g(b);
-        if (std::isnan(gb)) break;
-    }
+    double root = 0;
+    if (BrentRoot(g, a, ga, b, gb, G.maxIteration, root)) return found(root);
     G.bError = true;
     G.errMsg = kNoYield;
     return xYtm;

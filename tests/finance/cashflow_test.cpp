@@ -138,6 +138,69 @@ TEST_F(CashFlowTest, TheRootNearestTheGuessIsFound) {
     EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
 }
 
+// Rates that the steps from the guess miss: the value's rounding hides the
+// small flows, the rate lies far below 0 %, the value only touches zero,
+// or it passes the double range at the seed. Each is found, and where none
+// exists the refusal says so.
+TEST_F(CashFlowTest, EveryRateIsFound) {
+    using End = Global_Methods::RateEnd;
+    const char* best = "The best estimate is shown.\nPlease review the Cash Flow Data.";
+    const char* none = "Can't Calculate the IRR%.\nThere is no rate above -100%.\nPlease review the Cash Flow Data.";
+    struct Case {
+        const char* what;
+        std::vector<Flow> flows;
+        double seed;  // NaN: f IRR
+        double want;  // NaN: refused
+        End end;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"later flows small", {{-1e12, 1}, {1, 12}}, NAN, -89.910981029615994, End::Solved, 1e-12},
+        {"later flows small, repeated", {{-2.330302437e13, 1}, {90.15, 6}}, NAN, -98.744432292373387, End::Solved,
+         1e-12},
+        {"below -50 %", {{-2.11, 1}, {-15.33, 1}, {1.19, 1}}, NAN, -92.318653941960654, End::Solved, 1e-12},
+        {"a double root", {{100, 1}, {-220, 1}, {121, 1}}, NAN, 10, End::Solved, 1e-12},
+        {"an estimate far off before", {{-935254.96, 1}, {89521.53, 1}, {-95801.14, 1}, {16397.04, 1}}, NAN,
+         -84.341299912801905, End::Solved, 1e-12},
+        {"overflowing value at the seed", {{-1, 1}, {1e10, 99}}, -99.99, 1e12, End::Solved, 1e-12},
+        // Two rates (10 % and 20 %); the seed and the next rate are one
+        // number, so the steps go nowhere: the rate nearest the seed.
+        {"the rate nearest the seed", {{-100, 1}, {230, 1}, {-132, 1}}, 1e17, 20, End::Solved, 1e-12},
+        {"the rate nearest a seed", {{-1000, 1}, {500, 3}}, 1e17, 23.375192852825879, End::Solved, 1e-12},
+        // A hair from a double root: shown, with the best-estimate text.
+        {"a near miss", {{100, 1}, {-220, 1}, {121.0000001, 1}}, NAN, 10, End::Estimate, 1e-6},
+        {"no rate at all", {{100, 1}, {-220, 1}, {122, 1}}, NAN, NAN, End::Failed, 0},
+        {"no rate from a seed", {{0, 1}, {500, 1}, {-300, 1}, {250, 1}}, 35, NAN, End::Failed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Enter(c.flows);
+        fin.xI = 7;
+        const bool seeded = !std::isnan(c.seed);
+        calc.Stk = {9, seeded ? c.seed : 1, 2, 3, 4};
+        if (seeded) Keys({45, 43, 31});
+        else Keys({42, 15});
+        Global_Methods::RateEnd end;
+        G.bError = false;
+        const double r = M.cfloRateFor(0, seeded ? c.seed : 0, end);
+        EXPECT_EQ(end, c.end);
+        if (c.end == End::Failed) {
+            EXPECT_TRUE(out.Saw(std::string("error ERROR: 'NPV' calculation|") + none));
+            EXPECT_EQ(fin.xI, 7);
+            EXPECT_EQ(calc.Stk[1], seeded ? c.seed : 1);
+            continue;
+        }
+        EXPECT_EQ(r, calc.Stk[1]);
+        EXPECT_TRUE(Close(calc.Stk[1], c.want, c.tolerance));
+        EXPECT_EQ(fin.xI, calc.Stk[1]);
+        EXPECT_EQ(ErrorBoxes(), c.end == End::Estimate ? 1 : 0);
+        if (c.end == End::Estimate) {
+            EXPECT_TRUE(out.Saw(std::string("error ERROR: 'NPV' calculation|") + best));
+        }
+    }
+}
+
 struct Refusal {
     const char* what;
     std::vector<Flow> flows;
@@ -163,7 +226,7 @@ TEST_F(CashFlowTest, RefusedSearchesAndValuesChangeNothing) {
         // The value falls toward 0 at ever higher rates but never reaches
         // it: a tiny value without a change of sign is no root.
         {"sign changes, no root", {{0, 1}, {500, 1}, {-300, 1}, {250, 1}}, NAN, 5, 15,
-         "Can't Calculate the IRR%.\nNo rate above -100% was found.\nPlease review the Cash Flow Data."},
+         "Can't Calculate the IRR%.\nThere is no rate above -100%.\nPlease review the Cash Flow Data."},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,12 +249,7 @@ TEST_F(CashFlowTest, RefusedSearchesAndValuesChangeNothing) {
 
 TEST_F(CashFlowTest, SearchEndings) {
     Global_Methods::RateEnd end;
-    // A seed so large that it and the next rate are one number.
     Enter({{-1000, 1}, {500, 3}});
-    M.cfloRateFor(0, 1e17, end);
-    EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
-    EXPECT_EQ(G.errMsg, "Can't Calculate the IRR%.\nThe solution is a discontinuity.");
-    G.bError = false;
     M.cfloRateFor(0, -100, end);
     EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
     EXPECT_EQ(G.errMsg, "Interest rate ≤ -100%");
