@@ -1,6 +1,6 @@
 // The financial solvers through their key routines: the rate of a 30-year
-// loan, the internal rate of 99 flows each repeated 99 times and a negative
-// one, an amortization of 99,999 payments, and the last year of a 999-year
+// loan, the internal rate of 99 flows each repeated 99 times (also searched
+// for over the whole range) and a negative one, an amortization of 99,999 payments, and the last year of a 999-year
 // declining balance.
 #include <benchmark/benchmark.h>
 
@@ -48,6 +48,26 @@ void BM_Irr99x99(benchmark::State& state) {
     if (c.core.Globals.bError) state.SkipWithError(c.core.Globals.errMsg.c_str());
 }
 BENCHMARK(BM_Irr99x99)->Unit(benchmark::kMicrosecond);
+
+// The same flows from a seed the steps cannot leave: every rate is looked
+// for over the whole range.
+void BM_IrrScan99x99(benchmark::State& state) {
+    Calc c;
+    c.calc.StoReg[0] = -2500000;
+    for (int j = 1; j <= 99; ++j) {
+        c.calc.StoReg[j] = 300 + 7 * j;
+        c.calc.Nj[j] = 99;
+    }
+    c.calc.Fin.N = 99;
+    k7q::Global_Methods::RateEnd end{};
+    double r = 0;
+    for (auto _ : state) {
+        r = c.core.Methods.cfloRateFor(0, 1e17, end);
+        benchmark::DoNotOptimize(r);
+    }
+    if (end != k7q::Global_Methods::RateEnd::Solved || r < 0.018 || r > 0.019) state.SkipWithError("no rate");
+}
+BENCHMARK(BM_IrrScan99x99)->Unit(benchmark::kMicrosecond);
 
 void BM_IrrNegative(benchmark::State& state) {
     Calc c;

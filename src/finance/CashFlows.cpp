@@ -116,7 +116,7 @@ public:
             for (double p = fl.start; p < fl.start + fl.count; ++p, qp *= q) part += p * qp;
             sum -= fl.amount * part;
         }
-        return sum;
+        return std::isfinite(sum) ? sum : NAN;
     }
 
     // Bounds on ln(1 + r) of every rate at which the value is nil: the
