@@ -33,14 +33,19 @@ void BM_SolveI(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveI);
 
-void BM_Irr99x99(benchmark::State& state) {
-    Calc c;
+// -2,500,000, then 99 flows rising from 307 by 7, each repeated 99 times.
+void Flows99x99(Calc& c) {
     c.calc.StoReg[0] = -2500000;
     for (int j = 1; j <= 99; ++j) {
         c.calc.StoReg[j] = 300 + 7 * j;
         c.calc.Nj[j] = 99;
     }
     c.calc.Fin.N = 99;
+}
+
+void BM_Irr99x99(benchmark::State& state) {
+    Calc c;
+    Flows99x99(c);
     for (auto _ : state) {
         c.calc.Key4215();
         benchmark::DoNotOptimize(c.calc.Fin.xI);
@@ -53,12 +58,7 @@ BENCHMARK(BM_Irr99x99)->Unit(benchmark::kMicrosecond);
 // for over the whole range.
 void BM_IrrScan99x99(benchmark::State& state) {
     Calc c;
-    c.calc.StoReg[0] = -2500000;
-    for (int j = 1; j <= 99; ++j) {
-        c.calc.StoReg[j] = 300 + 7 * j;
-        c.calc.Nj[j] = 99;
-    }
-    c.calc.Fin.N = 99;
+    Flows99x99(c);
     k7q::Global_Methods::RateEnd end{};
     double r = 0;
     for (auto _ : state) {
