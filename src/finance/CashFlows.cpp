@@ -96,13 +96,13 @@ public:
         if (std::isfinite(magnitude) && magnitude > 1e-280) return sum / magnitude;
         std::array<double, kMost> logs{};
         const double top = Logs(L, logs);
-        double rel = 0, size_ = 0;
+        double rel = 0, total = 0;
         for (int j = 0; j < size; ++j) {
             const double t = std::exp(logs[j] - top);
             rel += std::copysign(t, f[j].amount);
-            size_ += t;
+            total += t;
         }
-        return rel / size_;
+        return rel / total;
     }
 
     // The slope of the value over ln(1 + r) = L, where the terms are in
@@ -223,9 +223,9 @@ public:
 
     double At(double x) const { return flows.Relative(LogOf(x)); }
 
-    // A rate next to x, where the Part of the search that steps from the
-    // guess ended: a change of sign within a millionth of 1 + r, or a
-    // touching minimum there. NaN when there is none.
+    // A rate next to x, where the steps from the guess ended: a change of
+    // sign within a millionth of 1 + r, or a touching minimum there. NaN
+    // when there is none.
     double Near(double x) {
         if (!(x > -100)) return NAN;
         const double gx = At(x);

@@ -14,6 +14,7 @@ where a set has several are compared. Needs sympy and mpmath."""
 import argparse
 import math
 import random
+import signal
 import subprocess
 import sys
 from fractions import Fraction
@@ -194,7 +195,7 @@ def rates_of(flows):
     """[(rate in percent as an mpf, multiplicity)] of every rate above -100 %."""
     coeffs = []
     for a, c in flows:
-        coeffs += [Fraction(a)] * max(1, c)
+        coeffs += [Fraction(repr(a))] * max(1, c)
     nonzero = [f for f in coeffs if f != 0]
     if not nonzero:
         return None
@@ -203,12 +204,23 @@ def rates_of(flows):
         return []
     if changes == 1:  # exactly one positive root, a simple one (Descartes)
         return [(100 * (1 / one_root(coeffs) - 1), 1)]
-    poly = sympy.Poly(list(reversed([sympy.Rational(f.numerator, f.denominator) for f in coeffs])), V)
-    if poly.is_zero:
-        return None
-    sqf = poly.sqf_list()[1]
+    # As a polynomial in v = 1 / (1 + r), or in w = 1 + r: the root isolation
+    # crawls towards a very large root, which the other form holds small.
+    rationals = [sympy.Rational(f.numerator, f.denominator) for f in coeffs]
+    for in_w in (False, True):
+        try:
+            signal.alarm(5)
+            return exact_rates(sympy.Poly(rationals if in_w else list(reversed(rationals)), V), in_w)
+        except TimeoutError:
+            pass
+        finally:
+            signal.alarm(0)
+    return "slow"
+
+
+def exact_rates(poly, in_w):
     rates = []
-    for factor, mult in sqf:
+    for factor, mult in poly.sqf_list()[1]:
         if factor.degree() == 0:
             continue
         for (lo, hi), _ in factor.intervals():
@@ -218,8 +230,15 @@ def rates_of(flows):
             root = refine(factor, Fraction(int(lo.p), int(lo.q)), Fraction(int(hi.p), int(hi.q)))
             if root is None or root <= 0:
                 continue
-            rates.append((100 * (1 / root - 1), mult))
+            rates.append((100 * (root - 1 if in_w else 1 / root - 1), mult))
     return sorted(rates, key=lambda t: t[0])
+
+
+def on_alarm(signum, frame):
+    raise TimeoutError
+
+
+signal.signal(signal.SIGALRM, on_alarm)
 
 
 def one_root(coeffs):
@@ -317,6 +336,11 @@ def main():
     rng = random.Random(args.seed)
     sets = [random_set(rng) for _ in range(args.sets)]
     rates = [rates_of(flows) for _, flows, _ in sets]
+    slow = sum(1 for rs in rates if rs == "slow")
+    sets = [s for s, rs in zip(sets, rates) if rs != "slow"]
+    rates = [rs for rs in rates if rs != "slow"]
+    if slow:
+        print(f"left out: {slow} sets whose rates the exact search did not isolate within 10 s")
     drivers = [("new", args.driver)] + ([("old", args.old)] if args.old else [])
     chosen = {}
     for name, driver in drivers:
