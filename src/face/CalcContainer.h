@@ -54,6 +54,9 @@ public:
     // A slice has been asked for and has not run yet: the lines are its to
     // run, and a tick meanwhile only blinks and tests.
     bool slicePending = false;
+    // Lines a fast run runs between two readings of the clock, learned as
+    // it goes so that a reading falls about every millisecond.
+    unsigned linesPerCheck = 1;
 
 private:
     Core& C;

@@ -297,6 +297,51 @@ TEST_F(RunTimersTest, FastSliceEndsAtTheFirstLineThatUsesItUp) {
     }
 }
 
+// A fast run reads the clock about every millisecond, not after every
+// line: the count of lines between readings follows the time they take.
+// A program that turns from quick lines to slow ones (f AMORT of 99,999
+// periods) still ends its slice on time.
+TEST_F(RunTimersTest, FastRunReadsTheClockAboutEveryMillisecond) {
+    using std::chrono::nanoseconds;
+    core.Settings.bFast = true;
+    G.bPrint = false;
+    // R1 counts the passes of 001-008 until it reaches R2; then 009-011
+    // amortize 99,999 periods again and again.
+    Load({"45|1", "1", "40", "44|1", "45|2", "43|34", "43|33|009", "43|33|001", "45|0", "42|11", "43|33|009"});
+    calc.StoReg[0] = 99999;
+    calc.Fin.xI = 0.5;
+    calc.Fin.PV = 100000;
+    calc.Fin.PMT = -500;
+    // 250 ns a pass of the quick lines, 40 ns a period amortized (4 ms a line).
+    out.workClock = [&] { return nanoseconds(static_cast<long long>(calc.StoReg[1] * 250 + calc.Fin.N * 40)); };
+    struct Case {
+        const char* what;
+        double passes;       // of the quick lines before the slow ones
+        double minPasses;    // done by the end of the first slice
+    };
+    const Case cases[] = {
+        {"quick lines only", 1e15, 199000},
+        {"slow lines from 25 ms on", 100000, 100000},
+    };
+    for (const Case& c : cases) {
+        calc.StoReg[1] = 0;
+        calc.StoReg[2] = c.passes;
+        calc.Fin.N = 0;
+        face.linesPerCheck = 1;
+        out.clockReads = 0;
+        Start();
+        face.RSTimer_Action();
+        const double ms = out.workClock().count() / 1e6;
+        EXPECT_TRUE(calc.bPrgRun) << c.what;
+        EXPECT_GE(ms, 50) << c.what;
+        EXPECT_LE(ms, 56) << c.what;  // at most a millisecond and one slow line late
+        EXPECT_GE(calc.StoReg[1], c.minPasses) << c.what;
+        EXPECT_LT(out.clockReads, 200) << c.what;  // over a million lines ran
+        calc.bPrgRun = false;
+        face.RSTimer_Action();
+    }
+}
+
 // Between ticks a fast run goes on in slices as soon as the window has
 // handled its events; a slice runs lines only, the ticks blink and stop.
 TEST_F(RunTimersTest, FastRunGoesOnInSlicesBetweenTicks) {
