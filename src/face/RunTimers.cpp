@@ -31,6 +31,9 @@ void StopSequence(Core& c) {
     c.Out.StopRunTimer();
     c.Out.UpdateDisplay();
     SetDisplayVisible(c, true);
+    // A stop on an error says so at once: left for the next key, the display
+    // would read as the program's answer meanwhile.
+    if (c.Globals.bError && !c.Face.reportPending) c.Face.reportPending = c.Out.ScheduleRunReport();
 }
 
 void PauseSequence(Core& c) {
@@ -125,6 +128,13 @@ void CalcContainer::RunSlice() {
     if (!C.Settings.bFast || !k.bPrgRun || k.bPause) return;
     FastLoop(C);
     AfterLines(C);
+}
+
+void CalcContainer::ShowRunReport() {
+    // A key pressed since the stop has taken the report for its release.
+    if (!reportPending) return;
+    reportPending = false;
+    if (C.Globals.bError) C.Methods.ShowErrorMessage();
 }
 
 void CalcContainer::PauseTimer_Action() {

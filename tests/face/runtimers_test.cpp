@@ -95,6 +95,65 @@ TEST_F(RunTimersTest, ErrorStopsTheRunAndLeavesTheReport) {
     ExpectStops(2);
 }
 
+// A run that stops on an error asks for its report to be shown once the
+// stop's tick is over, in normal and fast mode; the key after it works
+// with no box of the run's. A key pressed before the report could open
+// takes it for its own release, and the late call shows nothing.
+TEST_F(RunTimersTest, StopOnAnErrorShowsTheReportOnceTheTickIsOver) {
+    const std::string box = "error ERROR: '÷' operation|Division by 0.0";
+    auto boxes = [&] { return std::count(out.calls.begin(), out.calls.end(), box); };
+    for (bool fast : {false, true}) {
+        for (bool keyFirst : {false, true}) {
+            SetUp();
+            out = k7q::testing::CoreRecorder{};
+            G.bPrint = true;
+            out.runReports = true;
+            core.Settings.bFast = fast;
+            Load({"1", "36", "0", "10", "31"});  // 1 ENTER 0 ÷
+            Start();
+            for (int tick = 0; tick < 10 && out.runTimerStops == 0; ++tick) face.RSTimer_Action();
+            ExpectStops(1);
+            ASSERT_EQ(out.calls.back(), "report asked");  // after the whole stop sequence
+            EXPECT_EQ(out.reportRequests, 1);
+            EXPECT_EQ(boxes(), 0);  // not inside the tick
+            EXPECT_EQ(calc.Stk[1], 0);
+
+            const int one = CalcContainer::IndexOf(1);
+            if (keyFirst) {
+                face.kbdDown(one);
+                face.ShowRunReport();  // too late: the key has the report
+                EXPECT_EQ(boxes(), 0);
+                face.kbdUp(one);
+                EXPECT_EQ(boxes(), 1);
+            } else {
+                face.ShowRunReport();
+                EXPECT_EQ(boxes(), 1);
+                EXPECT_EQ(out.TapeCount("*ERROR: '÷' operation*"), 1);
+                EXPECT_FALSE(G.bError);
+                face.ShowRunReport();  // called once only, shown once only
+                face.kbdDown(one);
+                face.kbdUp(one);
+            }
+            EXPECT_EQ(boxes(), 1);
+            EXPECT_TRUE(calc.bEdit);  // the key typed its digit
+            EXPECT_EQ(calc.Stk[1], 1);
+            EXPECT_FALSE(G.bError);
+        }
+    }
+}
+
+// A run that stops without an error asks for no report.
+TEST_F(RunTimersTest, StopWithoutAnErrorAsksForNoReport) {
+    out.runReports = true;
+    Load({"1", "31"});
+    Start();
+    face.RSTimer_Action();
+    face.RSTimer_Action();
+    face.RSTimer_Action();
+    ExpectStops(1);
+    EXPECT_EQ(out.reportRequests, 0);
+}
+
 // A program looping over "(" fills the algebraic store up to its bound and
 // stops there on the refusal.
 TEST_F(RunTimersTest, LoopOverOpeningParenthesisStopsAtTheBound) {
