@@ -229,33 +229,45 @@ TEST_F(RunTimersTest, KeyAfterAFailedRunWorksAndShowsTheRunsReportFirst) {
 }
 
 // R/S after a failed run starts a new one while its release shows the old
-// report; a report the new run leaves while that box is open waits for the
-// next release.
-TEST_F(RunTimersTest, ReportOfARunStartedUnderABoxWaitsForTheNextRelease) {
-    Load({"46|1"});
-    Start();
-    face.RSTimer_Action();
-    face.RSTimer_Action();
-    ASSERT_TRUE(G.bError);
-    out.calls.clear();
-    out.duringBox = [&] {
-        while (out.runTimerStops < out.runTimerStarts) face.RSTimer_Action();
-    };
-    const int rs = CalcContainer::IndexOf(31);
-    face.kbdDown(rs);
-    face.kbdUp(rs);
-    EXPECT_EQ(out.runTimerStops, 2);  // the new run failed under the box
-    EXPECT_TRUE(G.bError);
-    EXPECT_EQ(std::count_if(out.calls.begin(), out.calls.end(),
-                            [](const std::string& c) { return c.rfind("error ", 0) == 0; }),
-              1);
+// report; a report the new run leaves while that box is open never opens
+// inside it: the new run's stop asks for it to be shown after, and where
+// that cannot be, the next release shows it.
+TEST_F(RunTimersTest, ReportOfARunStartedUnderABoxWaitsForTheBoxToClose) {
+    const std::string report = "error ERROR: Program line 001|Can't run the program code 46|1";
+    auto boxes = [&] { return std::count(out.calls.begin(), out.calls.end(), report); };
+    for (bool asked : {false, true}) {
+        SetUp();
+        out = k7q::testing::CoreRecorder{};
+        out.runReports = asked;
+        Load({"46|1"});
+        Start();
+        face.RSTimer_Action();
+        face.RSTimer_Action();
+        ASSERT_TRUE(G.bError);  // R/S comes before the report could open
+        out.calls.clear();
+        out.duringBox = [&] {
+            while (out.runTimerStops < out.runTimerStarts) face.RSTimer_Action();
+        };
+        const int rs = CalcContainer::IndexOf(31);
+        face.kbdDown(rs);
+        face.kbdUp(rs);
+        EXPECT_EQ(out.runTimerStops, 2);  // the new run failed under the box
+        EXPECT_TRUE(G.bError);
+        EXPECT_EQ(boxes(), 1);
 
-    out.duringBox = nullptr;
-    const int clx = CalcContainer::IndexOf(35);
-    face.kbdDown(clx);
-    face.kbdUp(clx);
-    EXPECT_FALSE(G.bError);
-    EXPECT_EQ(out.calls.back(), "error ERROR: Program line 001|Can't run the program code 46|1");
+        out.duringBox = nullptr;
+        if (asked) {
+            EXPECT_EQ(out.reportRequests, 2);
+            face.ShowRunReport();
+        } else {
+            const int clx = CalcContainer::IndexOf(35);
+            face.kbdDown(clx);
+            face.kbdUp(clx);
+        }
+        EXPECT_FALSE(G.bError);
+        EXPECT_EQ(boxes(), 2);
+        EXPECT_EQ(out.calls.back(), report);
+    }
 }
 
 TEST_F(RunTimersTest, KeyPressStopsTheRunAtTheNextTick) {
