@@ -334,6 +334,7 @@ void CalcContainer::kbdDown(int index) {
     }
     if (Code(index) < 0) return;
     Global_Variables& G = C.Globals;
+    reportPending = false;  // a run's report not shown yet is this key's now
     if (G.bError) {
         heldReports.push_back({G.errTitle, G.errMsg});
         G.bError = false;

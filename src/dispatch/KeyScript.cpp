@@ -31,7 +31,7 @@ std::string OneLine(std::string s) {
 void KeyScript::Reset() {
     C.Reset();
     C.Globals.bPrint = tapeOn;
-    runTimerOn = pauseTimerOn = false;
+    runTimerOn = pauseTimerOn = runReportDue = false;
 }
 
 std::string KeyScript::StateLine() const {
@@ -148,6 +148,10 @@ void KeyScript::LetProgramRun() {
             C.Face.PauseTimer_Action();
         }
         C.Face.RSTimer_Action();
+        if (runReportDue) {  // the tick is over: the stop's report opens
+            runReportDue = false;
+            C.Face.ShowRunReport();
+        }
     }
 }
 

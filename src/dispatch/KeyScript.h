@@ -32,6 +32,7 @@ public:
     void NoteError(const std::string& title, const std::string& detail);
     void NoteRunTimer(bool on) { runTimerOn = on; }
     void NotePauseTimer() { pauseTimerOn = true; }
+    void NoteRunReport() { runReportDue = true; }
 
 private:
     Core& C;
@@ -42,6 +43,8 @@ private:
     // switches it off; the pause timer fires once after a PSE.
     bool runTimerOn = false;
     bool pauseTimerOn = false;
+    // A run's stop asked for its report once the tick is over.
+    bool runReportDue = false;
 
     // Lets the timers fire, as time passes for a person who waits after
     // R/S, until the run timer is off (or a bound is reached).
@@ -73,6 +76,10 @@ public:
     }
     void StartPauseTimer() override {
         if (script) script->NotePauseTimer();
+    }
+    bool ScheduleRunReport() override {
+        if (script) script->NoteRunReport();
+        return script != nullptr;
     }
 };
 

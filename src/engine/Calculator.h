@@ -222,6 +222,9 @@ public:
     // ---- Keystroke programming (src/programming/)
     void PrgCodeEntry(const std::string& code);  // store a code on the next line
     void ExecuteCommand();                       // run the line at prgLine
+    // The line ExecuteCommand ran last may have taken long (a solver, a loop
+    // over periods, flows or years): a fast run reads the clock after it.
+    bool longLine = false;
     void DisplayPrg();                           // display line of the current program line
     std::string CodeToKeySeq(const std::string& code);
     void Key31();      // R/S

@@ -21,6 +21,8 @@ void Core::Reset() {
     Face.down.fill(false);
     Face.heldReports.clear();
     Face.slicePending = false;
+    Face.reportPending = false;
+    Face.linesPerCheck = 1;
     Calc.ResetMemory();
 }
 

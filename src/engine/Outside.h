@@ -55,6 +55,11 @@ public:
     // as the events waiting now are handled, not at the next tick. True when
     // that call will come; false leaves the lines to the next tick.
     virtual bool ScheduleRunSlice() { return false; }
+    // A run stopped with a report not yet shown: call
+    // CalcContainer::ShowRunReport once the event being handled now is over,
+    // never inside it. True when that call will come; false leaves the
+    // report to the next key release.
+    virtual bool ScheduleRunReport() { return false; }
     // The time now, for the fast run's hand-back deadline.
     virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
 

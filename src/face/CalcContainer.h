@@ -36,8 +36,9 @@ public:
     bool dspVisible = true;          // the LCD is shown; a run blinks it
 
     // Error reports that a key press found not yet shown (a run that
-    // stopped on an error leaves one): the key works with the flag down, and
-    // its release shows these first, then its own.
+    // stopped on an error, pressed before its report could open): the key
+    // works with the flag down, and its release shows these first, then its
+    // own.
     struct Report {
         std::string title, detail;
     };
@@ -51,9 +52,17 @@ public:
     void PauseTimer_Action();  // 2000 ms after a PSE
     // One more slice of a fast run between two ticks (Outside::ScheduleRunSlice).
     void RunSlice();
+    // The report of a run that stopped on an error, once the stop's event
+    // is over (Outside::ScheduleRunReport).
+    void ShowRunReport();
+    // A report has been asked for and has not been shown yet.
+    bool reportPending = false;
     // A slice has been asked for and has not run yet: the lines are its to
     // run, and a tick meanwhile only blinks and tests.
     bool slicePending = false;
+    // Lines a fast run runs between two readings of the clock, learned as
+    // it goes so that a reading falls about every millisecond.
+    unsigned linesPerCheck = 1;
 
 private:
     Core& C;

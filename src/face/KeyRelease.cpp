@@ -29,7 +29,7 @@ void CalcContainer::kbdUp(int index) {
     C.Out.UpdateDisplay();
     // Every report is taken before the first box opens: a box waits in an
     // event loop of its own, and a report set meanwhile (by a run that this
-    // key started) belongs to the next release.
+    // key started) is that run's stop's to show, once the box is closed.
     std::vector<Report> reports = std::move(heldReports);
     heldReports.clear();
     if (G.bError) {

@@ -1,5 +1,6 @@
 // Ticks of the program-run timer (100 ms, repeating) and the pause timer
 // (2000 ms, one shot) that drive a running keystroke program.
+#include <algorithm>
 #include <chrono>
 
 #include "engine/Core.h"
@@ -30,6 +31,9 @@ void StopSequence(Core& c) {
     c.Out.StopRunTimer();
     c.Out.UpdateDisplay();
     SetDisplayVisible(c, true);
+    // A stop on an error says so at once: left for the next key, the display
+    // would read as the program's answer meanwhile.
+    if (c.Globals.bError && !c.Face.reportPending) c.Face.reportPending = c.Out.ScheduleRunReport();
 }
 
 void PauseSequence(Core& c) {
@@ -40,16 +44,39 @@ void PauseSequence(Core& c) {
     c.Out.StartPauseTimer();
 }
 
-// Lines back to back until the run ends or pauses, or the slice is used
-// up. The clock is read after every line: one line can take long (an f
-// AMORT of many periods), and a few of them must not hold the window.
+// The fast run reads the clock about this often: often enough to end a
+// slice on time, rarely enough that the reading costs nothing beside the
+// lines (one reading takes as long as a simple line).
+constexpr auto kCheckEvery = std::chrono::microseconds(1000);
+constexpr unsigned kMaxLinesPerCheck = 1u << 20;
+
+// Lines back to back until the run ends or pauses, or the slice is used up.
+// The clock is read every linesPerCheck lines, a count that follows the
+// time the lines take, and after every line that may take long (an f AMORT
+// of 99,999 periods), so a program that turns from quick lines to slow
+// ones still ends its slice on time.
 void FastLoop(Core& c) {
     Calculator& k = c.Calc;
-    const auto deadline = c.Out.Now() + kFastSlice;
+    unsigned& perCheck = c.Face.linesPerCheck;
+    auto last = c.Out.Now();
+    const auto deadline = last + kFastSlice;
+    unsigned lines = 0;
     while (k.bPrgRun && !k.bPause) {
         k.ExecuteCommand();
         if ((c.Globals.bError || LineOutOfRange(k)) && k.bPrgRun) k.Key31();
-        if (c.Out.Now() >= deadline) break;
+        if (++lines < perCheck && !k.longLine) continue;
+        const auto now = c.Out.Now();
+        if (now >= deadline) break;
+        // A reading forced by a long line says nothing of the quick lines.
+        if (!k.longLine) {
+            const auto took = now - last;
+            if (took < kCheckEvery / 2)
+                perCheck = std::min(perCheck * 2, kMaxLinesPerCheck);
+            else if (took > kCheckEvery * 2)
+                perCheck = std::max(1u, static_cast<unsigned>(perCheck * (kCheckEvery / (took * 1.0))));
+        }
+        last = now;
+        lines = 0;
     }
     // Between slices the display line holds X again, as after any key.
     if (k.bPrgRun && !k.bEdit && !k.bPrgMode) k.DisplayX();
@@ -101,6 +128,13 @@ void CalcContainer::RunSlice() {
     if (!C.Settings.bFast || !k.bPrgRun || k.bPause) return;
     FastLoop(C);
     AfterLines(C);
+}
+
+void CalcContainer::ShowRunReport() {
+    // A key pressed since the stop has taken the report for its release.
+    if (!reportPending) return;
+    reportPending = false;
+    if (C.Globals.bError) C.Methods.ShowErrorMessage();
 }
 
 void CalcContainer::PauseTimer_Action() {

@@ -17,7 +17,7 @@ struct ProgramLineCache {
     struct Line {
         std::string code;
         keytable::Decoded decoded;
-        bool runnable = false, movesLine = false, handsArg = false, known = false;
+        bool runnable = false, movesLine = false, handsArg = false, mayTakeLong = false, known = false;
     };
     std::array<Line, kProgramLines> lines;
 };
@@ -30,11 +30,23 @@ bool MovesLine(const keytable::Row& row) {
            row.routine == &Calculator::Key4335;
 }
 
+// The routines whose time grows with what they work on: the TVM solvers,
+// AMORT's periods, the cash flows, the bond searches, the depreciation
+// years. Every other line takes well under a microsecond.
+bool MayTakeLong(const keytable::Row& row) {
+    using C = Calculator;
+    static constexpr keytable::Routine kLong[] = {
+        &C::Key11,   &C::Key12,   &C::Key13,   &C::Key14,   &C::Key15,   &C::Key4211,     &C::Key4213,
+        &C::Key4215, &C::Key4221, &C::Key4222, &C::Key4223, &C::Key4224, &C::Key4225, &C::Key454331};
+    return std::find(std::begin(kLong), std::end(kLong), row.routine) != std::end(kLong);
+}
+
 }  // namespace
 
 void Calculator::ExecuteCommand() {
     const int lastLine = std::min(G.maxlistsize, kProgramLines - 1);
     if (prgLine < 0 || prgLine > lastLine || PrgLst[prgLine].empty()) {
+        longLine = false;
         bPrgRun = false;
         prgLine = 0;
         return;
@@ -48,9 +60,11 @@ void Calculator::ExecuteCommand() {
         l.runnable = keytable::Runnable(l.decoded);
         l.movesLine = l.runnable && MovesLine(*l.decoded.row);
         l.handsArg = l.code.find('|') != std::string::npos;
+        l.mayTakeLong = l.runnable && MayTakeLong(*l.decoded.row);
         l.known = true;
     }
     const keytable::Decoded& d = l.decoded;
+    longLine = l.mayTakeLong;
 
     if (!l.runnable) {
         // A line that runs no routine must not leave its argument behind for

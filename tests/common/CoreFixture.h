@@ -62,7 +62,19 @@ struct CoreRecorder : Outside {
         ++sliceRequests;
         return slices;
     }
+    // Set, the clock reads the time the work done so far would take.
+    std::function<std::chrono::nanoseconds()> workClock;
+    int clockReads = 0;
+    bool runReports = false;  // ScheduleRunReport promises the call
+    int reportRequests = 0;
+    bool ScheduleRunReport() override {
+        ++reportRequests;
+        calls.push_back("report asked");
+        return runReports;
+    }
     std::chrono::steady_clock::time_point Now() override {
+        ++clockReads;
+        if (workClock) return std::chrono::steady_clock::time_point{} + workClock();
         if (clockStep.count() == 0) return Outside::Now();
         return clock += clockStep;
     }

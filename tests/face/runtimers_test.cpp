@@ -95,6 +95,65 @@ TEST_F(RunTimersTest, ErrorStopsTheRunAndLeavesTheReport) {
     ExpectStops(2);
 }
 
+// A run that stops on an error asks for its report to be shown once the
+// stop's tick is over, in normal and fast mode; the key after it works
+// with no box of the run's. A key pressed before the report could open
+// takes it for its own release, and the late call shows nothing.
+TEST_F(RunTimersTest, StopOnAnErrorShowsTheReportOnceTheTickIsOver) {
+    const std::string box = "error ERROR: '÷' operation|Division by 0.0";
+    auto boxes = [&] { return std::count(out.calls.begin(), out.calls.end(), box); };
+    for (bool fast : {false, true}) {
+        for (bool keyFirst : {false, true}) {
+            SetUp();
+            out = k7q::testing::CoreRecorder{};
+            G.bPrint = true;
+            out.runReports = true;
+            core.Settings.bFast = fast;
+            Load({"1", "36", "0", "10", "31"});  // 1 ENTER 0 ÷
+            Start();
+            for (int tick = 0; tick < 10 && out.runTimerStops == 0; ++tick) face.RSTimer_Action();
+            ExpectStops(1);
+            ASSERT_EQ(out.calls.back(), "report asked");  // after the whole stop sequence
+            EXPECT_EQ(out.reportRequests, 1);
+            EXPECT_EQ(boxes(), 0);  // not inside the tick
+            EXPECT_EQ(calc.Stk[1], 0);
+
+            const int one = CalcContainer::IndexOf(1);
+            if (keyFirst) {
+                face.kbdDown(one);
+                face.ShowRunReport();  // too late: the key has the report
+                EXPECT_EQ(boxes(), 0);
+                face.kbdUp(one);
+                EXPECT_EQ(boxes(), 1);
+            } else {
+                face.ShowRunReport();
+                EXPECT_EQ(boxes(), 1);
+                EXPECT_EQ(out.TapeCount("*ERROR: '÷' operation*"), 1);
+                EXPECT_FALSE(G.bError);
+                face.ShowRunReport();  // called once only, shown once only
+                face.kbdDown(one);
+                face.kbdUp(one);
+            }
+            EXPECT_EQ(boxes(), 1);
+            EXPECT_TRUE(calc.bEdit);  // the key typed its digit
+            EXPECT_EQ(calc.Stk[1], 1);
+            EXPECT_FALSE(G.bError);
+        }
+    }
+}
+
+// A run that stops without an error asks for no report.
+TEST_F(RunTimersTest, StopWithoutAnErrorAsksForNoReport) {
+    out.runReports = true;
+    Load({"1", "31"});
+    Start();
+    face.RSTimer_Action();
+    face.RSTimer_Action();
+    face.RSTimer_Action();
+    ExpectStops(1);
+    EXPECT_EQ(out.reportRequests, 0);
+}
+
 // A program looping over "(" fills the algebraic store up to its bound and
 // stops there on the refusal.
 TEST_F(RunTimersTest, LoopOverOpeningParenthesisStopsAtTheBound) {
@@ -170,33 +229,45 @@ TEST_F(RunTimersTest, KeyAfterAFailedRunWorksAndShowsTheRunsReportFirst) {
 }
 
 // R/S after a failed run starts a new one while its release shows the old
-// report; a report the new run leaves while that box is open waits for the
-// next release.
-TEST_F(RunTimersTest, ReportOfARunStartedUnderABoxWaitsForTheNextRelease) {
-    Load({"46|1"});
-    Start();
-    face.RSTimer_Action();
-    face.RSTimer_Action();
-    ASSERT_TRUE(G.bError);
-    out.calls.clear();
-    out.duringBox = [&] {
-        while (out.runTimerStops < out.runTimerStarts) face.RSTimer_Action();
-    };
-    const int rs = CalcContainer::IndexOf(31);
-    face.kbdDown(rs);
-    face.kbdUp(rs);
-    EXPECT_EQ(out.runTimerStops, 2);  // the new run failed under the box
-    EXPECT_TRUE(G.bError);
-    EXPECT_EQ(std::count_if(out.calls.begin(), out.calls.end(),
-                            [](const std::string& c) { return c.rfind("error ", 0) == 0; }),
-              1);
+// report; a report the new run leaves while that box is open never opens
+// inside it: the new run's stop asks for it to be shown after, and where
+// that cannot be, the next release shows it.
+TEST_F(RunTimersTest, ReportOfARunStartedUnderABoxWaitsForTheBoxToClose) {
+    const std::string report = "error ERROR: Program line 001|Can't run the program code 46|1";
+    auto boxes = [&] { return std::count(out.calls.begin(), out.calls.end(), report); };
+    for (bool asked : {false, true}) {
+        SetUp();
+        out = k7q::testing::CoreRecorder{};
+        out.runReports = asked;
+        Load({"46|1"});
+        Start();
+        face.RSTimer_Action();
+        face.RSTimer_Action();
+        ASSERT_TRUE(G.bError);  // R/S comes before the report could open
+        out.calls.clear();
+        out.duringBox = [&] {
+            while (out.runTimerStops < out.runTimerStarts) face.RSTimer_Action();
+        };
+        const int rs = CalcContainer::IndexOf(31);
+        face.kbdDown(rs);
+        face.kbdUp(rs);
+        EXPECT_EQ(out.runTimerStops, 2);  // the new run failed under the box
+        EXPECT_TRUE(G.bError);
+        EXPECT_EQ(boxes(), 1);
 
-    out.duringBox = nullptr;
-    const int clx = CalcContainer::IndexOf(35);
-    face.kbdDown(clx);
-    face.kbdUp(clx);
-    EXPECT_FALSE(G.bError);
-    EXPECT_EQ(out.calls.back(), "error ERROR: Program line 001|Can't run the program code 46|1");
+        out.duringBox = nullptr;
+        if (asked) {
+            EXPECT_EQ(out.reportRequests, 2);
+            face.ShowRunReport();
+        } else {
+            const int clx = CalcContainer::IndexOf(35);
+            face.kbdDown(clx);
+            face.kbdUp(clx);
+        }
+        EXPECT_FALSE(G.bError);
+        EXPECT_EQ(boxes(), 2);
+        EXPECT_EQ(out.calls.back(), report);
+    }
 }
 
 TEST_F(RunTimersTest, KeyPressStopsTheRunAtTheNextTick) {
@@ -294,6 +365,51 @@ TEST_F(RunTimersTest, FastSliceEndsAtTheFirstLineThatUsesItUp) {
         face.RSTimer_Action();
         EXPECT_TRUE(calc.bPrgRun);
         EXPECT_EQ(calc.prgLine, (from - 1 + lines) % 4 + 1) << step;
+    }
+}
+
+// A fast run reads the clock about every millisecond, not after every
+// line: the count of lines between readings follows the time they take.
+// A program that turns from quick lines to slow ones (f AMORT of 99,999
+// periods) still ends its slice on time.
+TEST_F(RunTimersTest, FastRunReadsTheClockAboutEveryMillisecond) {
+    using std::chrono::nanoseconds;
+    core.Settings.bFast = true;
+    G.bPrint = false;
+    // R1 counts the passes of 001-008 until it reaches R2; then 009-011
+    // amortize 99,999 periods again and again.
+    Load({"45|1", "1", "40", "44|1", "45|2", "43|34", "43|33|009", "43|33|001", "45|0", "42|11", "43|33|009"});
+    calc.StoReg[0] = 99999;
+    calc.Fin.xI = 0.5;
+    calc.Fin.PV = 100000;
+    calc.Fin.PMT = -500;
+    // 250 ns a pass of the quick lines, 40 ns a period amortized (4 ms a line).
+    out.workClock = [&] { return nanoseconds(static_cast<long long>(calc.StoReg[1] * 250 + calc.Fin.N * 40)); };
+    struct Case {
+        const char* what;
+        double passes;       // of the quick lines before the slow ones
+        double minPasses;    // done by the end of the first slice
+    };
+    const Case cases[] = {
+        {"quick lines only", 1e15, 199000},
+        {"slow lines from 25 ms on", 100000, 100000},
+    };
+    for (const Case& c : cases) {
+        calc.StoReg[1] = 0;
+        calc.StoReg[2] = c.passes;
+        calc.Fin.N = 0;
+        face.linesPerCheck = 1;
+        out.clockReads = 0;
+        Start();
+        face.RSTimer_Action();
+        const double ms = out.workClock().count() / 1e6;
+        EXPECT_TRUE(calc.bPrgRun) << c.what;
+        EXPECT_GE(ms, 50) << c.what;
+        EXPECT_LE(ms, 56) << c.what;  // at most a millisecond and one slow line late
+        EXPECT_GE(calc.StoReg[1], c.minPasses) << c.what;
+        EXPECT_LT(out.clockReads, 200) << c.what;  // over a million lines ran
+        calc.bPrgRun = false;
+        face.RSTimer_Action();
     }
 }
 

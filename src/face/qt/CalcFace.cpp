@@ -1,5 +1,6 @@
 #include "face/qt/CalcFace.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <system_error>
@@ -271,6 +273,17 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
     sliceTimer_.setSingleShot(true);
     sliceTimer_.setInterval(0);
     connect(&sliceTimer_, &QTimer::timeout, this, [this] { core_.Face.RunSlice(); });
+    reportTimer_.setSingleShot(true);
+    connect(&reportTimer_, &QTimer::timeout, this, [this] {
+        // A box or a menu waits in an event loop of its own, inside the
+        // handling of the event that opened it: the report follows once it
+        // is closed, and never opens over a menu.
+        if (QThread::currentThread()->loopLevel() > 1 || QApplication::activePopupWidget()) {
+            reportTimer_.start(50);
+            return;
+        }
+        core_.Face.ShowRunReport();
+    });
 
     // Composing the bezel is the largest part of the first drawing: it goes
     // on meanwhile, on a worker thread, for the digits as they stand now.
@@ -417,6 +430,7 @@ void CalcFace::stopRunTimer() {
     rsTimer_.stop();
 }
 void CalcFace::scheduleRunSlice() { sliceTimer_.start(); }
+void CalcFace::scheduleRunReport() { reportTimer_.start(0); }
 void CalcFace::startPauseTimer() { pseTimer_.start(); }
 void CalcFace::setDisplayShown(bool shown) { display_->setVisible(shown); }
 bool CalcFace::displayShown() const { return !display_->isHidden(); }

@@ -54,6 +54,10 @@ public:
     void startPauseTimer();
     // A fast run's next slice, once the events waiting now are handled.
     void scheduleRunSlice();
+    // The report of a run that stopped on an error, once the events waiting
+    // now are handled and no box or menu of another event is open.
+    void scheduleRunReport();
+    QTimer& reportTimer() { return reportTimer_; }
     QTimer& runTimer() { return rsTimer_; }
     QTimer& sliceTimer() { return sliceTimer_; }
     QTimer& pauseTimer() { return pseTimer_; }
@@ -104,6 +108,7 @@ private:
     QTimer pseTimer_;
     QTimer rsTimer_;
     QTimer sliceTimer_;
+    QTimer reportTimer_;
     QImage dspPic_;
     // The first bezel, composed while the window is being built.
     std::future<QImage> bezelAhead_;

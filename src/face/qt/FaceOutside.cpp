@@ -104,3 +104,8 @@ bool FaceOutside::ScheduleRunSlice() {
     face_->scheduleRunSlice();
     return true;
 }
+bool FaceOutside::ScheduleRunReport() {
+    if (!face_) return false;
+    face_->scheduleRunReport();
+    return true;
+}

@@ -43,6 +43,7 @@ public:
     void StopRunTimer() override;
     void StartPauseTimer() override;
     bool ScheduleRunSlice() override;
+    bool ScheduleRunReport() override;
 
 private:
     // The sound and speech player, loaded at the first sound or text.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,9 +100,11 @@ struct RecordingOutside : FaceOutside {
     std::vector<std::pair<std::string, std::string>> errors, tape;
     std::vector<std::string> spoken;
     bool realBoxes = false;  // the error box is shown as well as recorded
+    std::function<void()> onBox;  // runs as a box opens
     void PlaySound(int index) override { sounds.push_back(index); }
     void ShowErrorBox(const std::string& title, const std::string& detail) override {
         errors.emplace_back(title, detail);
+        if (onBox) onBox();
         if (realBoxes) FaceOutside::ShowErrorBox(title, detail);
     }
     void Speak(const std::string& text) override { spoken.push_back(text); }

@@ -1,3 +1,5 @@
+#include <QEventLoop>
+#include <QMenu>
 #include <QTest>
 #include <algorithm>
 
@@ -139,4 +141,83 @@ TEST_F(RunTimerTest, FastRunGoesOnBetweenTicks) {
     const double stopped = count();
     QTest::qWait(20);
     EXPECT_EQ(count(), stopped);
+}
+
+namespace {
+
+// 1 ENTER 0 ÷: the run stops on the division.
+struct RunReportTest : RunTimerTest {
+    void SetUp() override {
+        RunTimerTest::SetUp();
+        core->Calc.PrgLst[1] = "1";
+        core->Calc.PrgLst[2] = "36";
+        core->Calc.PrgLst[3] = "0";
+        core->Calc.PrgLst[4] = "10";
+    }
+    void Start(bool fast) {
+        core->Settings.bFast = fast;
+        core->Calc.prgLine = 1;
+        core->Calc.Key31();
+    }
+    bool Reported() const {
+        return out->errors.size() == 1 && out->errors[0].first == "ERROR: '÷' operation" &&
+               out->errors[0].second == "Division by 0.0";
+    }
+};
+
+}  // namespace
+
+// The report opens by itself once the stop is over, in normal and fast
+// mode; the next key then only does its own work.
+TEST_F(RunReportTest, StopOnAnErrorShowsItsReport) {
+    for (bool fast : {false, true}) {
+        out->errors.clear();
+        bool afterStop = false;
+        out->onBox = [&] { afterStop = !face->runTimer().isActive() && face->displayShown() && out->sounds.back() == 2; };
+        Start(fast);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !out->errors.empty(); }, 5000)) << fast;
+        EXPECT_TRUE(Reported()) << fast;
+        EXPECT_TRUE(afterStop) << fast;
+        EXPECT_FALSE(core->Globals.bError) << fast;
+        core->Face.kbdDown(1);
+        core->Face.kbdUp(1);
+        EXPECT_EQ(out->errors.size(), 1u) << fast;
+        EXPECT_EQ(core->Calc.Stk[1], 1) << fast;
+        core->Calc.EndOfEditing();
+    }
+}
+
+// A run that stops while a box or a menu is open waits with its report
+// until that is closed: a box never opens inside another event's handling.
+TEST_F(RunReportTest, ReportWaitsForAnOpenBoxOrMenu) {
+    // An open box waits in an event loop of its own, inside the event that
+    // opened it; the test's own loop stands for the window's.
+    std::size_t duringBox = 99;
+    QEventLoop window;
+    QTimer::singleShot(0, &window, [&] {
+        Start(true);
+        QEventLoop box;
+        QTimer::singleShot(600, &box, &QEventLoop::quit);
+        box.exec();
+        duringBox = out->errors.size();
+        window.quit();
+    });
+    window.exec();
+    EXPECT_FALSE(face->runTimer().isActive());  // the run stopped under the box
+    EXPECT_EQ(duringBox, 0u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !out->errors.empty(); }, 2000));
+    EXPECT_TRUE(Reported());
+
+    out->errors.clear();
+    QMenu menu;
+    menu.addAction("Copy");
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &menu; }, 2000));
+    Start(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !face->runTimer().isActive(); }, 2000));
+    QTest::qWait(200);
+    EXPECT_TRUE(out->errors.empty());
+    menu.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !out->errors.empty(); }, 2000));
+    EXPECT_TRUE(Reported());
 }
