@@ -107,7 +107,7 @@ bool MemoryContainer::highlighted(List which, int row) const {
     return which == List::Prg ? row == C.Calc.prgLine : row == selected[which];
 }
 
-// The colour of the last refresh: switched off, the display dims but the
+// The display's colour as last taken: switched off, the display dims but the
 // lists keep what they showed, so a row repainted then matches the others.
 QColor MemoryContainer::cellBackground(List which, int row) const {
     if (highlighted(which, row)) return kHighlight;
@@ -121,11 +121,14 @@ void MemoryContainer::UpdValues() {
         for (int r : rows.Changed(List(l))) view->updateRow(r);
     }
     followProgramLine();
-    // The cells take the display's colour, which follows the brightness.
-    if (!C.Globals.bOFF && C.Globals.colorDsp != shownColour) {
-        shownColour = C.Globals.colorDsp;
-        for (int l = 0; l < Rows::kLists; ++l) list(List(l))->updateAll();
-    }
+    Recolour();
+}
+
+// Every row at once, so that no row shows another colour than its neighbours.
+void MemoryContainer::Recolour() {
+    if (C.Globals.bOFF || C.Globals.colorDsp == shownColour) return;
+    shownColour = C.Globals.colorDsp;
+    for (int l = 0; l < Rows::kLists; ++l) list(List(l))->updateAll();
 }
 
 void MemoryContainer::followProgramLine() {

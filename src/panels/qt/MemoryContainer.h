@@ -34,6 +34,9 @@ public:
 
     // Refreshes every row whose text changed since the last refresh.
     void UpdValues();
+    // The cells take the display's colour (the brightness changed), while
+    // the calculator is on.
+    void Recolour();
     // Places the controls for the panel's size.
     void UpdLayout();
     void Event_Open();

@@ -28,6 +28,7 @@
 #include "common/AppFixture.h"
 #include "memfiles/qt/File_Actions.h"
 #include "memfiles/qt/WFileData.h"
+#include "settings/SettingsChoices.h"
 #include <QCheckBox>
 
 namespace {
@@ -268,6 +269,10 @@ TEST_F(Panels, SwitchedOffTheListsKeepTheColourTheyShow) {
     EXPECT_EQ(mem()->lbStk->background(0), lit);
     type("q");  // on again
     EXPECT_EQ(regs->background(3), lit);
+    // A brightness chosen in the settings colours every row at once.
+    k7q::SettingsChoices::Apply(core(), k7q::SettingsChoices::ppDspBrght, 1);
+    EXPECT_NE(core().Globals.colorDsp, (k7q::Rgb{210, 230, 180}));
+    EXPECT_EQ(regs->background(3), ToQColor(core().Globals.colorDsp));
 }
 
 // A screen too short for the whole memory panel below the smallest face:
