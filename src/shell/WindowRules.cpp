@@ -9,16 +9,21 @@
 
 namespace k7q::WindowRules {
 
-Layout ComputeLayout(double s, bool tape, bool mem) {
+Layout ComputeLayout(double s, bool tape, bool mem, int memHeight) {
     Layout l;
     int cw = FaceLayout::FacePixelW(s);
     int ch = FaceLayout::FacePixelH(s);
     l.face = {0, 0, cw, ch};
     l.width = tape ? cw + kTapeWidth : cw;
-    l.height = mem ? ch + kMemHeight : ch;
-    if (tape) l.tape = {cw, 0, kTapeWidth, (mem && cw > 600) ? ch + kMemHeight : ch};
-    if (mem) l.mem = {0, ch, (tape && cw <= 600) ? cw + kTapeWidth : cw, kMemHeight};
+    l.height = mem ? ch + memHeight : ch;
+    if (tape) l.tape = {cw, 0, kTapeWidth, (mem && cw > 600) ? ch + memHeight : ch};
+    if (mem) l.mem = {0, ch, (tape && cw <= 600) ? cw + kTapeWidth : cw, memHeight};
     return l;
+}
+
+int MemHeight(double s, int availHeight, int extraHeight) {
+    const int room = availHeight - extraHeight - FaceLayout::FacePixelH(s);
+    return std::clamp(room, kMemMinHeight, kMemHeight);
 }
 
 double ClampScale(double s) {

@@ -9,6 +9,8 @@ namespace WindowRules {
 
 inline constexpr int kTapeWidth = 250;
 inline constexpr int kMemHeight = 300;
+// The memory panel on a short screen: its headings and a row of each list.
+inline constexpr int kMemMinHeight = 100;
 inline constexpr double kMinScale = 0.25;
 inline constexpr double kMaxScale = 1.0;
 
@@ -24,8 +26,15 @@ struct Layout {
     Rect mem;                   // meaningful only while the memory panel is shown
 };
 
-// The window, face and panel rectangles for a scale and the panel flags.
-Layout ComputeLayout(double scale, bool tape, bool mem);
+// The window, face and panel rectangles for a scale and the panel flags,
+// with the memory panel memHeight high.
+Layout ComputeLayout(double scale, bool tape, bool mem, int memHeight = kMemHeight);
+
+// The memory panel's height: the whole of it where the screen has room below
+// the face, else what the available height leaves beside the face and the
+// window's own extraHeight (frame, menu bar), down to kMemMinHeight. The
+// face keeps its smallest size; the panel gives way.
+int MemHeight(double scale, int availHeight, int extraHeight);
 
 // The scale a user's resize to a content of w x h asks for (kept in range).
 double ScaleForRoom(int w, int h, bool tape, bool mem);

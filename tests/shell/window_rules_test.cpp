@@ -66,6 +66,19 @@ TEST(WindowLayout, TheWholeWindowFitsTheAvailableArea) {
         }
 }
 
+TEST(WindowLayout, OnAShortScreenTheMemoryPanelGivesWay) {
+    EXPECT_EQ(MemHeight(0.25, 1040, 60), 300);
+    EXPECT_EQ(MemHeight(0.25, 600, 50), 200);   // 1024 x 600
+    EXPECT_EQ(MemHeight(0.25, 540, 50), 140);   // 1920 x 1080 at 200 %
+    EXPECT_EQ(MemHeight(0.25, 420, 50), kMemMinHeight);
+    EXPECT_EQ(MemHeight(0.3, 770, 50), 300);
+    Layout both = ComputeLayout(0.25, true, true, 140);
+    EXPECT_EQ(both.height, 490);
+    EXPECT_EQ(both.tape, (Rect{600, 0, 250, 350}));
+    EXPECT_EQ(both.mem, (Rect{0, 350, 850, 140}));
+    EXPECT_EQ(ComputeLayout(0.3, true, true, 200).tape, (Rect{720, 0, 250, 620}));  // the tape follows it
+}
+
 TEST(WindowLayout, IncreaseStopsAtTheFitAndASavedScaleIsLimited) {
     EXPECT_EQ(IncreasedScale(0.4, 0.7), 0.4 + 0.05);
     EXPECT_EQ(IncreasedScale(0.68, 0.7), 0.7);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main window opens fitted to the screen and placed on it under a real
 # window manager, whose frame exists only once the window is shown: a saved
-# scale too large for the screen, and both panels at full scale.
+# scale too large for the screen, both panels at full scale, and both panels
+# on screens too short for the whole memory panel (1920x1080 at 200 % is
+# 960x540).
 # Usage: xdotool_placement_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
@@ -46,4 +48,7 @@ check() {
 check 1920x1080 '{"WScale":3}'
 check 1920x1200 '{"WScale":1.0,"WTape":true,"WStkFin":true}'
 check 1024x600 '{"WScale":0.5}'
+# Short screens with both panels: the memory panel gives way below the face.
+check 1024x600 '{"WScale":0.25,"WTape":true,"WStkFin":true}'
+QT_SCALE_FACTOR=2 check 1920x1080 '{"WScale":0.25,"WTape":true,"WStkFin":true}'
 echo "the window opens on the screen under a window manager"

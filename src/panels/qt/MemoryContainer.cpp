@@ -76,8 +76,7 @@ MemoryContainer::MemoryContainer(k7q::Core& core, QWidget* parent) : QWidget(par
     mono.setPointSizeF(font().pointSizeF());
     lbPrg->setColumnFont(1, mono);
     lbStk->bold = [](int row) { return row == Rows::kStkX; };
-    lbFin->setWheelScrolls(false);
-    lbStk->setWheelScrolls(false);
+    lbStk->setKeptRow(Rows::kStkX);
     UpdLayout();
 }
 
@@ -108,8 +107,11 @@ bool MemoryContainer::highlighted(List which, int row) const {
     return which == List::Prg ? row == C.Calc.prgLine : row == selected[which];
 }
 
+// The display's colour as last taken: switched off, the display dims but the
+// lists keep what they showed, so a row repainted then matches the others.
 QColor MemoryContainer::cellBackground(List which, int row) const {
-    return highlighted(which, row) ? kHighlight : ToQColor(C.Globals.colorDsp);
+    if (highlighted(which, row)) return kHighlight;
+    return ToQColor(shownColour.r < 0 ? C.Globals.colorDsp : shownColour);
 }
 
 void MemoryContainer::UpdValues() {
@@ -119,11 +121,14 @@ void MemoryContainer::UpdValues() {
         for (int r : rows.Changed(List(l))) view->updateRow(r);
     }
     followProgramLine();
-    // The cells take the display's colour, which follows the brightness.
-    if (C.Globals.colorDsp != shownColour) {
-        shownColour = C.Globals.colorDsp;
-        for (int l = 0; l < Rows::kLists; ++l) list(List(l))->updateAll();
-    }
+    Recolour();
+}
+
+// Every row at once, so that no row shows another colour than its neighbours.
+void MemoryContainer::Recolour() {
+    if (C.Globals.bOFF || C.Globals.colorDsp == shownColour) return;
+    shownColour = C.Globals.colorDsp;
+    for (int l = 0; l < Rows::kLists; ++l) list(List(l))->updateAll();
 }
 
 void MemoryContainer::followProgramLine() {
@@ -134,22 +139,34 @@ void MemoryContainer::followProgramLine() {
 }
 
 void MemoryContainer::UpdLayout() {
-    const int W = width();
+    const int W = width(), H = height();
     const int c = SideColumn(W);
     const int mid = W - 2 * c;
+    // Below the headings, 10 pixels above the bottom; the middle column's two
+    // lists share what its two headings leave (125 each at full height).
+    const int side = H - 30;
+    const int stk = (H - 50) / 2, fin = H - 50 - stk;
     stxPrgMem->setGeometry(10, 0, c - 20, 20);
-    lbPrg->setGeometry(10, 20, c - 20, 270);
+    lbPrg->setGeometry(10, 20, c - 20, side);
     stxStack->setGeometry(c + 10, 0, mid - 20, 20);
-    lbStk->setGeometry(c + 10, 20, mid - 20, 125);
-    stxFinancial->setGeometry(c + 10, 145, mid - 20, 20);
-    lbFin->setGeometry(c + 10, 165, mid - 20, 125);
+    lbStk->setGeometry(c + 10, 20, mid - 20, stk);
+    stxFinancial->setGeometry(c + 10, 20 + stk, mid - 20, 20);
+    lbFin->setGeometry(c + 10, 40 + stk, mid - 20, fin);
     stxStoRegs->setGeometry(W - c + 10, 0, c - 20, 20);
-    lbReg->setGeometry(W - c + 10, 20, c - 20, 270);
+    lbReg->setGeometry(W - c + 10, 20, c - 20, side);
+    // The stack and financial lists show all their rows and never scroll,
+    // unless a short screen made the panel shorter.
+    lbStk->setWheelScrolls(stk < Rows::Rows(List::Stk) * lbStk->rowHeight());
+    lbFin->setWheelScrolls(fin < Rows::Rows(List::Fin) * lbFin->rowHeight());
     update();
 }
 
-// The window's layout sets the panel's width; the controls follow it.
+// The window's layout sets the panel's size; the controls follow it.
 void MemoryContainer::resizeEvent(QResizeEvent*) { UpdLayout(); }
+
+// Shown again, the lists show what is true now, not what was before the keys
+// pressed while the panel was hidden.
+void MemoryContainer::showEvent(QShowEvent*) { UpdValues(); }
 
 void MemoryContainer::paintEvent(QPaintEvent*) {
     QPainter p(this);

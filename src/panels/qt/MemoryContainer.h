@@ -34,7 +34,10 @@ public:
 
     // Refreshes every row whose text changed since the last refresh.
     void UpdValues();
-    // Places the controls for the panel's width.
+    // The cells take the display's colour (the brightness changed), while
+    // the calculator is on.
+    void Recolour();
+    // Places the controls for the panel's size.
     void UpdLayout();
     void Event_Open();
     void Event_Close();
@@ -64,6 +67,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void cellClick(List which, int row);

@@ -275,6 +275,7 @@ void PanelList::paintEvent(QPaintEvent* e) {
 void PanelList::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     updateBar();
+    if (keptRow >= 0) setTopRow(std::max(0, keptRow + 1 - visibleRows()));
     emit columnsPlaced();
 }
 

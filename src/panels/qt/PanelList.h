@@ -42,6 +42,9 @@ public:
     // grid lines; with one it encloses the bar too.
     void setVerticalBar(Qt::ScrollBarPolicy policy);
     void setWheelScrolls(bool on) { wheel = on; }
+    // A row kept in view, at the bottom, when the list is made too short for
+    // its rows (-1: none).
+    void setKeptRow(int row) { keptRow = row; }
     // The list's own selection highlight (the tape); the memory lists paint
     // their highlighted rows through background and foreground.
     void setOwnSelection(bool on) { ownSelection = on; }
@@ -93,6 +96,7 @@ private:
     QColor gridColour{0, 0, 0, 70};
     int rowH = 25;
     bool wheel = true;
+    int keptRow = -1;
     bool innerFrame = true;
     bool ownSelection = false;
     int selected = -1;

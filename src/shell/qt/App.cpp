@@ -462,7 +462,7 @@ void App::_mEditReset_Action() {
 void App::togglePanel(bool& flag, QWidget* panel, QAction* item) {
     if (!panel) return;
     flag = !flag;
-    window->UpdateLayout();
+    window->fitPanels();
     item->setChecked(flag);
 }
 
@@ -470,7 +470,7 @@ void App::_mViewTape_Action() { togglePanel(core.Globals.bWinTape, window->tapeP
 void App::_mViewMem_Action() { togglePanel(core.Globals.bWinMem, window->memPanel(), bar->mViewMem); }
 
 void App::_mViewScale_Action(double scale) {
-    core.Globals.scrScale = scale;
+    core.Globals.scrScale = std::min(scale, std::max(WR::kMinScale, window->fitScale()));
     window->UpdateLayout();
     window->CentreOn(window->availableArea());
 }

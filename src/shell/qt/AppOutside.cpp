@@ -23,6 +23,12 @@ void AppOutside::UpdateDisplay() {
     app->EnableMenuItems(false);
 }
 
+// The memory lists share the display's colour.
+void AppOutside::RepaintBezel() {
+    FaceOutside::RepaintBezel();
+    if (app && app->mem) app->mem->Recolour();
+}
+
 void AppOutside::SetMenusVisible(bool visible) {
     if (!app) return;
     app->bar->setMenusVisible(visible);

@@ -16,6 +16,7 @@ public:
 
     void PrintKey(const std::string& keyText, const std::string& valueText) override;
     void UpdateDisplay() override;
+    void RepaintBezel() override;
     void SetMenusVisible(bool visible) override;
     void OpenUrl(const std::string& url) override;
     void OpenSettingsDialog() override;

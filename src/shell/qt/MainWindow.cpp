@@ -195,11 +195,18 @@ QRect MainWindow::availableArea() const {
     return s ? s->availableGeometry() : QRect(0, 0, 1920, 1040);
 }
 
+QSize MainWindow::ownSize() const { return frameGeometry().size() - size() + QSize(0, menuHeight()); }
+
 double MainWindow::fitScale() const {
     const QRect a = availableArea();
-    const QSize frame = frameGeometry().size() - size();
-    return WR::FitScale(a.width(), a.height(), frame.width(), frame.height() + menuHeight(), C.Globals.bWinTape,
-                        C.Globals.bWinMem);
+    const QSize own = ownSize();
+    return WR::FitScale(a.width(), a.height(), own.width(), own.height(), C.Globals.bWinTape, C.Globals.bWinMem);
+}
+
+void MainWindow::fitPanels() {
+    C.Globals.scrScale = std::min(C.Globals.scrScale, std::max(WR::kMinScale, fitScale()));
+    UpdateLayout();
+    KeepOnScreen();
 }
 
 void MainWindow::Event_Open(CalcFace* f, const QRect& available) {
@@ -237,7 +244,9 @@ void MainWindow::KeepOnScreen() {
 
 void MainWindow::UpdateLayout() {
     auto& g = C.Globals;
-    WR::Layout l = WR::ComputeLayout(g.scrScale, g.bWinTape, g.bWinMem);
+    const int memHeight =
+        g.bWinMem ? WR::MemHeight(g.scrScale, availableArea().height(), ownSize().height()) : WR::kMemHeight;
+    WR::Layout l = WR::ComputeLayout(g.scrScale, g.bWinTape, g.bWinMem, memHeight);
     auto place = [](QWidget* w, const WR::Rect& r) { w->setGeometry(r.left, r.top, r.width, r.height); };
     laying = true;
     if (tape && g.bWinTape) place(tape, l.tape);

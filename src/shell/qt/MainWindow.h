@@ -54,6 +54,9 @@ public:
     // The largest scale at which the whole window, frame and menu bar
     // included, fits the available area with the panels shown now.
     double fitScale() const;
+    // After a panel was shown: the scale no larger than fits, laid out and
+    // kept on the screen.
+    void fitPanels();
     // Tests stand in a screen of their own here.
     std::function<QRect()> screenArea;
 
@@ -79,6 +82,8 @@ private:
     void finishPendingReleases();
     void finishRelease(quint64 id, quint64 time);
     int menuHeight() const;
+    // The window's size beyond its content: the frame and the menu bar.
+    QSize ownSize() const;
     // Fits the scale again and keeps the window on the screen when the
     // frame's size changed since last seen.
     void fitToFrame();

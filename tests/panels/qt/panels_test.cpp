@@ -28,6 +28,7 @@
 #include "common/AppFixture.h"
 #include "memfiles/qt/File_Actions.h"
 #include "memfiles/qt/WFileData.h"
+#include "settings/SettingsChoices.h"
 #include <QCheckBox>
 
 namespace {
@@ -233,17 +234,109 @@ TEST_F(Panels, MemoryPanelFollowsEveryKey) {
     EXPECT_EQ(cell(mem()->lbStk, 3, 0), "X↑");
     EXPECT_EQ(cell(mem()->lbStk, 3, 1), " 5.00");
     EXPECT_EQ(cell(mem()->lbStk, 4, 1), " 3.00");
-    // Hidden, it keeps the values of its last refresh.
+    // Keys pressed while it was hidden show as soon as it is shown again.
     app->bar->mViewMem->trigger();
-    type("9");
+    type("123\r456+");
     app->bar->mViewMem->trigger();
-    EXPECT_EQ(cell(mem()->lbStk, 3, 1), " 5.00");
-    type("\r");
+    EXPECT_EQ(cell(mem()->lbStk, 3, 1), " 579.00");
+    EXPECT_EQ(cell(mem()->lbStk, 4, 1), " 456.00");
+    type("9\r");
     EXPECT_EQ(cell(mem()->lbStk, 3, 1), " 9.00");
     // The cells take the display's colour, and the current line is blue.
     EXPECT_EQ(mem()->lbReg->background(4), QColor(210, 230, 180));
     EXPECT_EQ(mem()->lbPrg->background(0), QColor(0, 0, 200));
     EXPECT_EQ(mem()->lbPrg->foreground(0), QColor(255, 255, 255));
+}
+
+TEST_F(Panels, SwitchedOffTheListsKeepTheColourTheyShow) {
+    start(false, true, false);
+    PanelList* regs = mem()->lbReg;
+    const QColor lit = regs->background(0);
+    type("q");  // ON: the display dims
+    ASSERT_TRUE(core().Globals.bOFF);
+    mem()->popup = [](const QStringList&, const QStringList&, QPoint) { return QString(); };
+    // Rows repainted for a selection change match the rows beside them.
+    mem()->lbReg_CellClick(3);
+    mem()->lbReg_CellClick(6);
+    for (int row : {0, 3, 5, 7}) EXPECT_EQ(regs->background(row), lit) << row;
+    EXPECT_EQ(regs->background(6), QColor(0, 0, 200));
+    const QImage shown = regs->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(3, 3 * 25 + 12), lit);
+    EXPECT_EQ(shown.pixelColor(3, 0 * 25 + 12), lit);
+    // Hidden and shown again while off: still the same colour.
+    app->bar->mViewMem->trigger();
+    app->bar->mViewMem->trigger();
+    EXPECT_EQ(mem()->lbStk->background(0), lit);
+    type("q");  // on again
+    EXPECT_EQ(regs->background(3), lit);
+    // A brightness chosen in the settings colours every row at once.
+    k7q::SettingsChoices::Apply(core(), k7q::SettingsChoices::ppDspBrght, 1);
+    EXPECT_NE(core().Globals.colorDsp, (k7q::Rgb{210, 230, 180}));
+    EXPECT_EQ(regs->background(3), ToQColor(core().Globals.colorDsp));
+}
+
+// A screen too short for the whole memory panel below the smallest face:
+// the panels give way, the face keeps its size and everything stays on it.
+TEST_F(Panels, OnAShortScreenThePanelsGiveWay) {
+    for (const QRect area : {QRect(0, 0, 1024, 600), QRect(0, 0, 960, 540)}) {
+        for (bool withTape : {false, true}) {
+            SCOPED_TRACE(testing::Message() << area.width() << "x" << area.height() << " tape " << withTape);
+            screen = area;
+            start(withTape, true, false);
+            QCoreApplication::processEvents();
+            MainWindow* w = app->window.get();
+            const int own = w->frameGeometry().height() - contentSize().height();  // frame and menu bar
+            EXPECT_EQ(core().Globals.scrScale, 0.25);
+            EXPECT_EQ(app->face->geometry(), QRect(0, 0, 600, 350));
+            const int memHeight = area.height() - own - 350;
+            EXPECT_EQ(mem()->geometry(), QRect(0, 350, withTape ? 850 : 600, memHeight));
+            EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().height();
+            if (withTape) {
+                EXPECT_EQ(tape()->geometry(), QRect(600, 0, 250, 350));
+            }
+            // Every list lies within the panel, and the ones cut short scroll.
+            for (QWidget* c : mem()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_TRUE(mem()->rect().contains(c->geometry())) << c->objectName().toStdString();
+            PanelList* stk = mem()->lbStk;
+            EXPECT_LT(stk->visibleRows(), 5);
+            EXPECT_GE(3, stk->topRow());  // X stays in view
+            EXPECT_LT(3, stk->topRow() + stk->visibleRows());
+            for (PanelList* l : {mem()->lbFin, mem()->lbReg}) {
+                const int top = l->topRow();
+                QWheelEvent wheel(QPointF(5, 5), l->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(l->viewport(), &wheel);
+                EXPECT_GT(l->topRow(), top) << l->objectName().toStdString();
+            }
+            // Large Size and showing the panels again keep the window on the screen.
+            app->bar->mViewLarge->trigger();
+            app->bar->mViewMem->trigger();
+            app->bar->mViewMem->trigger();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(core().Globals.scrScale, 0.25);
+            EXPECT_TRUE(area.contains(w->frameGeometry()));
+            EXPECT_EQ(mem()->height(), memHeight);
+            quit();
+        }
+    }
+}
+
+// Shown on a screen where the window at its scale has no room for it, the
+// memory panel brings the scale down to what fits.
+TEST_F(Panels, ShowingAPanelKeepsTheWindowOnTheScreen) {
+    screen = QRect(0, 0, 1366, 740);
+    writeFile("Settings.txt", R"({"WScale":0.45})");
+    AppFixture::start();
+    MainWindow* w = app->window.get();
+    EXPECT_EQ(core().Globals.scrScale, 0.45);
+    app->bar->mViewMem->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mem()->height(), 300);
+    EXPECT_LT(core().Globals.scrScale, 0.45);
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().bottom();
+    app->bar->mViewTape->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().right();
 }
 
 TEST_F(Panels, MemoryListClicksOpenTheirMenusOnTheRow) {
