@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <unistd.h>
 
 #include "shell/qt/App.h"
 #include "shell/qt/MainMenuBar.h"
@@ -46,8 +47,10 @@ void AppOutside::OpenUrl(const std::string& url) {
         return;
     }
     // Not owned by the application: the opener may be the browser itself,
-    // which goes on when the calculator quits.
+    // which goes on when the calculator quits, and in a session of its own,
+    // so a Ctrl+C that ends the calculator in its terminal leaves it be.
     auto* process = new QProcess;
+    process->setChildProcessModifier([] { ::setsid(); });
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setProgram(program);
     process->setArguments({u.toLocalFile()});

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <unistd.h>
 
 #include "dispatch/HelpPage.h"
 #include "face/qt/FaceTestSupport.h"
@@ -109,7 +110,9 @@ TEST_F(HelpPageTest, WhenTheBrowserFailsThePersonLearnsWhereThePageIs) {
         const QString script = dir.filePath(name);
         QFile f(script);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\nexit %1\n").arg(status).toUtf8());
+        f.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\ncut -d' ' -f6 /proc/$$/stat > \"$0.sid\"\nexit %1\n")
+                    .arg(status)
+                    .toUtf8());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return script;
@@ -124,6 +127,11 @@ TEST_F(HelpPageTest, WhenTheBrowserFailsThePersonLearnsWhereThePageIs) {
     press(41);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !got(app->out.opener).isEmpty(); }, 10000));
     EXPECT_EQ(got(app->out.opener), path);
+    // In a session of its own: a Ctrl+C at the calculator's terminal is not the browser's.
+    QFile sid(app->out.opener + ".sid");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sid.size() > 0; }, 10000));
+    ASSERT_TRUE(sid.open(QIODevice::ReadOnly));
+    EXPECT_NE(sid.readAll().trimmed().toLongLong(), static_cast<long long>(::getsid(0)));
 
     app->out.opener = opener("fails", 3);
     press(42);
