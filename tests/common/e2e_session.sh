@@ -2,7 +2,7 @@
 # wait here polls for what it waits for, up to a generous limit: a loaded
 # machine only makes the scripts slower, never wrong.
 
-TITLE="Vantrel-K7Q Corvane"
+APP_TITLE="Vantrel-K7Q Corvane"
 
 # wait_for SECONDS COMMAND...: runs COMMAND until it succeeds; fails when
 # SECONDS have passed without.
@@ -68,7 +68,7 @@ focus_window() {
 # $wid, the keyboard.
 start_app() {
     "$EXE" & pid=$!
-    wid=$(find_window "$TITLE")
+    wid=$(find_window "$APP_TITLE")
     [ -n "$wid" ] || { echo "the calculator's window did not appear"; exit 1; }
     focus_window "$wid"
 }

@@ -40,7 +40,7 @@ choose() {
 session() {
     start_app
     eval "$1"
-    focus "$TITLE"
+    focus "$APP_TITLE"
     quit_app
 }
 value() { grep -o "\"$2\":[^,}]*" "$1" | cut -d: -f2; }
