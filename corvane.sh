@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build, start and test on Debian.
-#   bash corvane.sh start   build and start the calculator
+#   bash corvane.sh start   build the calculator alone and start it
 #   bash corvane.sh test    build everything and run every test, then the two below
 #   bash corvane.sh sanitize the core's tests and 100,000 random keys under ASan and UBSan
 #   bash corvane.sh clang   build the core with clang
@@ -27,9 +27,10 @@ install_missing() {
     fi
 }
 
+# build [--target T]: everything, or only the target given.
 build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j "$(nproc)"
+    cmake --build build -j "$(nproc)" "$@"
 }
 
 # The core under AddressSanitizer and UndefinedBehaviorSanitizer: its tests,
@@ -59,7 +60,7 @@ clang_core() {
 case "${1:-}" in
     start)
         install_missing
-        build
+        build --target program  # the tests and benchmarks wait for `test`
         if [ -x build/bin/corvane ]; then
             exec build/bin/corvane
         else

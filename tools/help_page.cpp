@@ -145,7 +145,7 @@ span.f { color: #a0600c; }
 span.g { color: #1c5fa0; }
 td.f { color: #a0600c; }
 td.g { color: #1c5fa0; }
-.display { font-family: "DejaVu Sans Mono", monospace; background: #c8dcb0; padding: 0 .4em; border: 1px solid #8a9a78; }
+.display { font-family: "DejaVu Sans Mono", monospace; white-space: pre; background: #c8dcb0; padding: 0 .4em; border: 1px solid #8a9a78; }
 nav ul { columns: 2; }
 )";
 
@@ -153,24 +153,65 @@ nav ul { columns: 2; }
 
 std::vector<Example> Examples() {
     std::vector<Example> list{
-        {"Arithmetic in RPN", "(3 + 4) × 5: the operands first, then the operation.", {"3 36 4 40 5 20"}, ""},
-        {"The same in ALG", "Switch to ALG with f EEX and type the chain as written; it is worked from left to right, "
-                            "without precedence. f CHS switches back to RPN.",
-         {"42 26", "3 40 4 20 5 36"}, ""},
-        {"Percent", "15 % of 200.", {"2 0 0 36 1 5 25"}, ""},
-        {"A loan payment", "The monthly payment of a 200,000 loan over 30 years at 6 % a year: f x⇄y clears the "
-                           "financial registers, g n makes 360 months, "
-                           "g i makes 0.5 % a month; the payment is negative, money paid out.",
-         {"42 34", "3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14"}, ""},
-        {"Internal rate of return", "1,000 paid out now, then 300, 400 and 500 received at the end of three periods: "
-                                    "f CLx clears the registers, g PV enters the first cash flow, g PMT each next one, "
-                                    "f FV gives the rate per period in percent.",
-         {"42 35", "1 0 0 0 16 43 13 3 0 0 43 14 4 0 0 43 14 5 0 0 43 14 42 15"}, ""},
-        {"Days between two dates", "From 3 June 2026 to 25 December 2026 (dates typed as M.DY, the format set by g 5).",
-         {"6 48 0 3 2 0 2 6 36 1 2 48 2 5 2 0 2 6 43 26"}, ""},
-        {"A small program", "x² + 1: f R↓ clears program memory, f R/S enters program mode, the keys are stored as "
-                            "lines, f R/S leaves it; then 3 R/S runs the program on 3.",
-         {"42 33", "42 31", "43 20 1 40", "42 31", "3 31"}, ""},
+        {"Arithmetic in RPN", "(3 + 4) × 5: the operands first, then the operation.", {"3 36 4 40 5 20"}, {}},
+        {"The same in ALG", "Switch to ALG with f ALG and type the chain as written; it is worked from left to right, "
+                            "without precedence. f RPN switches back.",
+         {"42 26", "3 40 4 20 5 36"}, {}},
+        {"Percent", "15 % of 200.", {"2 0 0 36 1 5 25"}, {}},
+        {"A loan payment", "The monthly payment of a 200,000 loan over 30 years at 6 % a year: f FIN clears the "
+                           "financial registers, g 12× makes 360 months, "
+                           "g 12÷ makes 0.5 % a month; the payment is negative, money paid out.",
+         {"42 34", "3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14"}, {}},
+        {"Amortization", "The first year of the same loan. f AMORT works on the TVM registers: i, PV and PMT as "
+                         "they are, and n counts the payments amortized so far, so set n to 0 first. 12 f AMORT "
+                         "amortizes 12 payments: X holds the interest paid, Y the principal repaid, and PV becomes "
+                         "the balance left; n becomes 12. Press 12 f AMORT again for the second year.",
+         {"42 34", "3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14", "0 11 1 2 42 11", "34", "45 13"}, {}},
+        {"Cash flows: NPV and IRR", "10,000 paid out now, then 3,000 received at the end of each of the next three "
+                                    "years and 4,000 in the fourth. f REG clears the registers; g CFo enters "
+                                    "the first cash flow, g CFj each next one, and g Nj after a cash "
+                                    "flow says how many times in a row it comes. With 10 % in i, f NPV gives the "
+                                    "net present value; f IRR gives the internal rate of return in percent per "
+                                    "period, and stores it in i.",
+         {"42 35", "1 0 0 0 0 16 43 13", "3 0 0 0 43 14 3 43 15", "4 0 0 0 43 14", "1 0 12 42 13", "42 15"}, {}},
+        {"A bond's price and yield", "A bond paying a 6.75 % coupon (twice a year) bought on 28 April 2004 "
+                                     "(settlement) and redeemed at 100 on 4 June 2018 (maturity). PRICE and YTM "
+                                     "use the TVM registers: the yield in percent a year in i, the coupon in PMT "
+                                     "and the price in PV, with the settlement date in Y and the maturity date in "
+                                     "X. At a yield of 4.75 % f PRICE gives the price per 100 in X and the "
+                                     "interest accrued since the last coupon in Y; PV holds the price. At a price "
+                                     "of 110, f YTM gives the yield in X and in i. Both keys also change n "
+                                     "and FV.",
+         {"42 34 4 48 7 5 12 6 48 7 5 14", "4 48 2 8 2 0 0 4 36 6 48 0 4 2 0 1 8 42 21", "34",
+          "1 1 0 13 4 48 2 8 2 0 0 4 36 6 48 0 4 2 0 1 8 42 22"},
+         {}},
+        {"Depreciation", "A machine that cost 10,000 (PV), worth 500 at the end (FV), used for 5 years (n), with "
+                         "the declining-balance factor 200 % (i, twice the straight-line rate). The year wanted is "
+                         "typed before the key; each key leaves that year's depreciation in X and the value still "
+                         "to depreciate in Y. Year 2 by straight line (f SL), by the sum of the years' digits (f SOYD) "
+                         "and by declining balance (f DB).",
+         {"42 34 1 0 0 0 0 13 5 0 0 15 5 11 2 0 0 12", "2 42 23", "2 42 24", "2 42 25"}, {}},
+        {"Days between two dates", "From 3 June 2026 to 25 December 2026. In M.DY (g 5, the starting format) a "
+                                   "date is typed as its month, the point, then two digits of day and four of "
+                                   "year: 6.032026 is 3 June 2026. g ΔDYS takes the earlier date from Y and "
+                                   "the later from X; it leaves the actual days in X and the days by a 30/360 "
+                                   "calendar in Y (x⇄y shows them).",
+         {"6 48 0 3 2 0 2 6 36 1 2 48 2 5 2 0 2 6 43 26", "34"}, {}},
+        {"A date some days later", "In D.MY (g 4) a date is typed as its day, the point, then two digits of month "
+                                   "and four of year: 25.122026 is 25 December 2026. g DATE adds the days "
+                                   "in X to the date in Y and shows the new date with its day of the week, 1 for "
+                                   "Monday to 7 for Sunday: 4 April 2027, a Sunday.",
+         {"43 4", "2 5 48 1 2 2 0 2 6 36 1 0 0 43 16"}, {}},
+        {"Statistics", "Four pairs of values (x, y): (1, 3), (2, 5), (3, 7.5), (4, 9). f Σ clears the sums; for "
+                       "each pair type y, ENTER, x, then Σ+, which shows how many pairs are in. g x̄ gives the mean "
+                       "of x in X and of y in Y; g s gives the standard deviations the same way; a value of x "
+                       "then g ŷ,r gives the y estimated for it on the straight line through the data, with the "
+                       "correlation coefficient r in Y.",
+         {"42 32 3 36 1 49 5 36 2 49 7 48 5 36 3 49 9 36 4 49", "43 0", "43 48", "5 43 2"}, {}},
+        {"A small program", "x² + 1: f P/R enters program mode, where f PRGM clears program memory (in run mode it "
+                            "clears nothing); the keys are then stored as lines and f P/R leaves program mode; "
+                            "3 R/S runs the program on 3.",
+         {"42 31", "42 33", "43 20 1 40", "42 31", "3 31"}, {}},
     };
     k7q::ScriptOutside outside;
     k7q::Core core(outside);
@@ -178,10 +219,18 @@ std::vector<Example> Examples() {
     outside.script = &script;
     for (Example& e : list) {
         script.Reset();
-        for (const std::string& step : e.steps) script.Run(step);
-        e.shown = Trimmed(core.Calc.dspLine);
+        e.shown = Keyed(core, script, e.steps);
     }
     return list;
+}
+
+std::vector<std::string> Keyed(k7q::Core& core, k7q::KeyScript& script, const std::vector<std::string>& steps) {
+    std::vector<std::string> shown;
+    for (const std::string& step : steps) {
+        script.Run(step);
+        shown.push_back(Trimmed(core.Calc.dspLine));
+    }
+    return shown;
 }
 
 std::string Page() {
@@ -210,7 +259,9 @@ std::string Page() {
     h << "<h1>" << Escape(app) << " — Help</h1>\n";
     h << "<p>A financial calculator worked with the mouse or the PC keyboard. It computes in RPN or in an algebraic "
          "chain (ALG), with time value of money, cash flows, bonds, depreciation, dates, statistics and keystroke "
-         "programs. This page opens with <kbd class=\"f\">f</kbd> <kbd>ON</kbd>.</p>\n";
+         "programs. This page opens with <kbd class=\"f\">f</kbd> <kbd>ON</kbd>: on the PC keyboard "
+      << pcOf(42) << " then " << pcOf(41) << ", for ON is the " << pcOf(41)
+      << " key. ON alone switches the calculator off and on.</p>\n";
     h << "<nav><ul>\n<li><a href=\"#keys\">The keys and their shifted functions</a></li>\n"
          "<li><a href=\"#pc-keys\">The PC keyboard</a></li>\n<li><a href=\"#rpn-alg\">RPN and ALG</a></li>\n"
          "<li><a href=\"#programs\">Programs</a></li>\n<li><a href=\"#panels-files\">The panels and files</a></li>\n"
@@ -299,13 +350,15 @@ std::string Page() {
          "<li><kbd class=\"g\">g</kbd> <kbd>x⇄y</kbd> (x≤y) and <kbd class=\"g\">g</kbd> <kbd>CLx</kbd> (x=0) "
          "test: when the test fails the next line is skipped.</li>\n"
          "<li><kbd class=\"g\">g</kbd> <kbd>R/S</kbd> (PSE) pauses a running program to show X.</li>\n"
-         "<li><kbd class=\"g\">g</kbd> <kbd>9</kbd> (MEM) shows how much program memory is left, "
-         "<kbd class=\"f\">f</kbd> <kbd>R↓</kbd> clears the whole program.</li>\n</ul>\n"
+         "<li><kbd class=\"g\">g</kbd> <kbd>9</kbd> (MEM) shows how much program memory is left. "
+         "<kbd class=\"f\">f</kbd> <kbd>R↓</kbd> (PRGM) clears the whole program, in program mode only: in run "
+         "mode it leaves the program as it is.</li>\n</ul>\n"
          "<p>The settings also offer a fast execution, which runs many lines at each step of the run.</p>\n";
 
     // ---- panels and files
     h << "<h2 id=\"panels-files\">The panels and files</h2>\n<ul>\n"
-         "<li><b>View &gt; Paper Tape</b> shows the paper tape beside the calculator: every key with its result, "
+         "<li><b>View &gt; Paper Tape</b> shows the paper tape beside the calculator. It prints only after its "
+         "<b>Trace</b> button is pressed (pressed again, it stops): from then on every key with its result, "
          "kept between runs in \""
       << k7q::TapeLines::kFileName
       << "\".</li>\n"
@@ -324,12 +377,16 @@ std::string Page() {
          "<li>The View menu also sizes the window; the window never grows beyond the screen.</li>\n</ul>\n";
 
     // ---- examples
-    h << "<h2 id=\"examples\">Worked examples</h2>\n<p>Each starts from a fresh calculator (FIX 2, RPN). The keys "
-         "are shown as pressed; the display is what the calculator shows at the end.</p>\n";
+    h << "<h2 id=\"examples\">Worked examples</h2>\n<p>Each starts from a fresh calculator (FIX 2, RPN, M.DY). The "
+         "keys are shown as pressed, a line at a time, each beside what the calculator displays after it. Money "
+         "paid out is negative, money received positive; rates are in percent per period.</p>\n";
     for (const Example& e : Examples()) {
-        h << "<h3>" << Escape(e.title) << "</h3>\n<p>" << Escape(e.text) << "</p>\n<p>";
-        for (std::size_t i = 0; i < e.steps.size(); ++i) h << (i ? "<br>\n" : "") << Keys(e.steps[i]);
-        h << "<br>\nDisplay: <span class=\"display\">" << Escape(e.shown) << "</span></p>\n";
+        h << "<h3>" << Escape(e.title) << "</h3>\n<p>" << Escape(e.text) << "</p>\n<table class=\"steps\">\n"
+          << "<tr><th>Keys</th><th>Display</th></tr>\n";
+        for (std::size_t i = 0; i < e.steps.size(); ++i)
+            h << "<tr><td>" << Keys(e.steps[i]) << "</td><td><span class=\"display\">" << Escape(e.shown[i])
+              << "</span></td></tr>\n";
+        h << "</table>\n";
     }
     h << "</body>\n</html>\n";
     return h.str();

@@ -8,17 +8,25 @@
 #include <string>
 #include <vector>
 
+namespace k7q {
+class Core;
+class KeyScript;
+}  // namespace k7q
+
 namespace help {
 
 struct Example {
     std::string title;
     std::string text;                // what it computes, one sentence
     std::vector<std::string> steps;  // lines of key codes, keyed in order
-    std::string shown;               // the display afterwards, trimmed
+    std::vector<std::string> shown;  // the display after each step, trimmed
 };
 
 // The worked examples, their results taken from the core.
 std::vector<Example> Examples();
+
+// Keys the steps into the core one after another: the display after each.
+std::vector<std::string> Keyed(k7q::Core& core, k7q::KeyScript& script, const std::vector<std::string>& steps);
 
 // The whole page, UTF-8 HTML.
 std::string Page();

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "dispatch/KeyScript.h"
+#include "engine/Core.h"
 #include "help_page.h"
 
 namespace {
@@ -59,16 +61,77 @@ TEST(HelpPage, SaysWhereTheKeysChange) {
 // The examples' results are the calculator's own; these are the values
 // worked out by hand, so a page (or a core) that drifts is caught.
 TEST(HelpPage, WorkedExamplesShowWhatTheCalculatorShows) {
-    const std::vector<std::string> expected{"35.00", "35.00", "30.00", "-1,199.10", "8.90", "205.00", "10.00"};
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected{
+        {"Arithmetic in RPN", {"35.00"}},
+        {"The same in ALG", {"0.00", "35.00"}},
+        {"Percent", {"30.00"}},
+        {"A loan payment", {"0.00", "-1,199.10"}},
+        // interest, principal and balance of the first 12 payments
+        {"Amortization", {"0.00", "-1,199.10", "-11,933.19", "-2,456.01", "197,543.99"}},
+        // -10000 + 3000 (1/1.1 + 1/1.1^2 + 1/1.1^3) + 4000/1.1^4; the one rate giving 0
+        {"Cash flows: NPV and IRR", {"0.00", "-10,000.00", "3.00", "4,000.00", "192.61", "10.85"}},
+        // price and accrued interest at 4.75 %, then the yield at a price of 110
+        {"A bond's price and yield", {"6.75", "120.38", "2.69", "5.71"}},
+        // 9500 / 5; 9500 x 4 / 15; (10000 - 4000) x 40 %
+        {"Depreciation", {"200.00", "1,900.00", "2,533.33", "2,400.00"}},
+        {"Days between two dates", {"205.00", "202.00"}},
+        {"A date some days later", {"0.00", "04,04,2027 7"}},
+        // means 2.5 and 6.125, s of x, y on the line at x = 5
+        {"Statistics", {"4.00", "2.50", "1.29", "11.25"}},
+        {"A small program", {"+000", "+000", "+003,     40", "0.00", "10.00"}},
+    };
     const auto examples = help::Examples();
     ASSERT_EQ(examples.size(), expected.size());
     const std::string page = help::Page();
     for (std::size_t i = 0; i < examples.size(); ++i) {
-        EXPECT_EQ(examples[i].shown, expected[i]) << examples[i].title;
-        EXPECT_TRUE(Has(page, "Display: <span class=\"display\">" + expected[i] + "</span>")) << examples[i].title;
+        EXPECT_EQ(examples[i].title, expected[i].first);
+        EXPECT_EQ(examples[i].shown, expected[i].second) << examples[i].title;
+        EXPECT_TRUE(Has(page, "<h3>" + examples[i].title + "</h3>")) << examples[i].title;
+        for (const std::string& shown : expected[i].second)
+            EXPECT_TRUE(Has(page, "<span class=\"display\">" + shown + "</span>")) << shown;
     }
     EXPECT_TRUE(Has(page, "<kbd>200000</kbd> <kbd>PV</kbd>"));
     EXPECT_TRUE(Has(page, "<kbd class=\"g\">g</kbd> <kbd>n</kbd> <span class=\"g\">(12×)</span>"));
+}
+
+// A newcomer learns from the page how to key each financial function and
+// what its results mean.
+TEST(HelpPage, SaysHowTheFinancialKeysAreWorked) {
+    const std::string page = help::Page();
+    for (const char* text : {"AMORT", "n counts the payments amortized", "g Nj", "NPV", "IRR",
+                             "settlement date in Y and the maturity date in X", "coupon in PMT",
+                             "PRICE and YTM use the TVM registers", "f SL", "f SOYD", "f DB",
+                             "month, the point, then two digits of day and four of year",
+                             "day, the point, then two digits of month", "actual days in X",
+                             "30/360 calendar in Y", "Σ+", "standard deviation"})
+        EXPECT_TRUE(Has(page, text)) << text;
+}
+
+// ON is a PC key like the others; the tape waits for Trace.
+TEST(HelpPage, SaysWhichKeyIsOnAndWhenTheTapePrints) {
+    const std::string page = help::Page();
+    EXPECT_TRUE(Has(page, "for ON is the <kbd>q</kbd> key"));
+    EXPECT_TRUE(Has(page, "It prints only after its <b>Trace</b> button is pressed"));
+    EXPECT_TRUE(Has(page, "in program mode only"));
+}
+
+// The program example clears program memory where that works, so it gives
+// its result whatever program was there before.
+TEST(HelpPage, TheProgramExampleWorksOverAnOldProgram) {
+    help::Example program;
+    for (const help::Example& e : help::Examples())
+        if (e.title == "A small program") program = e;
+    ASSERT_FALSE(program.steps.empty());
+    k7q::ScriptOutside outside;
+    k7q::Core core(outside);
+    k7q::KeyScript script(core, [](const std::string&) {});
+    outside.script = &script;
+    for (const char* old : {"42 31 2 20 9 40 5 10 7 20 42 31", "42 31 2 20 9 40 5 10 42 31 43 33 0 0 2"}) {
+        SCOPED_TRACE(old);
+        script.Reset();
+        script.Run(old);
+        EXPECT_EQ(help::Keyed(core, script, program.steps).back(), "10.00");
+    }
 }
 
 // The page built beside the program is the one the generator makes now.

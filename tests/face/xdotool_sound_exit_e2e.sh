@@ -18,7 +18,7 @@ pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
     --load="module-null-sink" >"$work/pulse.log" 2>&1 &
 pulse=$!
 trap 'kill "$pulse" 2>/dev/null || true; wait "$pulse" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -S "$work/run/pulse.sock" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -S "$work/run/pulse.sock" ] && break; sleep 0.05; done
 if [ ! -S "$work/run/pulse.sock" ]; then
     echo "PulseAudio could not start here:"; cat "$work/pulse.log"; exit 77
 fi
@@ -35,9 +35,8 @@ for run in $(seq "$RUNS"); do
     if [ $((run % 2)) = 1 ]; then onkey=true; else onkey=false; fi
     printf "{\"SPEAK\":true,\"ONKEY\":%s}" "$onkey" > "$FOLDER/Settings.txt"
     "$EXE" 2>"$WORK/err.$run" & pid=$!
-    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
+    wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
     xdotool windowfocus --sync "$wid"
-    sleep 0.2
     xdotool type --delay 30 "12+3"
     if [ "$onkey" = true ]; then xdotool type --delay 0 "q"; else kill -TERM "$pid"; fi
     status=0

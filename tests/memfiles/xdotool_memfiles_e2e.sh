@@ -13,39 +13,35 @@ trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run HOME=$work/home
 mkdir -m 700 "$work/run"
 mkdir -p "$HOME"
-export EXE=$exe MEMORY="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/Memory.txt" FILE=$work/saved.k7q
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe MEMORY="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/Memory.txt" FILE=$work/saved.k7q
 
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
+source "$E2E_LIB"
 # Waits for a visible window of that exact title and gives it the focus.
 focus() {
-    local wid
-    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
-    xdotool windowfocus --sync "$wid"
-    sleep 0.3
+    local w
+    w=$(find_window "$1")
+    [ -n "$w" ] || { echo "no window \"$1\""; exit 1; }
+    focus_window "$w"
 }
 # Types a path into the file dialog that has the focus and accepts it. A
 # completion list may take the first Return; the dialog then needs another.
 choose() {
     xdotool key --delay 60 ctrl+a
     xdotool type --delay 40 "$1"
-    sleep 0.3
     for _ in 1 2 3; do
         xdotool key Return
-        sleep 0.5
-        xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 || return 0
+        wait_for 5 gone "^$2\$" && return 0
     done
     echo "the \"$2\" dialog did not take the path $1"; exit 1
 }
-# Starts the calculator, runs the steps, quits with Ctrl+E and waits.
+# Starts the calculator, runs the steps, quits with Ctrl+E from its window and waits.
 session() {
-    "$EXE" & pid=$!
-    focus "Vantrel-K7Q Corvane"
+    start_app
     eval "$1"
-    focus "Vantrel-K7Q Corvane"
-    xdotool key --delay 60 ctrl+e
-    timeout 10 tail --pid="$pid" -f /dev/null
-    wait "$pid"
+    focus "$APP_TITLE"
+    quit_app
 }
 value() { grep -o "\"$2\":[^,}]*" "$1" | cut -d: -f2; }
 
@@ -59,8 +55,7 @@ xdotool key Return
 focus \"Save As\"
 choose \"$FILE\" \"Save As\"
 focus \"Vantrel-K7Q Corvane\"
-xdotool key --delay 100 alt+e Up Return
-sleep 0.3"
+xdotool key --delay 100 alt+e Up Return"
 [ -f "$FILE" ] || { echo "File > Save... wrote no file"; exit 1; }
 x=$(value "$FILE" X); y=$(value "$FILE" Y)
 [ "$x $y" = "34.0 12.0" ] || { echo "the saved file holds X, Y = $x, $y, expected 34.0, 12.0"; exit 1; }
@@ -70,8 +65,7 @@ x=$(value "$MEMORY" Stk-X); y=$(value "$MEMORY" Stk-Y)
 # File > Open... brings the values back.
 session "xdotool key --delay 60 ctrl+o
 focus Open
-choose \"$FILE\" Open
-sleep 0.3"
+choose \"$FILE\" Open"
 x=$(value "$MEMORY" Stk-X); y=$(value "$MEMORY" Stk-Y)
 [ "$x $y" = "34.0 12.0" ] || { echo "after File > Open... X, Y are $x, $y, expected 34.0, 12.0"; exit 1; }
 echo "File > Save..., Reset Calculator and File > Open... work"

@@ -23,7 +23,6 @@ source "$E2E_LIB"
 trace() {
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     xdotool mousemove --window "$wid" $((WIDTH - 250 + 95)) $((HEIGHT - 25)) click 1
-    sleep 0.2
     xdotool windowfocus --sync "$wid"
 }
 # Ctrl+S opens the save-selection dialog; its title, as the window manager
@@ -31,12 +30,21 @@ trace() {
 title() {
     local dlg
     xdotool key --delay 60 ctrl+s
-    dlg=$(timeout 10 xdotool search --sync --onlyvisible --name "^Untitled" | head -1)
+    dlg=$(timeout 30 xdotool search --sync --onlyvisible --name "^Untitled" | head -1)
     xdotool getwindowname "$dlg" >"$TITLE"
     xdotool windowfocus --sync "$dlg"
     xdotool key Escape
-    sleep 0.3
+    wait_for 30 gone "^Untitled" || { echo "the save-selection dialog did not close"; exit 1; }
     xdotool windowfocus --sync "$wid"
+}
+width() { eval "$(xdotool getwindowgeometry --shell "$wid")"; echo "$WIDTH"; }
+wider() { [ "$(width)" -gt "$1" ]; }
+# View > Paper Tape, once the window has grown to hold the tape.
+show_tape() {
+    local before
+    before=$(width)
+    xdotool key --delay 150 alt+v Return
+    wait_for 30 wider "$before" || { echo "the tape did not open"; exit 1; }
 }
 expect() {
     local want
@@ -44,7 +52,7 @@ expect() {
     [ "$(cat "$TAPE")" = "$want" ] || { echo "$2"; echo "PaperData.txt holds:"; cat -A "$TAPE"; exit 1; }
 }
 
-session "xdotool key --delay 150 alt+v Return; sleep 0.5; trace; xdotool type --delay 60 \"2
+session "show_tape; trace; xdotool type --delay 60 \"2
 3+\""
 expect "[ ENTER ]\t 2.00\r\n\t 3.00\r\n[ + ] =\t 5.00\r" "after 2 ENTER 3 + on the tape: wrong lines"
 

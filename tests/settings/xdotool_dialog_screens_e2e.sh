@@ -11,7 +11,7 @@ command -v xprop >/dev/null && command -v xwininfo >/dev/null || { echo "xprop o
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export EXE=$exe
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe
 
 for screen in "1920 1080 1" "1024 600 1" "1920 1080 2"; do
     read -r sw sh scale <<<"$screen"
@@ -20,16 +20,12 @@ for screen in "1920 1080 1" "1024 600 1" "1920 1080 2"; do
     xvfb-run -a -e /dev/stderr -s "-screen 0 ${sw}x${sh}x24" env SW="$sw" SH="$sh" QT_SCALE_FACTOR="$scale" \
         bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb; [ -n "${E2E_TRACE:-}" ] && set -x
-openbox >/dev/null 2>&1 & wm=$!
-trap "kill $wm 2>/dev/null || true" EXIT
-sleep 0.5
-"$EXE" & pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
-xdotool windowactivate --sync "$wid"
-sleep 0.3
+source "$E2E_LIB"
+start_wm
+start_app
 xdotool type --delay 100 "gq"   # g ON
-dlg=$(timeout 10 xdotool search --sync --onlyvisible --name "^Calculator Settings" | head -1)
-sleep 1
+dlg=$(timeout 30 xdotool search --sync --onlyvisible --name "^Calculator Settings" | head -1)
+placed "$dlg"
 where="${SW}x${SH} at ${QT_SCALE_FACTOR}x"
 title=$(xprop -id "$dlg" _NET_WM_NAME | sed "s/^[^=]*= //")
 [ "$title" = "\"Calculator Settings\"" ] || { echo "$where: the title is $title"; exit 1; }
@@ -45,17 +41,9 @@ if [ "$((X - fl))" -lt 0 ] || [ "$((Y - ft))" -lt 0 ] || [ "$((X + WIDTH + fr))"
 fi
 # Close: at 509 of 640 across, 31 design pixels above the foot.
 xdotool mousemove --window "$dlg" $((WIDTH * 509 / 640)) $((HEIGHT - 31 * QT_SCALE_FACTOR)) click 1
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^Calculator Settings" >/dev/null 2>&1 || break
-    sleep 0.1
-done
-if xdotool search --onlyvisible --name "^Calculator Settings" >/dev/null 2>&1; then
-    echo "$where: Close did not close the dialog"; exit 1
-fi
-sleep 0.3
-xdotool key --delay 60 ctrl+e
-timeout 10 tail --pid="$pid" -f /dev/null
-wait "$pid"
+wait_for 30 gone "^Calculator Settings" || { echo "$where: Close did not close the dialog"; exit 1; }
+focus_window "$wid"
+quit_app
 echo "$where: the dialog fits, its title is its own, Close closes it"
 '
 done

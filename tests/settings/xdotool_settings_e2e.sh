@@ -14,7 +14,7 @@ export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run FB=$work/fb
 mkdir -m 700 "$work/run"
 mkdir "$work/fb"
 folder="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
-export EXE=$exe SETTINGS="$folder/Settings.txt" MEMORY="$folder/Memory.txt"
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe SETTINGS="$folder/Settings.txt" MEMORY="$folder/Memory.txt"
 
 # The screen is kept in an XWD file, read here to see what the window shows.
 cat > "$work/grab.py" <<'PY'
@@ -41,76 +41,76 @@ PY
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24 -fbdir $work/fb" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
 work='"$work"'
-start() {
-    "$EXE" & pid=$!
-    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
-    xdotool windowfocus --sync "$wid"
-    sleep 0.3
-}
-quit() {
-    sleep 0.3
-    xdotool key --delay 60 ctrl+e
-    timeout 10 tail --pid="$pid" -f /dev/null
-    wait "$pid"
-}
+source "$E2E_LIB"
 # File > Settings...: the File menu opens on its first item; two steps up
 # (round past Exit) is Settings..., whichever items are enabled.
 settings() {
     xdotool key --delay 150 alt+f Up Up Return
-    dlg=$(timeout 10 xdotool search --sync --onlyvisible --name "^Calculator Settings$" | head -1)
+    dlg=$(find_window "Calculator Settings")
+    [ -n "$dlg" ] || { echo "the settings dialog did not open"; exit 1; }
     xdotool windowfocus --sync "$dlg" 2>/dev/null || true
-    sleep 0.3
     eval "$(xdotool getwindowgeometry --shell "$dlg" | sed "s/^/D/")"
 }
-gone() {
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^Calculator Settings$" >/dev/null 2>&1 || { sleep 0.3; return 0; }
-        sleep 0.1
-    done
-    echo "the settings dialog did not close"; exit 1
+# The dialog has closed and the calculator has the keyboard again.
+closed() {
+    wait_for 30 gone "^Calculator Settings$" || { echo "the settings dialog did not close"; exit 1; }
+    focus_window "$wid"
 }
 grab() {
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     python3 "$work/grab.py" "$1" "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
+# grab_still FILE: the window as it stays, once two grabs a moment apart agree.
+still() {
+    grab "$1.next"
+    if cmp -s "$1" "$1.next"; then return 0; fi
+    mv "$1.next" "$1"
+    return 1
+}
+grab_still() {
+    grab "$1"
+    wait_for 30 still "$1" || { echo "the window did not stop changing"; exit 1; }
+}
+# grab_changed BEFORE AFTER: the window, once it stays other than before.
+differs() { grab_still "$2"; ! cmp -s "$1" "$2"; }
+grab_changed() {
+    wait_for 30 differs "$1" "$2" || true
+}
 
 # 1. Four decimals, chosen with the keyboard alone.
-start
+start_app
 xdotool type --delay 60 "12.5
 "
-sleep 0.3
-grab "$work/before"
+grab_still "$work/before"
 settings
 xdotool key --delay 100 Tab Down Down Return
-gone
-sleep 0.3
-grab "$work/after"
+closed
+grab_changed "$work/before" "$work/after"
 read first last < <(python3 "$work/changed.py" "$work/before" "$work/after" "$WIDTH" 4 | sed "s/none/-1 -1/")
 [ "$first" -ge 0 ] || { echo "the display did not change after choosing 4 decimals"; exit 1; }
 # Only the display changed: the rows above the keyboard.
 [ "$last" -lt $((HEIGHT * 440 / 1400 + 40)) ] || { echo "rows $first to $last changed, below the display"; exit 1; }
-quit
+quit_app
 grep -q "\"DECS\":4[,}]" "$SETTINGS" || { echo "Settings.txt has no \"DECS\":4"; cat "$SETTINGS"; exit 1; }
 
 # 2. k bound to the 7 key in the editor (its field, then the PC key), Close clicked.
-start
+start_app
 settings
 k=$(python3 -c "print($DWIDTH / 640)")
 at() { python3 -c "print(int($1 * $k))"; }
 # Field of key index 7: editor at (20, 340), field at (365, 37), 46 x 20.
 xdotool mousemove --window "$dlg" "$(at 408)" "$(at 387)" click 1
-sleep 0.2
 xdotool key --delay 100 k
 xdotool mousemove --window "$dlg" "$(at 510)" "$(at 660)" click 1
-gone
-quit
+closed
+quit_app
 grep -q "107" "$SETTINGS" || { echo "Settings.txt does not bind k"; cat "$SETTINGS"; exit 1; }
 
 # 3. After a restart k types 7, and the 7 key itself is free.
-start
+start_app
 xdotool type --delay 60 "k
 k7+"
-quit
+quit_app
 x=$(grep -o "\"Stk-X\":[^,}]*" "$MEMORY" | cut -d: -f2)
 [ "$x" = "14.0" ] || { echo "k ENTER k 7 +: X is $x, expected 14.0"; exit 1; }
 echo "settings dialog, decimals, saving and a bound key work"

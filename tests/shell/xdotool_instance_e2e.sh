@@ -12,30 +12,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$work/run"
-export EXE=$exe FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
 export QT_QPA_PLATFORM=xcb
-openbox >/dev/null 2>&1 & wm=$!
-trap "kill $wm 2>/dev/null || true" EXIT
-sleep 0.5
+source "$E2E_LIB"
+start_wm
 value() { grep -o "\"$1\":[^,}]*" "$FOLDER/Memory.txt" | cut -d: -f2; }
 windows() { xdotool search --onlyvisible --name "^Vantrel-K7Q Corvane$" 2>/dev/null | wc -l; }
-start() {
-    "$EXE" & pid=$!
-    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
-    xdotool windowactivate --sync "$wid" 2>/dev/null || true
-    sleep 0.3
-}
-ends() {  # PID SECONDS: the process ends within the time; its status is in $rc
-    local t=0
-    while kill -0 "$1" 2>/dev/null; do
-        sleep 0.1; t=$((t + 1))
-        [ $t -lt $(($2 * 10)) ] || { echo "process $1 did not end"; kill -9 "$1"; return 1; }
-    done
-    rc=0; wait "$1" || rc=$?
-}
-quit() { xdotool key --delay 60 ctrl+e; ends "$pid" 10; [ $rc -eq 0 ] || { echo "the program ended with $rc"; exit 1; }; }
+boxes_shown() { [ "$(windows)" -ge 2 ]; }
+forward() { [ "$(windows)" = 1 ] && [ "$(xdotool getactivewindow)" = "$first" ]; }
+one_less() { dead "$pid" || [ "$(windows)" -lt "$1" ]; }
+start() { start_app || true; }
+quit() { xdotool key --delay 60 ctrl+e; ends "$pid" 30; [ $rc -eq 0 ] || { echo "the program ended with $rc"; exit 1; }; }
 
 # A second start on the same data folder brings the first forward and ends;
 # the first keeps what was typed in it and saves it.
@@ -44,9 +33,9 @@ first=$wid
 xdotool type --delay 60 "111s5"
 xdotool windowminimize --sync "$first"
 "$EXE" & second=$!
-ends "$second" 5 || exit 1
+ends "$second" 30 || exit 1
 [ $rc -eq 0 ] || { echo "the second start ended with $rc"; exit 1; }
-sleep 0.5
+wait_for 30 forward || true
 [ "$(windows)" = 1 ] || { echo "the running window did not come forward"; exit 1; }
 [ "$(xdotool getactivewindow)" = "$first" ] || { echo "the running window was not activated"; exit 1; }
 quit
@@ -64,10 +53,9 @@ quit
 rm -f "$FOLDER/PaperData.txt"; mkdir "$FOLDER/PaperData.txt"
 rm -f "$FOLDER/Memory.txt"
 start
-for i in $(seq 50); do [ "$(windows)" -ge 2 ] && break; sleep 0.1; done
-[ "$(windows)" -ge 2 ] || { echo "no start-up report"; exit 1; }
+wait_for 30 boxes_shown || { echo "no start-up report"; exit 1; }
 kill -TERM "$pid"
-ends "$pid" 5 || exit 1
+ends "$pid" 30 || exit 1
 [ -f "$FOLDER/Memory.txt" ] || { echo "SIGTERM with a box open saved nothing"; exit 1; }
 rm -rf "$FOLDER/PaperData.txt"
 
@@ -77,9 +65,10 @@ start
 xdotool key --delay 10 t d
 sleep 0.4; xdotool key Escape; sleep 0.2; xdotool key alt+f; sleep 0.3; xdotool key Escape
 for i in $(seq 10); do
-    kill -0 "$pid" 2>/dev/null || break
-    [ "$(windows)" -le 1 ] && break
-    xdotool key Escape; sleep 0.3
+    dead "$pid" && break
+    n=$(windows); [ "$n" -le 1 ] && break
+    xdotool key Escape
+    wait_for 5 one_less "$n" || true
 done
 kill -0 "$pid" 2>/dev/null || { ends "$pid" 1; echo "the program died ($rc) after error keys and a menu"; exit 1; }
 xdotool windowactivate --sync "$wid" 2>/dev/null || true

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$work/run"
-export EXE=$exe FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 mkdir -p "$FOLDER"
 
 # check SCREEN SETTINGS: opens the program on a screen of that size with
@@ -22,12 +22,10 @@ check() {
     printf "%s" "$2" >"$FOLDER/Settings.txt"
     E2E_SCREEN=$1 xvfb-run -a -e /dev/stderr -s "-screen 0 ${1}x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
     export QT_QPA_PLATFORM=xcb
-    openbox >/dev/null 2>&1 & wm=$!
-    trap "kill $wm 2>/dev/null || true" EXIT
-    sleep 0.5
-    "$EXE" & pid=$!
-    wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
-    sleep 1.5  # the frame arrives and the window settles
+    source "$E2E_LIB"
+    start_wm
+    start_app
+    placed "$wid"  # the frame arrives and the window settles
     # xwininfo, not xdotool: xdotool counts a reparented window'"'"'s frame twice.
     info=$(xwininfo -id "$wid")
     field() { echo "$info" | sed -n "s/^ *$1: *//p"; }

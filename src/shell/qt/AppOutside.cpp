@@ -2,8 +2,11 @@
 
 #include <QDesktopServices>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <unistd.h>
 
 #include "shell/qt/App.h"
 #include "shell/qt/MainMenuBar.h"
@@ -38,16 +41,50 @@ void AppOutside::SetMenusVisible(bool visible) {
 void AppOutside::OpenUrl(const std::string& url) {
     // The core makes the address already encoded (a file: URL of the help page).
     const QUrl u = QUrl::fromEncoded(QByteArray::fromStdString(url));
-    const bool opened = openUrl ? openUrl(u) : QDesktopServices::openUrl(u);
-    // Where no browser takes it, the person learns where the page is: once
-    // the key press is over, as the calculator's own reports are.
-    if (!opened && app) {
-        const QString text = "No program could open \"" + (u.isLocalFile() ? u.toLocalFile() : u.toString()) +
-                             "\". Open it in a web browser.";
-        QTimer::singleShot(0, app->window.get(), [a = app, text] {
-            if (a->messageBox) a->messageBox(text);
-        });
+    if (openUrl) {
+        if (!openUrl(u)) TellWhere(u);
+        return;
     }
+    // A local page goes to the desktop's opener itself, whose exit status says
+    // whether a browser took it; Qt's own opening only says that it started.
+    const QString program = u.isLocalFile() ? QStandardPaths::findExecutable(opener) : QString();
+    if (program.isEmpty()) {
+        if (!QDesktopServices::openUrl(u)) TellWhere(u);
+        return;
+    }
+    // Not owned by the application: the opener may be the browser itself,
+    // which goes on when the calculator quits, and in a session of its own,
+    // so a Ctrl+C that ends the calculator in its terminal leaves it be.
+    auto* process = new QProcess;
+    process->setChildProcessModifier([] { ::setsid(); });
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProgram(program);
+    process->setArguments({u.toLocalFile()});
+    QPointer<App> guard = app;
+    auto failed = [this, guard, u] {
+        if (guard) TellWhere(u);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0) failed();
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;  // the others end in finished
+        failed();
+        process->deleteLater();
+    });
+    process->start();
+}
+
+void AppOutside::TellWhere(const QUrl& u) {
+    if (!app) return;
+    // Where no browser shows it, the person learns where the page is: once
+    // the current event is over, as the calculator's own reports are.
+    const QString text = "No program could open \"" + (u.isLocalFile() ? u.toLocalFile() : u.toString()) +
+                         "\". Open it in a web browser.";
+    QTimer::singleShot(0, app->window.get(), [a = app, text] {
+        if (a->messageBox) a->messageBox(text);
+    });
 }
 
 void AppOutside::OpenSettingsDialog() {

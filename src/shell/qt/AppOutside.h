@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QUrl>
 #include <functional>
 
@@ -13,6 +14,8 @@ public:
     void setApp(App* a) { app = a; }
     // Hands an address to the user's browser (tests catch it here).
     std::function<bool(const QUrl&)> openUrl;
+    // The desktop's program that shows a local file in the user's browser.
+    QString opener = QStringLiteral("xdg-open");
 
     void PrintKey(const std::string& keyText, const std::string& valueText) override;
     void UpdateDisplay() override;
@@ -29,6 +32,8 @@ public:
     void deferringBoxes(const std::function<void()>& work);
 
 private:
+    void TellWhere(const QUrl& u);
+
     App* app = nullptr;
     int deferBoxes = 0;
 };

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
+#include <unistd.h>
 
 #include "dispatch/HelpPage.h"
 #include "face/qt/FaceTestSupport.h"
@@ -30,6 +32,15 @@ struct HelpPageTest : ::testing::Test {
     }
     void TearDown() override {
         app.reset();
+    }
+    // An empty page in the folder, where f ON looks for it.
+    QString placePage(const QTemporaryDir& dir) {
+        const QString path = dir.filePath("Help.html");
+        QFile page(path);
+        EXPECT_TRUE(page.open(QIODevice::WriteOnly));
+        page.close();
+        k7q::HelpPage::Place(app->core.Globals, QFile::encodeName(path).toStdString());
+        return path;
     }
     void press(int code) {
         const int i = k7q::CalcContainer::IndexOf(code);
@@ -70,11 +81,7 @@ namespace {
 
 TEST_F(HelpPageTest, WithNoBrowserThePersonLearnsWhereThePageIs) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("Help.html");
-    QFile page(path);
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
-    k7q::HelpPage::Place(app->core.Globals, QFile::encodeName(path).toStdString());
+    const QString path = placePage(dir);
     QStringList said;
     app->messageBox = [&](const QString& text) { said << text; };
     app->out.openUrl = [](const QUrl&) { return false; };
@@ -82,6 +89,55 @@ TEST_F(HelpPageTest, WithNoBrowserThePersonLearnsWhereThePageIs) {
     press(41);
     EXPECT_TRUE(said.isEmpty());  // not inside the key press
     QCoreApplication::processEvents();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A browser program that is there but cannot show the page (it ends with an
+// error) is told to the person as a missing one is; one that shows it is not.
+TEST_F(HelpPageTest, WhenTheBrowserFailsThePersonLearnsWhereThePageIs) {
+    QTemporaryDir dir;
+    const QString path = placePage(dir);
+    QStringList said;
+    app->messageBox = [&](const QString& text) { said << text; };
+    app->out.openUrl = nullptr;
+    // The opener writes the file it was given beside itself, then ends with the status given.
+    auto opener = [&](const QString& name, int status) {
+        const QString script = dir.filePath(name);
+        QFile f(script);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\ncut -d' ' -f6 /proc/$$/stat > \"$0.sid\"\nexit %1\n")
+                    .arg(status)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return script;
+    };
+    auto got = [&](const QString& script) {
+        QFile f(script + ".got");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+
+    app->out.opener = opener("shows", 0);
+    press(42);
+    press(41);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !got(app->out.opener).isEmpty(); }, 10000));
+    EXPECT_EQ(got(app->out.opener), path);
+    // In a session of its own: a Ctrl+C at the calculator's terminal is not the browser's.
+    QFile sid(app->out.opener + ".sid");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sid.size() > 0; }, 10000));
+    ASSERT_TRUE(sid.open(QIODevice::ReadOnly));
+    EXPECT_NE(sid.readAll().trimmed().toLongLong(), static_cast<long long>(::getsid(0)));
+
+    app->out.opener = opener("fails", 3);
+    press(42);
+    press(41);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
+    EXPECT_EQ(got(app->out.opener), path);
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
 }

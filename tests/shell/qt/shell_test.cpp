@@ -557,7 +557,8 @@ TEST_F(Shell, AQuitBySignalNeverWaitsForAPerson) {
     const int saved = ::dup(2);
     ::dup2(err.handle(), 2);
     ::raise(SIGTERM);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->window->isVisible(); }, 10000));
+    QCoreApplication::processEvents();  // a box put off to the next event would show now
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
@@ -632,8 +633,7 @@ TEST_F(Shell, EveryQuitRouteSaves) {
         app->InstallSignalHandlers();
         type("42");
         r.quit(*app);
-        QTest::qWait(50);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app->window->isVisible(); }, 10000));
         EXPECT_TRUE(readFile("Memory.txt").contains(R"("Stk-X":42.0,)"));
         EXPECT_FALSE(app->window->isVisible());
     }
