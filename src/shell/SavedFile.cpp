@@ -182,15 +182,26 @@ ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize) return ReadOutcome::TooLarge;
     try {
         // The file's own size; it may still grow while read, up to the limit.
+        // The end is found with a read into a small buffer, so a file that
+        // does not grow is held in exactly its size.
         text.resize(static_cast<std::size_t>(st.st_size));
+        const auto readSome = [&](char* into, std::size_t room) {
+            ssize_t n;
+            do n = ::read(f.fd, into, room);
+            while (n < 0 && errno == EINTR);
+            return n;
+        };
         std::size_t got = 0;
         for (;;) {
+            ssize_t n;
             if (got == text.size()) {
-                if (text.size() > maxSize) break;
-                text.resize(std::min(maxSize + 1, text.size() + 4096));
+                if (got > maxSize) break;
+                char probe[4096];
+                n = readSome(probe, sizeof probe);
+                if (n > 0) text.append(probe, static_cast<std::size_t>(n));
+            } else {
+                n = readSome(text.data() + got, text.size() - got);
             }
-            const ssize_t n = ::read(f.fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 reason = SystemReason(errno);
                 std::string().swap(text);

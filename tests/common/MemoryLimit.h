@@ -1,7 +1,9 @@
 #pragma once
 // Runs a piece of a test in a child process whose address space may grow by
 // a given amount only, to show what a reader does when memory runs short.
+#include <algorithm>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,7 +27,10 @@ inline int UnderMemoryLimit(std::size_t room, const std::function<int()>& body) 
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
-        const rlimit lim{now + room, now + room};
+        // Memory freed earlier in this process stays mapped and can be
+        // taken again without growing: it counts against the room.
+        const std::size_t reusable = std::min(mallinfo2().fordblks, room);
+        const rlimit lim{now + room - reusable, now + room - reusable};
         ::setrlimit(RLIMIT_AS, &lim);
         int rc = 99;
         try {
