@@ -158,14 +158,31 @@ std::string TapeLines::CopyText() const {
     return out;
 }
 
+template <class Put>
+void TapeLines::FilePieces(Put&& put) const {
+    constexpr std::size_t kPiece = 1 << 16;
+    std::string piece;
+    piece.reserve(kPiece);
+    bool more = true;
+    ForEach([&](std::string_view k, std::string_view v) {
+        if (!more) return;
+        AppendField(piece, k);
+        piece += '\t';
+        AppendField(piece, v);
+        piece += "\r\n";
+        if (piece.size() >= kPiece) {
+            more = put(std::string_view(piece));
+            piece.clear();
+        }
+    });
+    if (more && !piece.empty()) put(std::string_view(piece));
+}
+
 std::string TapeLines::FileText() const {
     std::string out;
-    out.reserve(text_.size() + 2 * count_);
-    ForEach([&](std::string_view k, std::string_view v) {
-        AppendField(out, k);
-        out += '\t';
-        AppendField(out, v);
-        out += "\r\n";
+    FilePieces([&](std::string_view piece) {
+        out += piece;
+        return true;
     });
     return out;
 }
@@ -228,7 +245,9 @@ bool TapeLines::Load(const std::string& path, std::string& error) {
 }
 
 bool TapeLines::Save(const std::string& path, std::string& error) const {
-    return SavedFile::WriteAtomically(path, FileText(), error);
+    // Written piece by piece: a long tape is never held twice.
+    return SavedFile::WriteAtomically(
+        path, [&](const SavedFile::PutPiece& put) { FilePieces(put); }, error);
 }
 
 } // namespace k7q

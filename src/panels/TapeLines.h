@@ -71,6 +71,9 @@ private:
     View Line(std::size_t i) const;
     template <class F>
     void ForEach(F&& f) const;
+    // The file's bytes in pieces; `put` returns false to stop.
+    template <class Put>
+    void FilePieces(Put&& put) const;
 
     std::string text_;                // the lines, each key [kValue value] kEnd
     std::vector<std::size_t> marks_;  // where lines 0, 64, 128 ... start

@@ -224,14 +224,26 @@ ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text
 }
 
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason) {
+    return WriteAtomically(path, [&](const PutPiece& put) { put(text); }, reason);
+}
+
+bool WriteAtomically(const std::string& path, const std::function<void(const PutPiece& put)>& produce,
+                     std::string& reason) {
     return Replace(
         path,
         [&](int fd, std::string& why) {
-            std::size_t done = 0;
-            if (WriteAll(fd, text.data(), text.size(), done)) return true;
-            why = std::string(std::strerror(errno ? errno : EIO)) + " (" + std::to_string(done) + " of " +
-                  std::to_string(text.size()) + " bytes written).";
-            return false;
+            std::size_t written = 0, done = 0;
+            bool ok = true;
+            produce([&](std::string_view piece) {
+                if (ok && !WriteAll(fd, piece.data(), piece.size(), done)) {
+                    ok = false;
+                    why = std::string(std::strerror(errno ? errno : EIO)) + " (" + std::to_string(written + done) +
+                          " bytes written).";
+                }
+                written += done;
+                return ok;
+            });
+            return ok;
         },
         reason);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace k7q {
 
@@ -28,6 +30,13 @@ ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text
 // at is never touched. Temporaries that a killed save left in the folder
 // are removed first. False with the reason on failure.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason);
+
+// As WriteAtomically, for a text made piece by piece: `produce` hands each
+// piece to `put` in order, so a large text is never held whole. `put`
+// returns false once writing failed; `produce` may stop then.
+using PutPiece = std::function<bool(std::string_view piece)>;
+bool WriteAtomically(const std::string& path, const std::function<void(const PutPiece& put)>& produce,
+                     std::string& reason);
 
 enum class AsideOutcome {
     Copied,         // `path` + ".bad" now holds the file's bytes

@@ -249,7 +249,8 @@ TEST_F(TapeFile, StaleTemporaryLinkIsNotWrittenThrough) {
     EXPECT_EQ(ReadAll(file), "k\tv\r\n");
 }
 
-// A tape file of millions of empty lines loads in a few times its size.
+// A tape file of millions of empty lines loads in a few times its size, and
+// is saved again without being held twice.
 TEST_F(TapeFile, ALargeTapeFileLoadsInAFewTimesItsSize) {
 #ifdef K7Q_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
@@ -263,9 +264,11 @@ TEST_F(TapeFile, ALargeTapeFileLoadsInAFewTimesItsSize) {
     const int rc = testing::UnderMemoryLimit(3 * kSize, [&] {
         TapeLines t;
         std::string why;
-        return t.Load(file.string(), why) && t.Size() == kSize ? 0 : 1;
+        if (!t.Load(file.string(), why) || t.Size() != kSize) return 1;
+        return t.Save(file.string(), why) ? 0 : 2;
     });
     EXPECT_EQ(rc, 0);
+    EXPECT_EQ(fs::file_size(file), 3 * kSize);  // each line "\t\r\n" now
 #endif
 }
 
