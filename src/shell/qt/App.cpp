@@ -216,7 +216,7 @@ QString App::readFile(const char* name, bool memory) {
     case SF::ReadOutcome::TooLarge: why = "It is larger than any file the calculator writes."; break;
     case SF::ReadOutcome::Failed: why = QString::fromStdString(reason); break;
     case SF::ReadOutcome::Ok:
-        if (QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty()) {
+        if (text.find_first_not_of(" \t\n\v\f\r") == std::string::npos) {
             // The program never writes an empty file: one is a damaged one.
             why = "The file is empty.";
             break;
