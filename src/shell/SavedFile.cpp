@@ -277,4 +277,14 @@ AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& re
     return copied ? AsideOutcome::Copied : AsideOutcome::Failed;
 }
 
+std::string AsideSentence(AsideOutcome outcome, const std::string& bad, const std::string& reason) {
+    switch (outcome) {
+    case AsideOutcome::Copied: return "The file was copied to \"" + bad + "\".";
+    case AsideOutcome::Failed:
+        return "A copy could not be kept as \"" + bad + "\": " + reason + "\nThe file will not be saved over.";
+    case AsideOutcome::NothingToKeep: break;
+    }
+    return {};
+}
+
 } // namespace k7q::SavedFile

@@ -51,6 +51,11 @@ enum class AsideOutcome {
 // copy. `bad` is the copy's name; `reason` says why it failed.
 AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& reason);
 
+// What a report says of SetAside's outcome: where the copy went, or that
+// none could be made and the file will not be saved over; empty when there
+// was nothing to keep.
+std::string AsideSentence(AsideOutcome outcome, const std::string& bad, const std::string& reason);
+
 // The name of a temporary file the writers make, as it stands in a folder.
 bool IsTemporaryName(const std::string& name);
 

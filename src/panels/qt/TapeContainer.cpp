@@ -115,17 +115,10 @@ void TapeContainer::Event_Open() {
         // at quit cannot lose it; one that cannot be kept is not written over.
         QString text = QString("The paper tape \"%1\" could not be read.\n\n%2").arg(filePath(), QString::fromStdString(why));
         std::string bad, err;
-        switch (k7q::SavedFile::SetAside(filePath().toStdString(), bad, err)) {
-        case k7q::SavedFile::AsideOutcome::Copied:
-            text += QString("\n\nThe file was copied to \"%1\".").arg(QString::fromStdString(bad));
-            break;
-        case k7q::SavedFile::AsideOutcome::NothingToKeep: break;
-        case k7q::SavedFile::AsideOutcome::Failed:
-            keepFile = true;
-            text += QString("\n\nA copy could not be kept as \"%1\" (%2), so the tape will not be saved over it.")
-                        .arg(QString::fromStdString(bad), QString::fromStdString(err));
-            break;
-        }
+        const k7q::SavedFile::AsideOutcome kept = k7q::SavedFile::SetAside(filePath().toStdString(), bad, err);
+        keepFile = kept == k7q::SavedFile::AsideOutcome::Failed;
+        if (kept != k7q::SavedFile::AsideOutcome::NothingToKeep)
+            text += "\n\n" + QString::fromStdString(k7q::SavedFile::AsideSentence(kept, bad, err));
         if (report) report(text);
     }
     lbList->rowsChanged();

@@ -236,17 +236,10 @@ QString App::readFile(const char* name, bool memory) {
     // never written over.
     std::string bad;
     reason.clear();
-    switch (SF::SetAside(path.toStdString(), bad, reason)) {
-    case SF::AsideOutcome::Copied:
-        report += QString("\n\nThe file was copied to \"%1\".").arg(QString::fromStdString(bad));
-        break;
-    case SF::AsideOutcome::NothingToKeep: break;
-    case SF::AsideOutcome::Failed:
-        keptFiles << name;
-        report += QString("\n\nA copy could not be kept as \"%1\": %2\nThe file will not be saved over.")
-                      .arg(QString::fromStdString(bad), QString::fromStdString(reason));
-        break;
-    }
+    const SF::AsideOutcome kept = SF::SetAside(path.toStdString(), bad, reason);
+    if (kept == SF::AsideOutcome::Failed) keptFiles << name;
+    if (kept != SF::AsideOutcome::NothingToKeep)
+        report += "\n\n" + QString::fromStdString(SF::AsideSentence(kept, bad, reason));
     return report;
 }
 

@@ -140,7 +140,7 @@ TEST_F(Panels, UnreadableTapeFileIsReportedAndKeptAside) {
     QDir().mkpath(tapeFile() + ".bad/older");
     start();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("will not be saved over it")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("will not be saved over")) << boxes[0].toStdString();
     type("7\r");
     boxes.clear();
     quit();
