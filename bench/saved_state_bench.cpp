@@ -1,4 +1,4 @@
-// Reading a damaged "Memory.txt" at start-up: 1.3 MB of 100,000 members of
+// Reading the saved files at start-up. A damaged "Memory.txt": 1.3 MB of 100,000 members of
 // the wrong type, each skipped and counted, none of them named past the
 // first few.
 #include <benchmark/benchmark.h>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Core.h"
+#include "panels/TapeLines.h"
 #include "shell/SavedState.h"
 
 namespace {
@@ -24,5 +25,41 @@ void BM_DamagedMemoryTxt(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DamagedMemoryTxt)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// A valid "Memory.txt" of 500,000 register members (6.6 MB): the members are
+// applied as they are read, none of them kept.
+void BM_LargeMemoryTxt(benchmark::State& state) {
+    std::string text = "{";
+    for (int k = 0; k < 500000; ++k) text += "\"REG-" + std::to_string(10 + k % 90) + "\":" + std::to_string(k) + ".25,";
+    text += "\"Stk-X\":5}";
+    k7q::Outside outside;
+    k7q::Core core{outside};
+    for (auto _ : state) {
+        core.Calc.InitMemory();
+        k7q::SavedState::ReadResult r = k7q::SavedState::ApplyMemoryText(core, text);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LargeMemoryTxt)->Unit(benchmark::kMillisecond);
+
+// A tape file of 4 MiB of line feeds: four million empty lines, held in
+// the file's own bytes. The counter is the tape's memory over the file's size.
+void BM_TapeOfEmptyLines(benchmark::State& state) {
+    const std::string bytes(4u << 20, '\n');
+    double ratio = 0;
+    for (auto _ : state) {
+        k7q::TapeLines tape;
+        benchmark::DoNotOptimize(tape.Parse(bytes));
+        ratio = static_cast<double>(tape.Footprint()) / static_cast<double>(bytes.size());
+    }
+    state.counters["memory_per_file_byte"] = ratio;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_TapeOfEmptyLines)->Unit(benchmark::kMillisecond);
 
 } // namespace

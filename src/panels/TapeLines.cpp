@@ -1,11 +1,8 @@
 #include "panels/TapeLines.h"
 #include "shell/SavedFile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <new>
 
 namespace k7q {
 
@@ -40,7 +37,7 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
 }
 
 // Tabs and line breaks would split the line in the file.
-void AppendField(std::string& out, const std::string& text) {
+void AppendField(std::string& out, std::string_view text) {
     for (char c : text) out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
 }
 
@@ -65,108 +62,192 @@ std::string ValidUtf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+// The two marks of the held text; neither byte occurs in UTF-8.
+constexpr char kValue = '\xFE', kEnd = '\xFF';
+constexpr std::size_t kMarkEvery = 64;
+} // namespace
+
+bool IsUtf8Text(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0) return false;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = SequenceLength(bytes, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+void TapeLines::Append(std::string_view key, std::string_view value) {
+    // A loaded file's last line may lack its end.
+    if (count_ > 0 && !text_.empty() && text_.back() != kEnd) text_ += kEnd;
+    if (count_ % kMarkEvery == 0) marks_.push_back(text_.size());
+    text_ += ValidUtf8(key);
+    text_ += kValue;
+    text_ += ValidUtf8(value);
+    text_ += kEnd;
+    ++count_;
+}
+
+void TapeLines::Clear() {
+    std::string().swap(text_);
+    std::vector<std::size_t>().swap(marks_);
+    count_ = cursorLine_ = cursorAt_ = 0;
+}
+
+TapeLines::View TapeLines::Line(std::size_t i) const {
+    std::size_t line = i / kMarkEvery * kMarkEvery, at = marks_[i / kMarkEvery];
+    if (cursorLine_ <= i && cursorLine_ > line && cursorLine_ < count_) {
+        line = cursorLine_;
+        at = cursorAt_;
+    }
+    for (; line < i; ++line) at = text_.find(kEnd, at) + 1;
+    cursorLine_ = i;
+    cursorAt_ = at;
+    std::size_t end = text_.find(kEnd, at);
+    if (end == std::string::npos) end = text_.size();
+    const std::string_view l = std::string_view(text_).substr(at, end - at);
+    const std::size_t mark = l.find(kValue);
+    if (mark == std::string_view::npos) return {l, {}};
+    return {l.substr(0, mark), l.substr(mark + 1)};
+}
+
+template <class F>
+void TapeLines::ForEach(F&& f) const {
+    const std::string_view all(text_);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        std::size_t end = all.find(kEnd, at);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view l = all.substr(at, end - at);
+        const std::size_t mark = l.find(kValue);
+        if (mark == std::string_view::npos) f(l, std::string_view());
+        else f(l.substr(0, mark), l.substr(mark + 1));
+        at = end + 1;
+    }
+}
+
+TapeLine TapeLines::operator[](std::size_t i) const {
+    const View v = Line(i);
+    return {std::string(v.key), std::string(v.value)};
+}
+
+std::vector<TapeLine> TapeLines::Lines() const {
+    std::vector<TapeLine> out;
+    out.reserve(count_);
+    ForEach([&](std::string_view k, std::string_view v) { out.push_back({std::string(k), std::string(v)}); });
+    return out;
+}
+
 std::string TapeLines::CopyText() const {
     std::string out;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (i) out += '\r';
-        out += lines_[i].key;
+    out.reserve(text_.size() + count_);
+    ForEach([&](std::string_view k, std::string_view v) {
+        out += k;
         out += '\t';
-        out += lines_[i].value;
-    }
+        out += v;
+        out += '\r';
+    });
+    if (!out.empty()) out.pop_back();
     return out;
+}
+
+template <class Put>
+void TapeLines::FilePieces(Put&& put) const {
+    constexpr std::size_t kPiece = 1 << 16;
+    std::string piece;
+    piece.reserve(kPiece);
+    bool more = true;
+    ForEach([&](std::string_view k, std::string_view v) {
+        if (!more) return;
+        AppendField(piece, k);
+        piece += '\t';
+        AppendField(piece, v);
+        piece += "\r\n";
+        if (piece.size() >= kPiece) {
+            more = put(std::string_view(piece));
+            piece.clear();
+        }
+    });
+    if (more && !piece.empty()) put(std::string_view(piece));
 }
 
 std::string TapeLines::FileText() const {
     std::string out;
-    std::size_t size = 0;
-    for (const TapeLine& l : lines_) size += l.key.size() + l.value.size() + 3;
-    out.reserve(size);
-    for (const TapeLine& l : lines_) {
-        AppendField(out, l.key);
-        out += '\t';
-        AppendField(out, l.value);
-        out += "\r\n";
-    }
+    FilePieces([&](std::string_view piece) {
+        out += piece;
+        return true;
+    });
     return out;
 }
 
-std::vector<TapeLine> TapeLines::Parse(std::string_view bytes) {
-    std::vector<TapeLine> lines;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(pos, end - pos);
-        pos = end;
-        if (pos < bytes.size()) pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
-
-        TapeLine t;
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) {
-            t.key = ValidUtf8(line);
-        } else {
-            t.key = ValidUtf8(line.substr(0, tab));
-            const std::string_view rest = line.substr(tab + 1);
-            t.value = ValidUtf8(rest.substr(0, rest.find('\t')));
+bool TapeLines::Parse(std::string bytes) {
+    Clear();
+    std::size_t r = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (!IsUtf8Text(std::string_view(bytes).substr(r))) return false;
+    // Rewritten in place: no line grows, as its TAB or its line break
+    // becomes a mark, so the file's own bytes hold the lines.
+    char* d = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t w = 0, count = 0;
+    std::vector<std::size_t> marks;
+    while (r < n) {
+        if (count % kMarkEvery == 0) marks.push_back(w);
+        std::size_t e = r;
+        while (e < n && d[e] != '\r' && d[e] != '\n') ++e;
+        const bool ended = e < n;
+        const std::size_t next = !ended ? n : e + ((d[e] == '\r' && e + 1 < n && d[e + 1] == '\n') ? 2 : 1);
+        const void* tab = std::memchr(d + r, '\t', e - r);
+        const std::size_t keyEnd = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - d) : e;
+        std::memmove(d + w, d + r, keyEnd - r);
+        w += keyEnd - r;
+        if (tab) {
+            d[w++] = kValue;
+            std::memmove(d + w, d + keyEnd + 1, e - keyEnd - 1);
+            w += e - keyEnd - 1;
         }
-        lines.push_back(std::move(t));
+        if (ended) d[w++] = kEnd;
+        ++count;
+        r = next;
     }
-    return lines;
-}
-
-bool TapeLines::Load(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
-    lines_.clear();
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (st.type() == fs::file_type::not_found) return true;
-    // A pipe or a device would block or never end.
-    if (ec || st.type() != fs::file_type::regular) {
-        error = ec ? ec.message() : "It is not a regular file.";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::string bytes;
-    const auto size = fs::file_size(path, ec);
-    if (!ec) bytes.reserve(static_cast<std::size_t>(size));
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "The file could not be read.";
-        return false;
-    }
-    lines_ = Parse(bytes);
+    bytes.resize(w);
+    marks.shrink_to_fit();
+    text_ = std::move(bytes);
+    marks_ = std::move(marks);
+    count_ = count;
     return true;
 }
 
-bool TapeLines::Save(const std::string& path, std::string& error) const {
-    return SavedFile::WriteAtomically(path, FileText(), error);
+bool TapeLines::Load(const std::string& path, std::string& error) {
+    Clear();
+    std::string bytes;
+    switch (SavedFile::Read(path, kMaxFileSize, bytes, error)) {
+    case SavedFile::ReadOutcome::Missing: return true;
+    case SavedFile::ReadOutcome::NotRegular: error = "It is not a regular file."; return false;
+    case SavedFile::ReadOutcome::TooLarge: error = "It is larger than 64 MiB, more than the calculator reads."; return false;
+    case SavedFile::ReadOutcome::Failed: return false;
+    case SavedFile::ReadOutcome::Ok: break;
+    }
+    try {
+        if (Parse(std::move(bytes))) return true;
+        error = "It is not UTF-8 text as the calculator writes it.";
+    } catch (const std::bad_alloc&) {
+        Clear();
+        error = "There was not enough memory to read it.";
+    }
+    return false;
 }
 
-std::string TapeLines::SetAside(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
-    const std::string bad = path + ".bad";
-    std::error_code ec;
-    // rename() replaces a file but not a folder by a file or the other way
-    // round; an older copy is removed first, unless it is a folder with
-    // something in it (that is not ours to throw away).
-    const fs::file_status old = fs::symlink_status(bad, ec);
-    const bool folder = fs::is_directory(fs::symlink_status(path, ec));
-    if (fs::exists(old) && (folder || fs::is_directory(old)) && !fs::remove(bad, ec)) {
-        error = ec ? ec.message() : "An older copy could not be replaced.";
-        if (fs::is_directory(old)) error = "\"" + bad + "\" is a folder that is not empty.";
-        return {};
-    }
-    fs::rename(path, bad, ec);
-    if (ec) {
-        error = ec.message();
-        return {};
-    }
-    return bad;
+bool TapeLines::Save(const std::string& path, std::string& error) const {
+    // Written piece by piece: a long tape is never held twice.
+    return SavedFile::WriteAtomically(
+        path, [&](const SavedFile::PutPiece& put) { FilePieces(put); }, error);
 }
 
 } // namespace k7q

@@ -15,16 +15,24 @@ struct TapeLine {
 
 // The paper tape's lines, oldest first, and the tape file "PaperData.txt":
 // one line a tape line, keystroke TAB value, CR LF after each, UTF-8.
+//
+// The lines are held in one block of text, each keystroke followed by a mark
+// and its value and ended by another mark (two bytes UTF-8 never holds), with
+// the start of every 64th line noted: a tape takes little more memory than
+// its file, however short its lines.
 class TapeLines {
 public:
     static constexpr const char* kFileName = "PaperData.txt";
+    // Larger tape files are not read.
+    static constexpr std::size_t kMaxFileSize = 64u << 20;
 
-    void Append(std::string key, std::string value) { lines_.push_back({std::move(key), std::move(value)}); }
-    void Clear() { lines_.clear(); }
-    std::size_t Size() const { return lines_.size(); }
-    bool Empty() const { return lines_.empty(); }
-    const TapeLine& operator[](std::size_t i) const { return lines_[i]; }
-    const std::vector<TapeLine>& Lines() const { return lines_; }
+    // Texts that are not UTF-8 are kept with U+FFFD in place of what is not.
+    void Append(std::string_view key, std::string_view value);
+    void Clear();
+    std::size_t Size() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    TapeLine operator[](std::size_t i) const;
+    std::vector<TapeLine> Lines() const;
 
     // Clipboard text: keystroke TAB value, the rows joined by a single CR.
     std::string CopyText() const;
@@ -33,15 +41,17 @@ public:
     // as blanks, so every tape line stays one file line of two fields.
     std::string FileText() const;
 
-    // Tape lines from a tape file's bytes. A line ends at CR LF, a lone LF or
-    // a lone CR; the keystroke is what stands before the first TAB, the value
-    // what stands between the first and a second TAB. Bytes that are not
-    // UTF-8 read as U+FFFD, a leading byte-order mark is skipped.
-    static std::vector<TapeLine> Parse(std::string_view bytes);
+    // Replaces the lines by those of a tape file's bytes, taking the bytes
+    // over. A line ends at CR LF, a lone LF or a lone CR; the keystroke is
+    // what stands before the first TAB, the value all that follows it. A
+    // leading byte-order mark is skipped. Bytes that are not UTF-8 text (or
+    // a NUL) make the whole file unreadable: false, and the tape is empty.
+    bool Parse(std::string bytes);
 
     // Replaces the lines by the file's. A missing file gives an empty tape
-    // and true; a file that cannot be read (or is no regular file) gives
-    // false with the reason, and the tape is left empty.
+    // and true; a file that cannot be read, is no regular file, is larger
+    // than kMaxFileSize or is not text gives false with the reason, and the
+    // tape is left empty.
     bool Load(const std::string& path, std::string& error);
 
     // Writes the file whole or not at all: a temporary file beside it is
@@ -51,17 +61,31 @@ public:
     // itself replaced, and what it points at is never touched.
     bool Save(const std::string& path, std::string& error) const;
 
-    // Moves whatever stands at `path` (a file that could not be read, a
-    // folder, a pipe, a link) to `path` + ".bad", replacing an older one, so
-    // the next save cannot lose it. Returns the new name, or empty with the
-    // reason when it could not be moved.
-    static std::string SetAside(const std::string& path, std::string& error);
+    // The memory the lines take, for measuring.
+    std::size_t Footprint() const { return text_.capacity() + marks_.capacity() * sizeof(std::size_t); }
 
 private:
-    std::vector<TapeLine> lines_;
+    struct View {
+        std::string_view key, value;
+    };
+    View Line(std::size_t i) const;
+    template <class F>
+    void ForEach(F&& f) const;
+    // The file's bytes in pieces; `put` returns false to stop.
+    template <class Put>
+    void FilePieces(Put&& put) const;
+
+    std::string text_;                // the lines, each key [kValue value] kEnd
+    std::vector<std::size_t> marks_;  // where lines 0, 64, 128 ... start
+    std::size_t count_ = 0;
+    // The last line looked up, so that rows read in order cost no search.
+    mutable std::size_t cursorLine_ = 0, cursorAt_ = 0;
 };
 
 // Valid UTF-8 with every malformed sequence replaced by U+FFFD.
 std::string ValidUtf8(std::string_view bytes);
+
+// Whether the bytes are UTF-8 text: well formed, and no NUL.
+bool IsUtf8Text(std::string_view bytes);
 
 } // namespace k7q

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace k7q {
 
@@ -148,21 +149,48 @@ class Parser {
 public:
     Parser(const std::string& t, bool keepBeyond) : s(t), keepBeyondRange(keepBeyond) {}
 
-    JsonParseResult run() {
+    // The whole text as a tree; `out` null only checks it.
+    JsonParseResult run(JsonValue* out) {
         JsonParseResult res;
-        if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
-        skipBlank();
-        if (i == s.size()) {
+        if (!start()) {
             res.ok = true;
             res.value = JsonValue::Object();
             return res;
         }
         if (peek() != '{') return failure("the text is not a JSON object");
-        if (!value(res.value, 0)) return failure(err);
+        if (!value(out, 0)) return failure(err);
         skipBlank();
         if (i != s.size()) return failure("unexpected text after the object");
         res.ok = true;
         return res;
+    }
+
+    // The members of the text's object one at a time, none kept: an array or
+    // an object inside comes as an empty one. The text must be checked first.
+    void members(const std::function<void(const std::string&, const JsonValue&)>& each) {
+        if (!start() || peek() != '{') return;
+        ++i;
+        std::string name;
+        JsonValue v;
+        for (;;) {
+            skipBlank();
+            if (peek() != '"') return;
+            if (!string(&name)) return;
+            skipBlank();
+            ++i;  // ':'
+            skipBlank();
+            v = JsonValue();
+            if (peek() == '{' || peek() == '[') {
+                v.kind = peek() == '{' ? JsonValue::Kind::Object : JsonValue::Kind::Array;
+                if (!value(nullptr, 1)) return;
+            } else if (!value(&v, 1)) {
+                return;
+            }
+            each(name, v);
+            skipBlank();
+            if (peek() != ',') return;
+            ++i;
+        }
     }
 
 private:
@@ -170,6 +198,15 @@ private:
     const bool keepBeyondRange;
     size_t i = 0;
     std::string err;
+    std::string scratch;  // texts read but not kept
+
+    // Skips a byte-order mark and blanks; false for a blank text.
+    bool start() {
+        i = 0;
+        if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+        skipBlank();
+        return i != s.size();
+    }
 
     JsonParseResult failure(const std::string& what) {
         JsonParseResult res;
@@ -191,22 +228,27 @@ private:
         return true;
     }
 
-    bool value(JsonValue& out, int depth) {
+    // Reads one value into `out`, or only checks it when `out` is null.
+    bool value(JsonValue* out, int depth) {
         if (depth > kMaxDepth) return fail("nesting too deep");
         skipBlank();
+        JsonValue ignored;
+        JsonValue& o = out ? *out : ignored;
         switch (peek()) {
         case '{': return object(out, depth);
         case '[': return array(out, depth);
-        case '"': out.kind = JsonValue::Kind::String; return string(out.text);
-        case 't': out = JsonValue::Bool(true); return literal("true");
-        case 'f': out = JsonValue::Bool(false); return literal("false");
-        case 'n': out = JsonValue(); return literal("null");
-        default: return number(out);
+        case '"':
+            o.kind = JsonValue::Kind::String;
+            return string(out ? &o.text : nullptr);
+        case 't': o = JsonValue::Bool(true); return literal("true");
+        case 'f': o = JsonValue::Bool(false); return literal("false");
+        case 'n': o = JsonValue(); return literal("null");
+        default: return number(o);
         }
     }
 
-    bool object(JsonValue& out, int depth) {
-        out = JsonValue::Object();
+    bool object(JsonValue* out, int depth) {
+        if (out) *out = JsonValue::Object();
         ++i;
         skipBlank();
         if (peek() == '}') { ++i; return true; }
@@ -214,13 +256,17 @@ private:
             skipBlank();
             if (peek() != '"') return fail("a member name was expected");
             std::string name;
-            if (!string(name)) return false;
+            if (!string(out ? &name : nullptr)) return false;
             skipBlank();
             if (peek() != ':') return fail("':' was expected");
             ++i;
-            JsonValue v;
-            if (!value(v, depth + 1)) return false;
-            out.members.push_back({std::move(name), std::move(v)});
+            if (out) {
+                JsonValue v;
+                if (!value(&v, depth + 1)) return false;
+                out->members.push_back({std::move(name), std::move(v)});
+            } else if (!value(nullptr, depth + 1)) {
+                return false;
+            }
             skipBlank();
             if (peek() == ',') { ++i; continue; }
             if (peek() == '}') { ++i; return true; }
@@ -228,16 +274,22 @@ private:
         }
     }
 
-    bool array(JsonValue& out, int depth) {
-        out = JsonValue();
-        out.kind = JsonValue::Kind::Array;
+    bool array(JsonValue* out, int depth) {
+        if (out) {
+            *out = JsonValue();
+            out->kind = JsonValue::Kind::Array;
+        }
         ++i;
         skipBlank();
         if (peek() == ']') { ++i; return true; }
         for (;;) {
-            JsonValue v;
-            if (!value(v, depth + 1)) return false;
-            out.items.push_back(std::move(v));
+            if (out) {
+                JsonValue v;
+                if (!value(&v, depth + 1)) return false;
+                out->items.push_back(std::move(v));
+            } else if (!value(nullptr, depth + 1)) {
+                return false;
+            }
             skipBlank();
             if (peek() == ',') { ++i; continue; }
             if (peek() == ']') { ++i; return true; }
@@ -299,10 +351,20 @@ private:
         }
     }
 
-    bool string(std::string& out) {
+    // Reads a text into `*into`, or only checks it when `into` is null.
+    bool string(std::string* into) {
+        std::string& out = into ? *into : scratch;
         ++i;  // opening quote
         out.clear();
         for (;;) {
+            // Plain characters in one go; a text only checked keeps nothing.
+            std::size_t plain = i;
+            while (plain < s.size() && s[plain] != '"' && s[plain] != '\\' &&
+                   static_cast<unsigned char>(s[plain]) >= 0x20)
+                ++plain;
+            if (into) out.append(s, i, plain - i);
+            else out.clear();
+            i = plain;
             if (i >= s.size()) return fail("unterminated text");
             char c = s[i++];
             if (c == '"') return true;
@@ -384,7 +446,23 @@ void write(std::string& out, const JsonValue& v) {
 } // namespace
 
 JsonParseResult ParseJson(const std::string& text, bool keepBeyondRange) {
-    return Parser(text, keepBeyondRange).run();
+    JsonParseResult res;
+    JsonValue value;
+    res = Parser(text, keepBeyondRange).run(&value);
+    if (res.ok && value.kind == JsonValue::Kind::Object) res.value = std::move(value);
+    return res;
+}
+
+bool ForEachMember(const std::string& text, bool keepBeyondRange,
+                   const std::function<void(const std::string&, const JsonValue&)>& each, std::string& error) {
+    Parser parser(text, keepBeyondRange);
+    const JsonParseResult checked = parser.run(nullptr);
+    if (!checked.ok) {
+        error = checked.error;
+        return false;
+    }
+    parser.members(each);
+    return true;
 }
 
 std::string SerializeJson(const JsonValue& value) {

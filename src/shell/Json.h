@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,15 @@ struct JsonParseResult {
 // on malformed input; numbers outside the double range are refused, unless
 // `keepBeyondRange` asks for them as values marked `beyondRange`.
 JsonParseResult ParseJson(const std::string& text, bool keepBeyondRange = false);
+
+// Reads a text that holds one JSON object, or a blank one, without building
+// it: each(name, value) is called for its members in file order, one at a
+// time, so the memory taken does not grow with the number of members. A
+// value that is an array or an object comes as an empty one of its kind.
+// The text is checked whole first: a malformed one gives false with the
+// error, and `each` is never called.
+bool ForEachMember(const std::string& text, bool keepBeyondRange,
+                   const std::function<void(const std::string&, const JsonValue&)>& each, std::string& error);
 
 // Compact serialisation: no blanks, "/" escaped as "\/".
 std::string SerializeJson(const JsonValue& value);

@@ -6,8 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <new>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +21,8 @@ namespace k7q::SavedFile {
 namespace {
 
 std::string SystemReason(int err) { return std::string(std::strerror(err ? err : EIO)) + "."; }
+
+constexpr const char* kNotEnoughMemory = "There was not enough memory to read it.";
 
 // Closes a descriptor when it goes out of scope.
 struct Fd {
@@ -53,13 +60,105 @@ std::string RenameTarget(const std::string& path) {
     return resolved;
 }
 
+// Temporaries are ".corvane-" + 8 hex digits + ".tmp": the same length
+// whatever the target's name, so any name that fits the folder can be saved.
+constexpr std::string_view kTempHead = ".corvane-", kTempTail = ".tmp";
+constexpr std::size_t kTempTag = 8;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A save holds a lock on its temporary until it is renamed; a temporary
+// nobody locks, and older than any save takes, was left by a killed one.
+void RemoveStaleTemporaries(const std::string& dir) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsTemporaryName(e->d_name)) continue;
+        const std::string path = dir + e->d_name;
+        Fd f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat st {};
+        if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime < 10) continue;  // a save may have just made it
+        if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) continue;
+        ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
+// Syncs the folder so the rename itself survives a crash. Some file systems
+// cannot sync a folder; the file is in place all the same.
+void SyncFolder(const std::string& dir) {
+    Fd d{::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (d.fd >= 0) ::fsync(d.fd);
+}
+
+// Makes `path` anew from what `fill` writes into a temporary beside it,
+// renamed over the target once it is complete and synced.
+bool Replace(const std::string& path, const std::function<bool(int fd, std::string& reason)>& fill,
+             std::string& reason) {
+    const std::string target = RenameTarget(path);
+    struct stat old {};
+    const bool exists = ::lstat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        reason = "It is a folder.";
+        return false;
+    }
+    const std::string dir = FolderOf(target);
+    if (target.size() == dir.size()) {
+        reason = "It names no file.";
+        return false;
+    }
+    RemoveStaleTemporaries(dir);
+
+    // A new file of a name nobody else uses; the mode follows the umask, or
+    // the replaced file's own.
+    std::random_device rd;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        char tag[kTempTag + 1];
+        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
+        temp = dir + std::string(kTempHead) + tag + std::string(kTempTail);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+
+    bool ok = fill(fd, reason);
+    if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        ok = false;
+        reason = SystemReason(errno);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = SystemReason(errno);
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        reason = SystemReason(errno);
+    }
+    if (!ok) ::unlink(temp.c_str());
+    else SyncFolder(dir);
+    return ok;
+}
+
 } // namespace
 
-bool DropLinkToNonRegular(const std::string& path) {
-    if (RenameTarget(path) != path) return true;  // a link to a regular file
-    struct stat ls {};
-    if (::lstat(path.c_str(), &ls) != 0 || !S_ISLNK(ls.st_mode)) return true;
-    return ::unlink(path.c_str()) == 0;
+bool IsTemporaryName(const std::string& name) {
+    if (name.size() != kTempHead.size() + kTempTag + kTempTail.size()) return false;
+    if (name.compare(0, kTempHead.size(), kTempHead) != 0) return false;
+    if (name.compare(name.size() - kTempTail.size(), kTempTail.size(), kTempTail) != 0) return false;
+    return std::all_of(name.begin() + kTempHead.size(), name.end() - kTempTail.size(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text, std::string& reason) {
@@ -81,86 +180,111 @@ ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text
     }
     if (!S_ISREG(st.st_mode)) return ReadOutcome::NotRegular;
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize) return ReadOutcome::TooLarge;
-    // The file's own size; it may still grow while read, up to the limit.
-    text.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    for (;;) {
-        if (got == text.size()) {
-            if (text.size() > maxSize) break;
-            text.resize(std::min(maxSize + 1, text.size() + 4096));
+    try {
+        // The file's own size; it may still grow while read, up to the limit.
+        // The end is found with a read into a small buffer, so a file that
+        // does not grow is held in exactly its size.
+        text.resize(static_cast<std::size_t>(st.st_size));
+        const auto readSome = [&](char* into, std::size_t room) {
+            ssize_t n;
+            do n = ::read(f.fd, into, room);
+            while (n < 0 && errno == EINTR);
+            return n;
+        };
+        std::size_t got = 0;
+        for (;;) {
+            ssize_t n;
+            if (got == text.size()) {
+                if (got > maxSize) break;
+                char probe[4096];
+                n = readSome(probe, sizeof probe);
+                if (n > 0) text.append(probe, static_cast<std::size_t>(n));
+            } else {
+                n = readSome(text.data() + got, text.size() - got);
+            }
+            if (n < 0) {
+                reason = SystemReason(errno);
+                std::string().swap(text);
+                return ReadOutcome::Failed;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
         }
-        const ssize_t n = ::read(f.fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            reason = SystemReason(errno);
-            text.clear();
-            return ReadOutcome::Failed;
+        text.resize(got);
+        if (got > maxSize) {
+            std::string().swap(text);
+            return ReadOutcome::TooLarge;
         }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-    if (got > maxSize) {
-        text.clear();
-        return ReadOutcome::TooLarge;
+    } catch (const std::bad_alloc&) {
+        std::string().swap(text);
+        reason = kNotEnoughMemory;
+        return ReadOutcome::Failed;
     }
     return ReadOutcome::Ok;
 }
 
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason) {
-    const std::string target = RenameTarget(path);
-    struct stat old {};
-    const bool exists = ::lstat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        reason = "It is a folder.";
-        return false;
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty()) {
-        reason = "It names no file.";
-        return false;
-    }
+    return WriteAtomically(path, [&](const PutPiece& put) { put(text); }, reason);
+}
 
-    // A new file of a name nobody else uses; the mode follows the umask, or
-    // the replaced file's own.
-    std::random_device rd;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        char tag[16];
-        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
-        temp = dir + "." + base + "." + tag + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        reason = SystemReason(errno);
-        return false;
-    }
-    if (exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+bool WriteAtomically(const std::string& path, const std::function<void(const PutPiece& put)>& produce,
+                     std::string& reason) {
+    return Replace(
+        path,
+        [&](int fd, std::string& why) {
+            std::size_t written = 0, done = 0;
+            bool ok = true;
+            produce([&](std::string_view piece) {
+                if (ok && !WriteAll(fd, piece.data(), piece.size(), done)) {
+                    ok = false;
+                    why = std::string(std::strerror(errno ? errno : EIO)) + " (" + std::to_string(written + done) +
+                          " bytes written).";
+                }
+                written += done;
+                return ok;
+            });
+            return ok;
+        },
+        reason);
+}
 
-    std::size_t done = 0;
-    bool ok = WriteAll(fd, text.data(), text.size(), done);
-    int err = errno;
-    if (!ok) {
-        reason = std::string(std::strerror(err ? err : EIO)) + " (" + std::to_string(done) + " of " +
-                 std::to_string(text.size()) + " bytes written).";
-    } else if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-        ok = false;
+AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& reason) {
+    bad = path + ".bad";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return AsideOutcome::NothingToKeep;
+    Fd from{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (from.fd < 0 || ::fstat(from.fd, &st) != 0) {
         reason = SystemReason(errno);
+        return AsideOutcome::Failed;
     }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        reason = SystemReason(errno);
+    if (!S_ISREG(st.st_mode)) return AsideOutcome::NothingToKeep;
+    const bool copied = Replace(
+        bad,
+        [&](int fd, std::string& why) {
+            char buf[65536];
+            for (;;) {
+                const ssize_t n = ::read(from.fd, buf, sizeof buf);
+                if (n < 0 && errno == EINTR) continue;
+                if (n == 0) return true;
+                std::size_t done = 0;
+                if (n < 0 || !WriteAll(fd, buf, static_cast<std::size_t>(n), done)) {
+                    why = SystemReason(errno);
+                    return false;
+                }
+            }
+        },
+        reason);
+    return copied ? AsideOutcome::Copied : AsideOutcome::Failed;
+}
+
+std::string AsideSentence(AsideOutcome outcome, const std::string& bad, const std::string& reason) {
+    switch (outcome) {
+    case AsideOutcome::Copied: return "The file was copied to \"" + bad + "\".";
+    case AsideOutcome::Failed:
+        return "A copy could not be kept as \"" + bad + "\": " + reason + "\nThe file will not be saved over.";
+    case AsideOutcome::NothingToKeep: break;
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        reason = SystemReason(errno);
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return {};
 }
 
 } // namespace k7q::SavedFile

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace k7q {
 
@@ -13,7 +15,7 @@ enum class ReadOutcome {
     Missing,     // no such file (a dangling link included)
     NotRegular,  // a folder, a pipe or a device: never read, it could block
     TooLarge,    // more than the limit: not read at all
-    Failed,      // the system refused; `reason` says why
+    Failed,      // the system refused, or memory ran short; `reason` says why
 };
 
 // Reads a regular file of at most `maxSize` bytes whole. The memory taken
@@ -21,17 +23,41 @@ enum class ReadOutcome {
 ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text, std::string& reason);
 
 // Writes `text` to a new file beside the target and renames it over the
-// target, so a failed write leaves the previous file whole. A symbolic link
-// is written through only when it leads to a regular file; a link to
-// anything else (a device, a pipe, a folder, nothing) is itself replaced by
-// a regular file and what it pointed at is never touched. False with the
-// reason on failure.
+// target, so a failed write leaves the previous file whole; the folder is
+// synced after the rename. A symbolic link is written through only when it
+// leads to a regular file; a link to anything else (a device, a pipe, a
+// folder, nothing) is itself replaced by a regular file and what it pointed
+// at is never touched. Temporaries that a killed save left in the folder
+// are removed first. False with the reason on failure.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason);
 
-// Removes `path` when it is a symbolic link that leads to anything but a
-// regular file, so that a writer that follows links makes a regular file
-// there instead. True when nothing is left in the way.
-bool DropLinkToNonRegular(const std::string& path);
+// As WriteAtomically, for a text made piece by piece: `produce` hands each
+// piece to `put` in order, so a large text is never held whole. `put`
+// returns false once writing failed; `produce` may stop then.
+using PutPiece = std::function<bool(std::string_view piece)>;
+bool WriteAtomically(const std::string& path, const std::function<void(const PutPiece& put)>& produce,
+                     std::string& reason);
+
+enum class AsideOutcome {
+    Copied,         // `path` + ".bad" now holds the file's bytes
+    NothingToKeep,  // no regular file there: an older ".bad" is left alone
+    Failed,         // no copy could be made: the file must not be written over
+};
+
+// Keeps a saved file that could not be read in full: copies it byte for byte
+// to its name + ".bad", replacing an older copy, with the same care as
+// WriteAtomically. Something that holds no data (a folder, a pipe, a device,
+// a link to one, nothing at all) is not copied and never replaces an older
+// copy. `bad` is the copy's name; `reason` says why it failed.
+AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& reason);
+
+// What a report says of SetAside's outcome: where the copy went, or that
+// none could be made and the file will not be saved over; empty when there
+// was nothing to keep.
+std::string AsideSentence(AsideOutcome outcome, const std::string& bad, const std::string& reason);
+
+// The name of a temporary file the writers make, as it stands in a folder.
+bool IsTemporaryName(const std::string& name);
 
 } // namespace SavedFile
 } // namespace k7q

@@ -1,9 +1,13 @@
 #include "shell/SavedState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <optional>
+#include <vector>
 
 #include "engine/Core.h"
 #include "shell/Json.h"
@@ -187,6 +191,39 @@ std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v) {
     return "";
 }
 
+// What a memory text sets, kept so that a read that runs out of memory
+// half-way can be undone whole.
+struct MemorySnapshot {
+    Calculator& calc;
+    decltype(Calculator::Stk) stk;
+    decltype(Calculator::StoReg) reg;
+    decltype(Calculator::Nj) nj;
+    decltype(Calculator::PrgLst) prg;
+    double n, i, pv, pmt, fv;
+    bool begin, odd;
+    int group;
+    explicit MemorySnapshot(Core& c)
+        : calc(c.Calc), stk(calc.Stk), reg(calc.StoReg), nj(calc.Nj), prg(calc.PrgLst), n(calc.Fin.N),
+          i(calc.Fin.xI), pv(calc.Fin.PV), pmt(calc.Fin.PMT), fv(calc.Fin.FV), begin(calc.Fin.Begin),
+          odd(calc.Fin.Odd), group(calc.Fin.Group) {}
+    void Restore(Core&) {
+        calc.Stk = stk;
+        calc.StoReg = reg;
+        calc.Nj = nj;
+        for (std::size_t k = 0; k < prg.size(); ++k) calc.PrgLst[k].swap(prg[k]);
+        calc.Fin.N = n;
+        calc.Fin.xI = i;
+        calc.Fin.PV = pv;
+        calc.Fin.PMT = pmt;
+        calc.Fin.FV = fv;
+        calc.Fin.Begin = begin;
+        calc.Fin.Odd = odd;
+        calc.Fin.Group = group;
+    }
+};
+
+constexpr const char* kNotEnoughMemory = "There was not enough memory to read it.";
+
 } // namespace
 
 void ReadResult::Skip(const std::string& why) {
@@ -250,25 +287,41 @@ std::string SettingsText(const Core& core) {
 
 ReadResult ApplySettingsText(Core& core, const std::string& text) {
     ReadResult res;
-    JsonParseResult parsed = ParseJson(text);
-    if (!parsed.ok) {
-        res = {false, false, parsed.error};
-    } else {
-        const JsonValue& obj = parsed.value;
-        ForEachSetting(core, [&](const char* name, auto& p) {
-            const JsonValue* v = obj.find(name);
-            if (!v) return;
-            if (v->kind != KindOf(p)) return res.Skip(WrongKind(name, KindOf(p)));
-            if (v->beyondRange) return res.Skip(BeyondRange(name));
-            auto value = p;
-            Assign(value, *v);
-            if (!Allowed(name, value)) return res.Skip("The member " + Quoted(name) + " is out of range.");
-            p = value;
-        });
-        if (const JsonValue* keq = obj.find("KEQU")) {
-            if (keq->kind != Kind::String) res.Skip(WrongKind("KEQU", Kind::String));
-            else core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->text);
+    try {
+        // The last member of each setting's name, as a reader of the whole
+        // object would find it; members of other names are never kept.
+        std::map<std::string, JsonValue> found;
+        std::vector<std::string> names{"KEQU"};
+        ForEachSetting(core, [&](const char* name, auto&) { names.emplace_back(name); });
+        std::string error;
+        const bool parsed = ForEachMember(
+            text, true,
+            [&](const std::string& name, const JsonValue& v) {
+                if (std::find(names.begin(), names.end(), name) != names.end()) found[name] = v;
+            },
+            error);
+        if (!parsed) {
+            res = {false, false, error};
+        } else {
+            ForEachSetting(core, [&](const char* name, auto& p) {
+                const auto it = found.find(name);
+                if (it == found.end()) return;
+                const JsonValue* v = &it->second;
+                if (v->kind != KindOf(p)) return res.Skip(WrongKind(name, KindOf(p)));
+                if (v->beyondRange) return res.Skip(BeyondRange(name));
+                auto value = p;
+                Assign(value, *v);
+                if (!Allowed(name, value)) return res.Skip("The member " + Quoted(name) + " is out of range.");
+                p = value;
+            });
+            if (const auto keq = found.find("KEQU"); keq != found.end()) {
+                if (keq->second.kind != Kind::String) res.Skip(WrongKind("KEQU", Kind::String));
+                else core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->second.text);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // Only the gathering allocates much, and nothing is applied before it ends.
+        res = {false, false, kNotEnoughMemory};
     }
     CheckSettings(core.Settings);
     return res;
@@ -289,12 +342,22 @@ std::string MemoryText(const Core& core) {
 }
 
 ReadResult ApplyMemoryText(Core& core, const std::string& text) {
-    JsonParseResult parsed = ParseJson(text, true);
-    if (!parsed.ok) return {false, false, parsed.error};
     ReadResult res;
-    for (const auto& [name, v] : parsed.value.members) {
-        const std::string e = MemoryMember(core, name, v);
-        if (!e.empty()) res.Skip(e);
+    std::optional<MemorySnapshot> before;
+    try {
+        before.emplace(core);
+        std::string error;
+        if (!ForEachMember(
+                text, true,
+                [&](const std::string& name, const JsonValue& v) {
+                    const std::string e = MemoryMember(core, name, v);
+                    if (!e.empty()) res.Skip(e);
+                },
+                error))
+            res = {false, false, error};
+    } catch (const std::bad_alloc&) {
+        if (before) before->Restore(core);
+        res = {false, false, kNotEnoughMemory};
     }
     return res;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/MemoryLimit.h"
 #include "panels/TapeLines.h"
 
 namespace k7q {
@@ -43,6 +44,12 @@ TEST(TapeLines, FileHasOneCrLfLinePerTapeLineWithBreaksAndTabsBlanked) {
     EXPECT_EQ(Tape({}).FileText(), "");
 }
 
+std::vector<TapeLine> Parsed(const std::string& bytes) {
+    TapeLines t;
+    EXPECT_TRUE(t.Parse(bytes));
+    return t.Lines();
+}
+
 TEST(TapeLines, ParseSplitsLinesAndFields) {
     struct Case {
         const char* name;
@@ -55,26 +62,78 @@ TEST(TapeLines, ParseSplitsLinesAndFields) {
         {"cr only", "a\t1\rb\t2\r", {{"a", "1"}, {"b", "2"}}},
         {"no end of line", "a\t1\r\nb\t2", {{"a", "1"}, {"b", "2"}}},
         {"no tab", "just text\r\n", {{"just text", ""}}},
-        {"two tabs", "k\tv\tdropped\r\n", {{"k", "v"}}},
+        {"two tabs keep their text", "k\tv\tmore\t\r\n", {{"k", "v\tmore\t"}}},
         {"empty lines", "\r\n\r\n", {{"", ""}, {"", ""}}},
         {"byte-order mark", "\xEF\xBB\xBFk\tv\r\n", {{"k", "v"}}},
         {"empty file", "", {}},
         {"utf-8 kept", "[ ∑+ ]\t1,234.00\r\n", {{"[ ∑+ ]", "1,234.00"}}},
-        {"invalid utf-8", "a\xFF\xC0z\t\xE2\x82\r\n", {{"a\xEF\xBF\xBD\xEF\xBF\xBDz", "\xEF\xBF\xBD\xEF\xBF\xBD"}}},
-        {"surrogate", "\xED\xA0\x80\r\n", {{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", ""}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(TapeLines::Parse(c.bytes), c.lines) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Parsed(c.bytes), c.lines) << c.name;
+}
+
+// Bytes that are not UTF-8 text make the whole file unreadable; nothing of
+// it is taken, so nothing of it is rewritten.
+TEST(TapeLines, TextThatIsNotUtf8IsRefusedWhole) {
+    for (const std::string& bytes : {std::string("a\t1\r\nb\xFF\xC0z\t\xE2\x82\r\n"), std::string("\xED\xA0\x80\r\n"),
+                                    std::string("k\0v\r\n", 5), std::string("\xFF\xFEk\0\t\0", 6)}) {
+        TapeLines t;
+        t.Append("old", "line");
+        EXPECT_FALSE(t.Parse(bytes));
+        EXPECT_TRUE(t.Empty());
+    }
+}
+
+// A long tape loaded from its file, then added to, reads back in order at
+// any row, in any order of looking.
+TEST(TapeLines, RowsReadBackAtAnyPlace) {
+    std::string bytes;
+    std::vector<TapeLine> want;
+    for (int i = 0; i < 300; ++i) {
+        want.push_back({"k" + std::to_string(i), i % 3 ? std::to_string(i) : ""});
+        bytes += want.back().key + (i % 3 ? "\t" + want.back().value : "") + (i % 2 ? "\r\n" : "\n");
+    }
+    bytes += "last";  // no end of line
+    want.push_back({"last", ""});
+    TapeLines t;
+    ASSERT_TRUE(t.Parse(bytes));
+    t.Append("new\tkey", "\xFFvalue");
+    want.push_back({"new\tkey", "\xEF\xBF\xBDvalue"});
+    ASSERT_EQ(t.Size(), want.size());
+    for (std::size_t i : {302u, 0u, 63u, 64u, 65u, 200u, 130u, 129u, 301u, 5u})
+        EXPECT_EQ(t[i], want[i]) << i;
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(t[i], want[i]) << i;
+    EXPECT_EQ(t.Lines(), want);
 }
 
 TEST(TapeLines, ParseTakesHugeLinesAndMillionsOfLines) {
     const std::string megabyte(1 << 20, 'x');
-    const auto one = TapeLines::Parse(megabyte + "\tv\r\n");
-    ASSERT_EQ(one.size(), 1u);
+    TapeLines one;
+    ASSERT_TRUE(one.Parse(megabyte + "\tv\r\n"));
+    ASSERT_EQ(one.Size(), 1u);
     EXPECT_EQ(one[0].key.size(), megabyte.size());
 
     std::string many;
     for (int i = 0; i < 1000000; ++i) many += "k\tv\r\n";
-    EXPECT_EQ(TapeLines::Parse(many).size(), 1000000u);
+    TapeLines t;
+    ASSERT_TRUE(t.Parse(many));
+    EXPECT_EQ(t.Size(), 1000000u);
+}
+
+// However short its lines, a tape holds little more than its file's size.
+TEST(TapeLines, ATapeTakesAboutItsFilesSize) {
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        {"line feeds", std::string(1 << 20, '\n')},
+        {"carriage returns and line feeds", [] { std::string s; for (int i = 0; i < 1 << 19; ++i) s += "\r\n"; return s; }()},
+        {"one tab a line", [] { std::string s; for (int i = 0; i < 1 << 19; ++i) s += "\t\n"; return s; }()},
+        {"short lines", [] { std::string s; for (int i = 0; i < 1 << 18; ++i) s += "a\tb\n"; return s; }()},
+    };
+    for (const Case& c : cases) {
+        TapeLines t;
+        ASSERT_TRUE(t.Parse(c.bytes)) << c.name;
+        EXPECT_LE(t.Footprint(), c.bytes.size() * 3 / 2) << c.name;
+        EXPECT_FALSE(t.Empty());
+    }
 }
 
 // A scratch folder of its own for each test.
@@ -190,47 +249,51 @@ TEST_F(TapeFile, StaleTemporaryLinkIsNotWrittenThrough) {
     EXPECT_EQ(ReadAll(file), "k\tv\r\n");
 }
 
-// Whatever stands at the name moves to ".bad", replacing an older copy.
-TEST_F(TapeFile, SetAsideMovesAnythingAndReplacesTheOlderCopy) {
-    const fs::path bad = file.string() + ".bad";
-    const fs::path device = dir / "device";
-    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
-    struct Case {
-        const char* name;
-        std::function<void()> make;
-        fs::file_type moved;
-    };
+// A tape file of millions of empty lines loads in a few times its size, and
+// is saved again without being held twice.
+TEST_F(TapeFile, ALargeTapeFileLoadsInAFewTimesItsSize) {
+#ifdef K7Q_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
+#else
+    constexpr std::size_t kSize = 16u << 20;
+    {
+        std::ofstream out(file, std::ios::binary);
+        const std::string block(1 << 20, '\n');
+        for (std::size_t done = 0; done < kSize; done += block.size()) out << block;
+    }
+    const int rc = testing::UnderMemoryLimit(3 * kSize, [&] {
+        TapeLines t;
+        std::string why;
+        if (!t.Load(file.string(), why) || t.Size() != kSize) return 1;
+        return t.Save(file.string(), why) ? 0 : 2;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(fs::file_size(file), 3 * kSize);  // each line "\t\r\n" now
+#endif
+}
+
+// A tape file the calculator will not read: the reason, and an empty tape.
+TEST_F(TapeFile, FilesThatAreNotReadGiveTheirReason) {
+    struct Case { const char* name; std::function<void()> make; const char* reason; };
     const Case cases[] = {
-        {"regular", [&] { WriteAll(file, "\xFF damaged"); }, fs::file_type::regular},
-        {"folder", [&] { fs::create_directories(file / "inside"); }, fs::file_type::directory},
-        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, fs::file_type::fifo},
-        {"link to a pipe", [&] { fs::create_symlink(device, file); }, fs::file_type::symlink},
-        {"regular over a folder", [&] { WriteAll(file, "x"); }, fs::file_type::regular},
+        {"larger than 64 MiB", [&] {
+             WriteAll(file, "k\tv\r\n");
+             fs::resize_file(file, (64u << 20) + 1);
+         }, "larger than 64 MiB"},
+        {"not text", [&] { WriteAll(file, std::string("\xFF\xFE" "k\0\t\0v\0", 8)); }, "not UTF-8 text"},
+        {"a folder", [&] { fs::create_directory(file); }, "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "regular over a folder") {
-            fs::remove(bad);
-            fs::create_directory(bad);  // an empty older copy
-        }
+        fs::remove_all(file);
         c.make();
+        TapeLines t;
+        t.Append("old", "line");
         std::string why;
-        EXPECT_EQ(TapeLines::SetAside(file.string(), why), bad.string()) << why;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
-        EXPECT_EQ(fs::symlink_status(bad).type(), c.moved);
-        if (fs::is_directory(fs::symlink_status(bad))) fs::remove_all(bad);
+        EXPECT_FALSE(t.Load(file.string(), why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_TRUE(t.Empty());
     }
-    EXPECT_TRUE(fs::is_fifo(device));  // a link's target is never touched
-
-    // An older copy that is a folder with things in it stays, and so does the file.
-    fs::remove(bad);
-    fs::create_directories(bad / "things");
-    WriteAll(file, "x");
-    std::string why;
-    EXPECT_EQ(TapeLines::SetAside(file.string(), why), "");
-    EXPECT_FALSE(why.empty());
-    EXPECT_EQ(ReadAll(file), "x");
-    EXPECT_TRUE(fs::exists(bad / "things"));
 }
 
 }  // namespace

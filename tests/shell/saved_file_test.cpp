@@ -2,11 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
+#include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <vector>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/MemoryLimit.h"
 #include "shell/SavedFile.h"
 
 namespace {
@@ -72,19 +76,58 @@ TEST_F(SavedFileTest, ALinkIsWrittenThroughOnlyToARegularFile) {
     EXPECT_EQ(entries, 4);
 }
 
-TEST_F(SavedFileTest, OnlyALinkToSomethingElseThanARegularFileIsDropped) {
-    Put(dir / "file", "x");
+// A damaged file is copied whole to ".bad"; something that holds no data
+// never takes an older copy's place.
+TEST_F(SavedFileTest, SetAsideCopiesOnlyWhatHoldsData) {
+    const std::string older = "an older copy\r\nfull of lines\r\n";
+    fs::create_directory(dir / "a folder");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-    fs::create_symlink(dir / "pipe", dir / "to-pipe");
-    fs::create_symlink(dir / "file", dir / "to-file");
-    fs::create_symlink(dir / "none", dir / "to-none");
-    for (const char* name : {"to-pipe", "to-file", "to-none", "file", "absent"})
-        EXPECT_TRUE(SF::DropLinkToNonRegular((dir / name).string())) << name;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "to-pipe")));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "to-none")));
-    EXPECT_TRUE(fs::is_symlink(dir / "to-file"));
+    Put(dir / "real", std::string("\0\xff\xfe binary", 10));
+    struct Case { const char* name; std::function<void(const fs::path&)> make; SF::AsideOutcome want; };
+    const Case cases[] = {
+        {"a regular file", [&](const fs::path& p) { Put(p, std::string("\0\xff\xfe binary", 10)); }, SF::AsideOutcome::Copied},
+        {"a link to a regular file", [&](const fs::path& p) { fs::create_symlink(dir / "real", p); }, SF::AsideOutcome::Copied},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, SF::AsideOutcome::NothingToKeep},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, SF::AsideOutcome::NothingToKeep},
+        {"a link to a pipe", [&](const fs::path& p) { fs::create_symlink(dir / "pipe", p); }, SF::AsideOutcome::NothingToKeep},
+        {"a link to a folder", [&](const fs::path& p) { fs::create_symlink(dir / "a folder", p); }, SF::AsideOutcome::NothingToKeep},
+        {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, SF::AsideOutcome::NothingToKeep},
+        {"nothing", [](const fs::path&) {}, SF::AsideOutcome::NothingToKeep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "PaperData.txt";
+        fs::remove_all(file);
+        c.make(file);
+        Put(dir / "PaperData.txt.bad", older);
+        std::string bad, why;
+        EXPECT_EQ(SF::SetAside(file.string(), bad, why), c.want) << why;
+        EXPECT_EQ(bad, (dir / "PaperData.txt.bad").string());
+        EXPECT_EQ(Contents(bad), c.want == SF::AsideOutcome::Copied ? Contents(dir / "real") : older);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(bad)));
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "a folder"));
     EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
-    EXPECT_EQ(Contents(dir / "file"), "x");
+}
+
+// A ".bad" that cannot be replaced: the caller learns that nothing was kept.
+TEST_F(SavedFileTest, SetAsideFailsWhenTheCopyCannotBeMade) {
+    Put(dir / "Memory.txt", "{damaged");
+    fs::create_directories(dir / "Memory.txt.bad" / "inside");
+    std::string bad, why;
+    EXPECT_EQ(SF::SetAside((dir / "Memory.txt").string(), bad, why), SF::AsideOutcome::Failed);
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(fs::is_directory(dir / "Memory.txt.bad" / "inside"));
+    EXPECT_EQ(Contents(dir / "Memory.txt"), "{damaged");
+
+    // A link to something that is no file is replaced by the copy, and what
+    // it led to is left alone.
+    fs::create_directory(dir / "other");
+    fs::create_symlink(dir / "other", dir / "Settings.txt.bad");
+    Put(dir / "Settings.txt", "{damaged");
+    EXPECT_EQ(SF::SetAside((dir / "Settings.txt").string(), bad, why), SF::AsideOutcome::Copied) << why;
+    EXPECT_EQ(Contents(dir / "Settings.txt.bad"), "{damaged");
+    EXPECT_TRUE(fs::is_empty(dir / "other"));
 }
 
 TEST_F(SavedFileTest, AFailedWriteLeavesTheOldFile) {
@@ -123,40 +166,84 @@ TEST_F(SavedFileTest, ReadingRefusesWhatIsNoSmallRegularFile) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define K7Q_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define K7Q_ASAN 1
-#endif
-#endif
-
 TEST_F(SavedFileTest, ReadingTakesTheFilesOwnSizeNotTheLimit) {
 #ifdef K7Q_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
 #else
     Put(dir / "small", "{\"a\":1}");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Room for a small file, but not for a read of the 64 MiB limit.
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
-        const rlimit lim{now + (32u << 20), now + (32u << 20)};
-        ::setrlimit(RLIMIT_AS, &lim);
+    // Room for a small file, but not for a read of the 64 MiB limit.
+    const int rc = k7q::testing::UnderMemoryLimit(32u << 20, [&] {
         std::string text, why;
-        int rc = 1;
-        try {
-            rc = SF::Read((dir / "small").string(), 64u << 20, text, why) == SF::ReadOutcome::Ok ? 0 : 2;
-        } catch (...) {
-            rc = 3;
-        }
-        ::_exit(rc);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return SF::Read((dir / "small").string(), 64u << 20, text, why) == SF::ReadOutcome::Ok ? 0 : 2;
+    });
+    EXPECT_EQ(rc, 0);
 #endif
+}
+
+namespace {
+// Every fsync of this test program passes here, so a test can see which
+// files and folders were synced.
+bool recordSyncs = false;
+std::vector<std::string> synced;
+} // namespace
+
+extern "C" int fsync(int fd) {
+    if (recordSyncs) {
+        char path[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+        synced.emplace_back(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+TEST_F(SavedFileTest, TheFolderIsSyncedAfterTheRename) {
+    synced.clear();
+    recordSyncs = true;
+    std::string why;
+    const bool ok = SF::WriteAtomically((dir / "Memory.txt").string(), "{}", why);
+    recordSyncs = false;
+    ASSERT_TRUE(ok) << why;
+    ASSERT_FALSE(synced.empty());
+    EXPECT_EQ(synced.back(), fs::canonical(dir).string());
+}
+
+// The temporary's name does not grow with the target's: every name the
+// folder takes can be saved, and nothing is left beside it.
+TEST_F(SavedFileTest, TheLongestNameCanBeSaved) {
+    const std::string name(255, 'm');
+    std::string why;
+    ASSERT_TRUE(SF::WriteAtomically((dir / name).string(), "new", why)) << why;
+    ASSERT_TRUE(SF::WriteAtomically((dir / name).string(), "newer", why)) << why;
+    EXPECT_EQ(Contents(dir / name), "newer");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+// A save killed before its rename leaves a temporary; the next save removes
+// it, but never one that a save still holds, nor one just made.
+TEST_F(SavedFileTest, TemporariesOfAKilledSaveAreRemoved) {
+    const auto age = [&](const std::string& name, int seconds) {
+        const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
+    };
+    const std::string stale = ".corvane-0badf00d.tmp", held = ".corvane-12345678.tmp", fresh = ".corvane-abcdef01.tmp";
+    for (const std::string& n : {stale, held, fresh}) Put(dir / n, "half a save");
+    age(stale, 3600);
+    age(held, 3600);
+    Put(dir / "notes.tmp", "not ours");
+    age("notes.tmp", 3600);
+    const int lock = ::open((dir / held).c_str(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);  // a save in another process
+
+    std::string why;
+    ASSERT_TRUE(SF::WriteAtomically((dir / "Memory.txt").string(), "{}", why)) << why;
+    EXPECT_FALSE(fs::exists(dir / stale));
+    EXPECT_TRUE(fs::exists(dir / held));
+    EXPECT_TRUE(fs::exists(dir / fresh));
+    EXPECT_TRUE(fs::exists(dir / "notes.tmp"));
+    ::close(lock);
+    for (const char* n : {".corvane-0badf00d.tmp", ".corvane-ABCDEF01.tmp", ".corvane-0badf00.tmp", "corvane-0badf00d.tmp"})
+        EXPECT_EQ(SF::IsTemporaryName(n), n == stale) << n;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/MemoryLimit.h"
 #include "engine/Core.h"
 #include "shell/Json.h"
 #include "shell/SavedState.h"
@@ -26,6 +27,8 @@ struct Saved : ::testing::Test, FreshCore {
     Settings_Vars& s = core.Settings;
     Calculator& calc = core.Calc;
 };
+
+std::string Padded(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // Member names of a serialised flat object, in file order.
 std::vector<std::string> Names(const std::string& text) {
@@ -171,7 +174,7 @@ TEST_F(Saved, SettingsReaderChecks) {
 }
 
 TEST_F(Saved, UnreadableSettingsTextChangesNothingButStillChecks) {
-    for (const char* text : {"{\"ALGM\":true,\"DECS\":5", "not json", "[1]", R"({"ALGM":true,"DECS":1e400})"}) {
+    for (const char* text : {"{\"ALGM\":true,\"DECS\":5", "not json", "[1]", R"({"ALGM":true,"DECS":1e4x0})"}) {
         SCOPED_TRACE(text);
         s.InitSettings();
         s.thSep = "x";
@@ -203,6 +206,13 @@ TEST_F(Saved, SettingsMembersAreReadOneByOne) {
         {R"({"NDIG":20,"DECS":4})", "NDIG", [](const Settings_Vars& v) { EXPECT_EQ(v.nDigits, 10); EXPECT_EQ(v.nDecs, 4); }},
         {R"({"VCLK":-5,"VEFX":30})", "VCLK", [](const Settings_Vars& v) { EXPECT_EQ(v.iClickVol, 100); EXPECT_EQ(v.iEffVol, 30); }},
         {R"({"VEFX":1e300})", "VEFX", [](const Settings_Vars& v) { EXPECT_EQ(v.iEffVol, 50); }},
+        // A number beyond the double's range costs its member only.
+        {R"({"NDIG":12,"VEFX":1e999,"DECS":4})", "VEFX", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.nDigits, 12); EXPECT_EQ(v.iEffVol, 50); EXPECT_EQ(v.nDecs, 4); }},
+        {R"({"KEQU":"97=5","WScale":-1e400,"BRGH":3})", "WScale", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.keyAsciiEquiv.size(), 1u); EXPECT_EQ(v.iDspBrth, 3); }},
+        // The last of two members of one name holds, as before.
+        {R"({"DECS":"x","DECS":5,"NDIG":[1,{"a":2}]})", "NDIG", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 5); }},
         {R"({"BRGH":10})", "BRGH", [](const Settings_Vars& v) { EXPECT_EQ(v.iDspBrth, 9); }},
         {R"({"DSEP":";"})", "DSEP", [](const Settings_Vars& v) { EXPECT_EQ(v.decSep, "."); EXPECT_EQ(v.thSep, ","); }},
         {R"({"DATE":"X","FIXM":"ENG"})", "DATE", [](const Settings_Vars& v) {
@@ -342,4 +352,44 @@ TEST_F(Saved, AReportNamesAFewSkippedMembersAndCountsTheRest) {
     const SS::ReadResult wide = SS::ApplyMemoryText(core, "{\"Stk-X-" + std::string(5000, 'Q') + "\":true}");
     EXPECT_FALSE(wide.ok);
     EXPECT_LT(wide.Report().size(), 120u) << wide.Report();
+}
+
+// ------------------------------------------------------------ memory bounds
+
+// A large valid "Memory.txt" reads in memory that does not grow with its
+// number of members.
+TEST_F(Saved, ALargeMemoryTextReadsInLittleMemory) {
+#ifdef K7Q_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
+#else
+    std::string text = "{";
+    for (int k = 0; k < 1500000; ++k) text += "\"REG-" + Padded(k % 100) + "\":" + std::to_string(k) + ".5,";
+    text += "\"Stk-X\":7}";
+    const int rc = k7q::testing::UnderMemoryLimit(text.size() * 2, [&] {
+        const SS::ReadResult r = SS::ApplyMemoryText(core, text);
+        return r.ok && calc.Stk[1] == 7 && calc.StoReg[99] == 1499999.5 ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
+#endif
+}
+
+// Memory that runs out while a file is read is that file's read error: the
+// file counts as unreadable and changes nothing.
+TEST_F(Saved, RunningOutOfMemoryIsAReadError) {
+#ifdef K7Q_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
+#else
+    const std::string program = std::string(40u << 20, '1');
+    const std::string memory = R"({"REG-01":5,"PRG-001":")" + program + R"(","PRG-002":")" + program + "\"}";
+    const std::string settings = R"({"DECS":5,"KEQU":")" + program + R"(","ALGM":true})";
+    const int rc = k7q::testing::UnderMemoryLimit(60u << 20, [&] {
+        const SS::ReadResult m = SS::ApplyMemoryText(core, memory);
+        if (m.parsed || m.error.find("not enough memory") == std::string::npos) return 1;
+        if (calc.StoReg[1] != 0 || !calc.PrgLst[1].empty()) return 2;
+        const SS::ReadResult s = SS::ApplySettingsText(core, settings);
+        if (s.parsed || s.error.find("not enough memory") == std::string::npos) return 3;
+        return core.Settings.nDecs == 2 && !core.Settings.bALG ? 0 : 4;
+    });
+    EXPECT_EQ(rc, 0);
+#endif
 }

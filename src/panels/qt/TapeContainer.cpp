@@ -8,6 +8,7 @@
 #include "face/qt/FaceArt.h"
 #include "panels/qt/PanelList.h"
 #include "panels/qt/buToolMaster.h"
+#include "shell/SavedFile.h"
 
 namespace {
 const QColor kPaper(255, 255, 200);
@@ -110,16 +111,14 @@ void TapeContainer::Event_Open() {
     std::string why;
     keepFile = false;
     if (!tape.Load(filePath().toStdString(), why)) {
-        // Set aside now, so the report can say where it went and the save
-        // at quit cannot lose it; one that cannot be moved is not written over.
+        // Kept aside now, so the report can say where it went and the save
+        // at quit cannot lose it; one that cannot be kept is not written over.
         QString text = QString("The paper tape \"%1\" could not be read.\n\n%2").arg(filePath(), QString::fromStdString(why));
-        std::string err;
-        const std::string bad = k7q::TapeLines::SetAside(filePath().toStdString(), err);
-        keepFile = bad.empty();
-        if (keepFile)
-            text += QString("\n\nIt could not be set aside (%1), so the tape will not be saved over it.").arg(QString::fromStdString(err));
-        else
-            text += QString("\n\nThe file was moved to \"%1\".").arg(QString::fromStdString(bad));
+        std::string bad, err;
+        const k7q::SavedFile::AsideOutcome kept = k7q::SavedFile::SetAside(filePath().toStdString(), bad, err);
+        keepFile = kept == k7q::SavedFile::AsideOutcome::Failed;
+        if (kept != k7q::SavedFile::AsideOutcome::NothingToKeep)
+            text += "\n\n" + QString::fromStdString(k7q::SavedFile::AsideSentence(kept, bad, err));
         if (report) report(text);
     }
     lbList->rowsChanged();

@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -202,56 +201,30 @@ void App::Event_Open() {
 namespace {
 // Larger than any file the program writes: not read at all.
 constexpr qint64 kMaxSavedFile = 64 * 1024 * 1024;
-
-// Copies a refused file to its name + ".bad" (replacing an older copy) so
-// nothing the next save writes can lose it. Returns the report's sentence.
-QString KeepAside(const QString& path) {
-    const QString bad = path + ".bad";
-    SF::DropLinkToNonRegular(QFile::encodeName(bad).toStdString());
-    QFile from(path);
-    QSaveFile to(bad);
-    QString why;
-    if (!from.open(QIODevice::ReadOnly)) why = from.errorString();
-    else if (!to.open(QIODevice::WriteOnly)) why = to.errorString();
-    else {
-        char buf[65536];
-        for (qint64 n; (n = from.read(buf, sizeof buf)) > 0;)
-            if (to.write(buf, n) != n) break;
-        if (from.error() != QFileDevice::NoError) why = from.errorString();
-        else if (!to.commit()) why = to.errorString();
-    }
-    if (!why.isEmpty()) return QString("A copy could not be kept as \"%1\": %2").arg(bad, why);
-    return QString("The file was copied to \"%1\".").arg(bad);
-}
-}  // namespace
+} // namespace
 
 QString App::readFile(const char* name, bool memory) {
     const QString path = AppFolder() + "/" + name;
     std::string text, reason;
     QString why;
-    bool keepAside = false;
     switch (SF::Read(path.toStdString(), kMaxSavedFile, text, reason)) {
     case SF::ReadOutcome::Missing: return {};
     case SF::ReadOutcome::NotRegular:
         // A folder, a pipe or a device: opening one could block start-up.
         why = "It is not a regular file.";
         break;
-    case SF::ReadOutcome::TooLarge:
-        why = "It is larger than any file the calculator writes.";
-        keepAside = true;
-        break;
+    case SF::ReadOutcome::TooLarge: why = "It is larger than any file the calculator writes."; break;
     case SF::ReadOutcome::Failed: why = QString::fromStdString(reason); break;
     case SF::ReadOutcome::Ok:
-        if (QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty()) {
+        if (text.find_first_not_of(" \t\n\v\f\r") == std::string::npos) {
             // The program never writes an empty file: one is a damaged one.
             why = "The file is empty.";
-            keepAside = true;
             break;
         }
         SS::ReadResult r = memory ? SS::ApplyMemoryText(core, text) : SS::ApplySettingsText(core, text);
+        std::string().swap(text);
         if (!r.ok) {
             why = QString::fromStdString(r.Report());
-            keepAside = true;
             if (!r.parsed) why += "\nIts values keep their defaults.";
             else why += "\nThese members keep their defaults; the others were read.";
         }
@@ -259,7 +232,14 @@ QString App::readFile(const char* name, bool memory) {
     }
     if (why.isEmpty()) return {};
     QString report = QString("The file \"%1\" could not be read in full.\n\n%2").arg(name, why);
-    if (keepAside) report += "\n\n" + KeepAside(path);
+    // Kept before anything can write over it; a file that cannot be kept is
+    // never written over.
+    std::string bad;
+    reason.clear();
+    const SF::AsideOutcome kept = SF::SetAside(path.toStdString(), bad, reason);
+    if (kept == SF::AsideOutcome::Failed) keptFiles << name;
+    if (kept != SF::AsideOutcome::NothingToKeep)
+        report += "\n\n" + QString::fromStdString(SF::AsideSentence(kept, bad, reason));
     return report;
 }
 
@@ -269,6 +249,7 @@ QString App::ReadMemoryFile() { return readFile(SS::kMemoryFile, true); }
 // ------------------------------------------------------------ shut-down
 
 QString App::writeFile(const char* name, const std::string& text) {
+    if (keptFiles.contains(name)) return "The damaged file could not be copied aside at start-up, so it is kept as it is.";
     std::string reason;
     if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, reason)) return {};
     return QString::fromStdString(reason);

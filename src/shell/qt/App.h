@@ -107,6 +107,8 @@ private:
     // written to standard error during a quit by signal, else a box.
     void report(const QString& text);
     QStringList startupReports;
+    // Damaged saved files that could not be copied aside: never written over.
+    QStringList keptFiles;
     bool starting = false;
     bool quitting = false;
     bool tapeReportsMuted = false;

@@ -108,8 +108,7 @@ TEST_F(Panels, TapeFileSurvivesARestart) {
 TEST_F(Panels, DamagedTapeFilesLoadWithoutHarm) {
     const QByteArray megabyteLine = QByteArray(1 << 20, 'x') + "\tend\r\n";
     const std::pair<QByteArray, size_t> files[] = {
-        {"no tabs at all\r\nsecond\r\n", 2}, {"a\t1\rb\t2\r", 2}, {"bad \xFF\xFE bytes\t\xC3\r\n", 1},
-        {megabyteLine, 1}};
+        {"no tabs at all\r\nsecond\r\n", 2}, {"a\t1\rb\t2\r", 2}, {megabyteLine, 1}};
     for (const auto& [bytes, lines] : files) {
         writeFile(kTape, bytes);
         start();
@@ -127,28 +126,56 @@ TEST_F(Panels, UnreadableTapeFileIsReportedAndKeptAside) {
     ASSERT_EQ(::mkfifo(tapeFile().toLocal8Bit().constData(), 0600), 0);
     start();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("moved to \"" + tapeFile() + ".bad\"")) << boxes[0].toStdString();
-    EXPECT_FALSE(QFileInfo(tapeFile() + ".bad").isFile());  // the pipe took the older copy's place
+    EXPECT_TRUE(boxes[0].contains("not a regular file")) << boxes[0].toStdString();
+    ASSERT_TRUE(QFileInfo(tapeFile() + ".bad").isFile());
+    EXPECT_EQ(readFile("PaperData.txt.bad"), "an older copy");  // a pipe holds nothing worth a copy
     EXPECT_TRUE(core().Globals.bPrint);  // the panel opened all the same
     type("7\r");
     quit();
     EXPECT_EQ(readFile(kTape), "[ ENTER ]\t 7.00\r\n");
 
-    // One that cannot be set aside is not written over at quit.
-    QFile::remove(tapeFile());
+    // A damaged one that cannot be copied aside is not written over at quit.
+    const QByteArray damaged("k\tv\r\n\xFF\xFE", 7);
+    writeFile(kTape, damaged);
     QFile::remove(tapeFile() + ".bad");
-    QDir().mkpath(tapeFile() + "/lines");
     QDir().mkpath(tapeFile() + ".bad/older");
     start();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("will not be saved over it")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("will not be saved over")) << boxes[0].toStdString();
     type("7\r");
     boxes.clear();
     quit();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("Error Saving Paper Tape content"));
-    EXPECT_TRUE(QFileInfo(tapeFile() + "/lines").isDir());
+    EXPECT_EQ(readFile(kTape), damaged);
     EXPECT_TRUE(QFileInfo(tapeFile() + ".bad/older").isDir());
+}
+
+// A tape file that is not text, or larger than any the calculator reads, is
+// copied aside whole, byte for byte, and reported; the tape starts empty.
+TEST_F(Panels, TapeFilesNotReadAreCopiedAsideWhole) {
+    QByteArray large(64 * 1024 * 1024 + 1, 'x');
+    large[0] = '\t';
+    const std::pair<const char*, QByteArray> files[] = {
+        {"not UTF-8 text", QByteArray("\xFF\xFEk\0\t\0" "1\0\r\0\n\0", 12)},
+        {"larger than 64 MiB", large},
+    };
+    for (const auto& [reason, bytes] : files) {
+        SCOPED_TRACE(reason);
+        writeFile(kTape, bytes);
+        writeFile("PaperData.txt.bad", "an older copy");
+        start();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(reason)) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains("copied to \"" + tapeFile() + ".bad\"")) << boxes[0].toStdString();
+        EXPECT_TRUE(tapeLines().empty());
+        EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
+        type("7\r");
+        quit();
+        EXPECT_EQ(readFile(kTape), "[ ENTER ]\t 7.00\r\n");
+        EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
+        boxes.clear();
+    }
 }
 
 TEST_F(Panels, ToolButtons) {

@@ -575,7 +575,7 @@ TEST_F(Shell, RefusedFilesAreKeptAsideBeforeTheNextSave) {
     struct Case { const char* file; QByteArray text; bool readPartly; };
     const Case cases[] = {
         {"Settings.txt", R"({"ALGM":true,"DECS":"5"})", true},
-        {"Settings.txt", R"({"ALGM":true,"DECS":1e400})", false},
+        {"Settings.txt", R"({"ALGM":true,"DECS":1e400})", true},
         {"Memory.txt", R"({"REG-01":5,"REG-02":NaN})", false},
         {"Memory.txt", QByteArray("\xFF\xFE{\0}\0", 6), false},
         {"Memory.txt", R"({"REG-01":5,"Stk-X":"7"})", true},

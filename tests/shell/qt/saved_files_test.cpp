@@ -1,0 +1,68 @@
+// What start-up and quit do with saved files that are damaged, or that are
+// no files at all.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+#include "common/AppFixture.h"
+#include "engine/Core.h"
+
+namespace {
+
+struct SavedFiles : k7q::testing::AppFixture {};
+
+// One number beyond the double's range costs its own member only, and the
+// file is kept aside before the quit writes it anew.
+TEST_F(SavedFiles, ANumberBeyondRangeCostsOnlyItsMember) {
+    const QByteArray text = R"({"NDIG":12,"VEFX":1e999,"DECS":4,"KEQU":"97=5"})";
+    writeFile("Settings.txt", text);
+    start();
+    EXPECT_EQ(core().Settings.nDigits, 12);
+    EXPECT_EQ(core().Settings.nDecs, 4);
+    EXPECT_EQ(core().Settings.iEffVol, 50);
+    EXPECT_EQ(core().Settings.keyAsciiEquiv.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("\"VEFX\"")) << boxes[0].toStdString();
+    app->Quit();
+    EXPECT_EQ(readFile("Settings.txt.bad"), text);
+}
+
+// A damaged file whose copy cannot be made is never written over, and both
+// reports say so.
+TEST_F(SavedFiles, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
+    const QByteArray damaged = R"({"REG-01":5,"Stk)";
+    writeFile("Memory.txt", damaged);
+    QDir().mkpath(folder() + "/Memory.txt.bad/older");
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("will not be saved over")) << boxes[0].toStdString();
+    type("42\r");
+    boxes.clear();
+    app->Quit();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Memory'")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("kept as it is")) << boxes[0].toStdString();
+    EXPECT_EQ(readFile("Memory.txt"), damaged);
+    EXPECT_TRUE(QFileInfo(folder() + "/Memory.txt.bad/older").isDir());
+    EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\""));  // the other file is saved
+}
+
+// A folder or a pipe at a saved file's name holds nothing: an older ".bad"
+// full of data stays as it was.
+TEST_F(SavedFiles, NothingThatHoldsNoDataReplacesAnOlderCopy) {
+    QDir().mkpath(folder() + "/Settings.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder() + "/Memory.txt").constData(), 0600), 0);
+    writeFile("Settings.txt.bad", "older settings");
+    writeFile("Memory.txt.bad", "older memory");
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("not a regular file")) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(".bad")) << boxes[0].toStdString();
+    app->Quit();
+    EXPECT_EQ(readFile("Settings.txt.bad"), "older settings");
+    EXPECT_EQ(readFile("Memory.txt.bad"), "older memory");
+}
+
+} // namespace
