@@ -24,7 +24,7 @@ struct CoreRecorder : Outside {
     int sliceRequests = 0;  // ScheduleRunSlice calls
     bool visible = true;
     // Set, the clock moves on by this much at every reading; zero, it is
-    // the real one.
+    // workClock's or else the real one.
     std::chrono::milliseconds clockStep{0};
     std::chrono::steady_clock::time_point clock{};
 
@@ -74,9 +74,9 @@ struct CoreRecorder : Outside {
     }
     std::chrono::steady_clock::time_point Now() override {
         ++clockReads;
+        if (clockStep.count() != 0) return clock += clockStep;
         if (workClock) return std::chrono::steady_clock::time_point{} + workClock();
-        if (clockStep.count() == 0) return Outside::Now();
-        return clock += clockStep;
+        return Outside::Now();
     }
     void SetMenusVisible(bool v) override { calls.push_back(v ? "menus on" : "menus off"); }
     void OpenUrl(const std::string& u) override { calls.push_back("url " + u); }

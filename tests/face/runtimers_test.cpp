@@ -13,6 +13,9 @@ struct RunTimersTest : CoreFixture {
     void SetUp() override {
         CoreFixture::SetUp();
         G.bPrint = true;
+        // The clock stands still unless a test moves it, so a loaded
+        // machine never ends a slice early.
+        out.workClock = [] { return std::chrono::nanoseconds(0); };
     }
     // R/S from the keyboard at line 001.
     void Start() {
@@ -342,6 +345,7 @@ TEST_F(RunTimersTest, EndlessFastRunReturnsFromEveryTick) {
     core.Settings.bFast = true;
     Load({"43|33|002", "43|33|001"});
     Start();
+    out.clockStep = std::chrono::milliseconds(1);
     G.bPrint = false;  // a tape line per GTO would only fill memory here
     for (int tick = 0; tick < 3; ++tick) {
         face.RSTimer_Action();
