@@ -12,7 +12,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$work/run"
-export EXE=$exe FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+long=$work/$(printf 'r%.0s' $(seq 90))
+mkdir -p -m 700 "$long"
+ln -s "$XDG_DATA_HOME" "$work/link"
+export EXE=$exe WORK=$work LONGRUN=$long FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
 export QT_QPA_PLATFORM=xcb
@@ -51,6 +54,24 @@ sleep 0.5
 [ "$(xdotool getactivewindow)" = "$first" ] || { echo "the running window was not activated"; exit 1; }
 quit
 [ "$(value REG-05)" = "111.0" ] || { echo "R5 is $(value REG-05), expected 111.0"; exit 1; }
+
+# However the data folder is reached (a link) and whatever the runtime
+# folder (none, or one too long for a socket path), a later start finds the
+# running one, brings it forward and ends; the first keeps R5 = 222.
+start
+first=$wid
+xdotool type --delay 60 "222s5"
+for env in "XDG_DATA_HOME=$WORK/link" "XDG_DATA_HOME=$WORK/link XDG_RUNTIME_DIR=$LONGRUN" "XDG_RUNTIME_DIR=$LONGRUN"; do
+    xdotool windowminimize --sync "$first"
+    env -u XDG_RUNTIME_DIR XDG_DATA_HOME="$XDG_DATA_HOME" $env "$EXE" & second=$!
+    ends "$second" 8 || exit 1
+    [ $rc -eq 0 ] || { echo "the start with $env ended with $rc"; exit 1; }
+    for i in $(seq 20); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$first" ] && break; sleep 0.1; done
+    [ "$(windows)" = 1 ] || { echo "with $env: $(windows) windows"; exit 1; }
+    [ "$(xdotool getactivewindow)" = "$first" ] || { echo "with $env the running window did not come forward"; exit 1; }
+done
+quit
+[ "$(value REG-05)" = "222.0" ] || { echo "R5 is $(value REG-05) after starts through a link, expected 222.0"; exit 1; }
 
 # A crash leaves its lock behind; the next start takes it over.
 start

@@ -30,7 +30,11 @@ int main(int argc, char** argv) {
     // One process owns the saved files: a second start hands over to the
     // running one before it connects to the display.
     SingleInstance instance(App::DataFolder());
-    if (!instance.owner()) return 0;
+    if (!instance.owner()) {
+        if (instance.refusal().isEmpty()) return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(instance.refusal()));
+        return 1;
+    }
     CorvaneApplication qa(argc, argv);
     int status = 0;
     {
