@@ -2,7 +2,11 @@
 # The program among others on a desktop, under a window manager: a second
 # start hands over to the running one, a crash leaves no lock that blocks the
 # next start, a signal ends the program while a box is open, and error keys
-# finished by a menu's focus change never bring it down.
+# finished by a menu's focus change never bring it down. Under an
+# address-space limit a start shows its window and ends on SIGTERM, or exits
+# with a message; a hang-up ignored at start (nohup) stays ignored; a picture
+# file that is a pipe does not hold the start; a media library of another
+# version is said once on standard error and the keys go on without sound.
 # Usage: xdotool_instance_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
@@ -12,16 +16,37 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$work/run"
+# A copy of the program among its files, with the display frame's picture a
+# pipe and a media library of another version (or no library at all) beside it.
+bin=$(dirname "$exe")
+copy=$work/bin
+mkdir "$copy"
+for f in "$bin"/*; do ln -s "$f" "$copy/"; done
+rm -f "$copy/$(basename "$exe")" "$copy/libcorvane_media.so" "$copy/DspFrm.argb"
+cp "$exe" "$copy/"
+mkfifo "$copy/DspFrm.argb"
+older=$bin/../tests/fake-media/old/libcorvane_media.so
+if [ -f "$older" ]; then cp "$older" "$copy/"; else echo "not a library" > "$copy/libcorvane_media.so"; fi
 long=$work/$(printf 'r%.0s' $(seq 90))
 mkdir -p -m 700 "$long"
 ln -s "$XDG_DATA_HOME" "$work/link"
-export EXE=$exe WORK=$work LONGRUN=$long FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+export EXE=$exe COPY=$copy/$(basename "$exe") WORK=$work LONGRUN=$long FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
 export QT_QPA_PLATFORM=xcb
 openbox >/dev/null 2>&1 & wm=$!
 trap "kill $wm 2>/dev/null || true" EXIT
 sleep 0.5
+fail() { echo "$1"; kill -9 $pid 2>/dev/null || true; exit 1; }
+shown() {  # PID SECONDS: the window shows, or the process ends (status in $rc)
+    local t=0
+    rc=
+    while [ "$(windows)" -lt 1 ]; do
+        kill -0 "$1" 2>/dev/null || { ends "$1" 1; return 1; }
+        sleep 0.1; t=$((t + 1))
+        [ $t -lt $(($2 * 10)) ] || return 1
+    done
+}
 value() { grep -o "\"$1\":[^,}]*" "$FOLDER/Memory.txt" | cut -d: -f2; }
 windows() { xdotool search --onlyvisible --name "^Vantrel-K7Q Corvane$" 2>/dev/null | wc -l; }
 start() {
@@ -105,5 +130,40 @@ done
 kill -0 "$pid" 2>/dev/null || { ends "$pid" 1; echo "the program died ($rc) after error keys and a menu"; exit 1; }
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
 quit
-echo "one instance, stale locks, a signal with a box open and error keys under a menu work"
+# A pipe in a picture'"'"'s place and a media library of another version.
+"$COPY" 2> "$WORK/err" & pid=$!
+shown $pid 15 || { cat "$WORK/err"; fail "no window with a picture file that is a pipe ($rc)"; }
+wid=$(xdotool search --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
+xdotool windowactivate --sync "$wid" 2>/dev/null || true
+xdotool type --delay 80 "12+3"
+xdotool key --delay 60 ctrl+e
+ends $pid 10 || exit 1
+[ $rc -eq 0 ] || { echo "ended with $rc"; cat "$WORK/err"; exit 1; }
+said=$(grep -c "^Sounds and speech are off" "$WORK/err" || true)
+[ "$said" = 1 ] || { echo "the media library was reported $said times:"; cat "$WORK/err"; exit 1; }
+
+# Started as nohup starts it: a hang-up stays ignored, SIGTERM still quits.
+(trap "" HUP; exec "$EXE") & pid=$!
+shown $pid 15 || fail "no window under nohup ($rc)"
+kill -HUP $pid
+sleep 1
+kill -0 $pid 2>/dev/null || { ends $pid 1; fail "a hang-up ignored at start ended the program ($rc)"; }
+kill -TERM $pid
+ends $pid 8 || exit 1
+[ $rc -eq 0 ] || { echo "SIGTERM under nohup ended with $rc"; exit 1; }
+
+# Under address-space limits: the window and a quit by SIGTERM, or an exit
+# with a message.
+for limit in 400000 300000 230000 150000 100000; do
+    (ulimit -v $limit; exec "$EXE") 2> "$WORK/err" & pid=$!
+    if shown $pid 20; then
+        kill -TERM $pid
+        ends $pid 8 || { echo "under ulimit -v $limit SIGTERM did not end the program"; exit 1; }
+    elif [ -z "$rc" ]; then
+        fail "under ulimit -v $limit neither a window nor an exit"
+    else
+        [ $rc -ne 0 ] && [ -s "$WORK/err" ] || { echo "under ulimit -v $limit it ended ($rc) saying nothing"; exit 1; }
+    fi
+done
+echo "one instance, stale locks, a signal with a box open, error keys under a menu, limits, nohup, a picture that is a pipe and another media library work"
 '

@@ -3,8 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <fcntl.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <map>
+#include <vector>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -41,7 +46,8 @@ struct Entry {
 
 // Maps a ready-to-draw picture file; an absent or malformed one gives none.
 Entry MapRaw(const QString& file) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    // Never blocks: a pipe or a device in a picture's place is no picture.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
     Entry e;
     struct stat st {};
@@ -60,6 +66,30 @@ Entry MapRaw(const QString& file) {
     return e;
 }
 
+// A decoded picture in the drawing format, converted on this thread (see
+// scaled()).
+QImage Premultiplied(const QImage& decoded) {
+    if (decoded.format() == RawPicture::kFormat) return decoded;
+    if (decoded.format() != QImage::Format_ARGB32 && decoded.format() != QImage::Format_RGB32) {
+        // Not a format our pictures are decoded to.
+        return decoded.convertToFormat(RawPicture::kFormat);
+    }
+    QImage out(decoded.size(), RawPicture::kFormat);
+    if (out.isNull()) return QImage();
+    const bool opaque = decoded.format() == QImage::Format_RGB32;
+    for (int y = 0; y < decoded.height(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(decoded.constScanLine(y));
+        auto* to = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < decoded.width(); ++x) {
+            const quint32 v = from[x];
+            const quint32 a = opaque ? 255 : v >> 24;
+            auto mul = [a](quint32 c) { return (c * a + 127) / 255; };
+            to[x] = a << 24 | mul((v >> 16) & 0xff) << 16 | mul((v >> 8) & 0xff) << 8 | mul(v & 0xff);
+        }
+    }
+    return out;
+}
+
 QString& folderRef() {
     static QString dir;
     return dir;
@@ -75,15 +105,101 @@ const Entry& entry(const QString& name) {
     if (it == cache().end()) {
         Entry e = MapRaw(path(RawPicture::FileFor(name)));
         if (e.image.isNull()) {
-            QImage img(path(name + ".png"));
-            if (!img.isNull()) e.image = img.convertToFormat(RawPicture::kFormat);
+            // Decoding opens the file: only a regular one, so a pipe cannot block.
+            const QString png = path(name + ".png");
+            struct stat st {};
+            if (::stat(QFile::encodeName(png).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+                const QImage img(png);
+                if (!img.isNull()) e.image = Premultiplied(img);
+            }
         }
         it = cache().emplace(name, std::move(e)).first;
     }
     return it->second;
 }
 
+// A pixel's four bytes, and the same as numbers to blend.
+typedef uchar Bytes __attribute__((vector_size(4)));
+typedef float Pixel __attribute__((vector_size(16)));
+
+// What each output pixel of one axis takes from the source: `count` source
+// pixels from `first`, with their weights (summing to 1).
+struct Taps {
+    std::vector<int> first, count, offset;
+    std::vector<float> weight;
+};
+
+Taps TapsFor(int from, int to) {
+    Taps t;
+    t.first.resize(size_t(to));
+    t.count.resize(size_t(to));
+    t.offset.resize(size_t(to));
+    const double ratio = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        t.offset[size_t(i)] = int(t.weight.size());
+        if (ratio >= 1.0) {
+            // Shrinking: the mean over the source span the pixel covers.
+            const double a = i * ratio, b = std::min<double>((i + 1) * ratio, from);
+            const int first = int(a), last = std::min(from - 1, int(std::ceil(b)) - 1);
+            for (int k = first; k <= last; ++k) {
+                const double cover = std::min<double>(b, k + 1) - std::max<double>(a, k);
+                t.weight.push_back(float(cover / ratio));
+            }
+            t.first[size_t(i)] = first;
+            t.count[size_t(i)] = last - first + 1;
+        } else {
+            // Growing: between the two nearest source pixel centres.
+            const double at = std::clamp((i + 0.5) * ratio - 0.5, 0.0, double(from - 1));
+            const int first = std::min(int(at), std::max(from - 2, 0));
+            const double f = from > 1 ? at - first : 0.0;
+            t.first[size_t(i)] = first;
+            t.count[size_t(i)] = from > 1 ? 2 : 1;
+            t.weight.push_back(float(1.0 - f));
+            if (from > 1) t.weight.push_back(float(f));
+        }
+    }
+    return t;
+}
+
 } // namespace
+
+QImage scaled(const QImage& picture, const QSize& size) {
+    if (picture.isNull() || size.isEmpty()) return QImage();
+    const QImage src = Premultiplied(picture);
+    if (src.size() == size) return src;
+    const int w = size.width(), h = size.height();
+    QImage out(size, RawPicture::kFormat);
+    if (out.isNull()) return QImage();
+    const Taps across = TapsFor(src.width(), w), down = TapsFor(src.height(), h);
+    // Down first, then across the one blended row; a pixel's four channels
+    // are worked on together, in the byte order they lie in.
+    const int alpha = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0;
+    std::vector<Pixel> blended(size_t(src.width()));
+    for (int y = 0; y < h; ++y) {
+        std::fill(blended.begin(), blended.end(), Pixel{0, 0, 0, 0});
+        for (int j = 0; j < down.count[size_t(y)]; ++j) {
+            const float wy = down.weight[size_t(down.offset[size_t(y)] + j)];
+            const uchar* line = src.constScanLine(down.first[size_t(y)] + j);
+            for (Pixel& p : blended) {
+                Bytes b;
+                std::memcpy(&b, line, 4);
+                line += 4;
+                p += wy * __builtin_convertvector(b, Pixel);
+            }
+        }
+        uchar* dst = out.scanLine(y);
+        for (int x = 0; x < w; ++x, dst += 4) {
+            Pixel c{0, 0, 0, 0};
+            const float* wx = &across.weight[size_t(across.offset[size_t(x)])];
+            const Pixel* from = &blended[size_t(across.first[size_t(x)])];
+            for (int k = 0; k < across.count[size_t(x)]; ++k) c += wx[k] * from[k];
+            // Premultiplied: no colour above its alpha, whatever the rounding.
+            const float a = std::clamp(c[alpha] + 0.5f, 0.0f, 255.0f);
+            for (int ch = 0; ch < 4; ++ch) dst[ch] = uchar(std::min(a, std::clamp(c[ch] + 0.5f, 0.0f, 255.0f)));
+        }
+    }
+    return out;
+}
 
 QString folder() {
     if (folderRef().isEmpty()) return QCoreApplication::applicationDirPath();
