@@ -3,11 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSysInfo>
 #include <fcntl.h>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <vector>
 #include <memory>
@@ -118,15 +116,11 @@ const Entry& entry(const QString& name) {
     return it->second;
 }
 
-// A pixel's four bytes, and the same as numbers to blend.
-typedef uchar Bytes __attribute__((vector_size(4)));
-typedef float Pixel __attribute__((vector_size(16)));
-
 // What each output pixel of one axis takes from the source: `count` source
-// pixels from `first`, with their weights (summing to 1).
+// pixels from `first`, with their weights in 256ths (summing to 256).
 struct Taps {
     std::vector<int> first, count, offset;
-    std::vector<float> weight;
+    std::vector<quint32> weight;
 };
 
 Taps TapsFor(int from, int to) {
@@ -135,28 +129,37 @@ Taps TapsFor(int from, int to) {
     t.count.resize(size_t(to));
     t.offset.resize(size_t(to));
     const double ratio = double(from) / to;
+    std::vector<double> w;
     for (int i = 0; i < to; ++i) {
-        t.offset[size_t(i)] = int(t.weight.size());
+        w.clear();
+        int first;
         if (ratio >= 1.0) {
             // Shrinking: the mean over the source span the pixel covers.
             const double a = i * ratio, b = std::min<double>((i + 1) * ratio, from);
-            const int first = int(a), last = std::min(from - 1, int(std::ceil(b)) - 1);
-            for (int k = first; k <= last; ++k) {
-                const double cover = std::min<double>(b, k + 1) - std::max<double>(a, k);
-                t.weight.push_back(float(cover / ratio));
-            }
-            t.first[size_t(i)] = first;
-            t.count[size_t(i)] = last - first + 1;
+            first = int(a);
+            const int last = std::min(from - 1, int(std::ceil(b)) - 1);
+            for (int k = first; k <= last; ++k) w.push_back((std::min<double>(b, k + 1) - std::max<double>(a, k)) / ratio);
         } else {
             // Growing: between the two nearest source pixel centres.
             const double at = std::clamp((i + 0.5) * ratio - 0.5, 0.0, double(from - 1));
-            const int first = std::min(int(at), std::max(from - 2, 0));
+            first = std::min(int(at), std::max(from - 2, 0));
             const double f = from > 1 ? at - first : 0.0;
-            t.first[size_t(i)] = first;
-            t.count[size_t(i)] = from > 1 ? 2 : 1;
-            t.weight.push_back(float(1.0 - f));
-            if (from > 1) t.weight.push_back(float(f));
+            w.push_back(1.0 - f);
+            if (from > 1) w.push_back(f);
         }
+        // Whole 256ths that sum to 256 exactly, so a flat picture stays flat.
+        t.first[size_t(i)] = first;
+        t.count[size_t(i)] = int(w.size());
+        t.offset[size_t(i)] = int(t.weight.size());
+        int total = 0;
+        size_t largest = 0;
+        for (size_t k = 0; k < w.size(); ++k) {
+            const int q = int(std::lround(w[k] * 256));
+            t.weight.push_back(quint32(q));
+            total += q;
+            if (w[k] > w[largest]) largest = k;
+        }
+        t.weight[size_t(t.offset[size_t(i)]) + largest] += quint32(256 - total);
     }
     return t;
 }
@@ -171,31 +174,36 @@ QImage scaled(const QImage& picture, const QSize& size) {
     QImage out(size, RawPicture::kFormat);
     if (out.isNull()) return QImage();
     const Taps across = TapsFor(src.width(), w), down = TapsFor(src.height(), h);
-    // Down first, then across the one blended row; a pixel's four channels
-    // are worked on together, in the byte order they lie in.
-    const int alpha = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0;
-    std::vector<Pixel> blended(size_t(src.width()));
+    // Down first, then across the one blended row. Down, two channels share
+    // a word (blue and red, green and alpha, 16 bits each): with weights
+    // summing to 256 no channel's sum leaves its 16 bits.
+    std::vector<quint32> br(size_t(src.width())), ga(size_t(src.width()));
     for (int y = 0; y < h; ++y) {
-        std::fill(blended.begin(), blended.end(), Pixel{0, 0, 0, 0});
+        std::fill(br.begin(), br.end(), 0u);
+        std::fill(ga.begin(), ga.end(), 0u);
         for (int j = 0; j < down.count[size_t(y)]; ++j) {
-            const float wy = down.weight[size_t(down.offset[size_t(y)] + j)];
-            const uchar* line = src.constScanLine(down.first[size_t(y)] + j);
-            for (Pixel& p : blended) {
-                Bytes b;
-                std::memcpy(&b, line, 4);
-                line += 4;
-                p += wy * __builtin_convertvector(b, Pixel);
+            const quint32 wy = down.weight[size_t(down.offset[size_t(y)] + j)];
+            const auto* line = reinterpret_cast<const quint32*>(src.constScanLine(down.first[size_t(y)] + j));
+            for (size_t x = 0; x < br.size(); ++x) {
+                br[x] += wy * (line[x] & 0x00ff00ffu);
+                ga[x] += wy * ((line[x] >> 8) & 0x00ff00ffu);
             }
         }
-        uchar* dst = out.scanLine(y);
-        for (int x = 0; x < w; ++x, dst += 4) {
-            Pixel c{0, 0, 0, 0};
-            const float* wx = &across.weight[size_t(across.offset[size_t(x)])];
-            const Pixel* from = &blended[size_t(across.first[size_t(x)])];
-            for (int k = 0; k < across.count[size_t(x)]; ++k) c += wx[k] * from[k];
-            // Premultiplied: no colour above its alpha, whatever the rounding.
-            const float a = std::clamp(c[alpha] + 0.5f, 0.0f, 255.0f);
-            for (int ch = 0; ch < 4; ++ch) dst[ch] = uchar(std::min(a, std::clamp(c[ch] + 0.5f, 0.0f, 255.0f)));
+        auto* dst = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            quint32 b = 0, r = 0, g = 0, a = 0;
+            const quint32* wx = &across.weight[size_t(across.offset[size_t(x)])];
+            const size_t first = size_t(across.first[size_t(x)]);
+            for (int k = 0; k < across.count[size_t(x)]; ++k) {
+                b += wx[k] * (br[first + size_t(k)] & 0xffffu);
+                r += wx[k] * (br[first + size_t(k)] >> 16);
+                g += wx[k] * (ga[first + size_t(k)] & 0xffffu);
+                a += wx[k] * (ga[first + size_t(k)] >> 16);
+            }
+            // In 65536ths, rounded; premultiplied: no colour above its alpha.
+            const quint32 A = (a + 32768) >> 16;
+            auto ch = [A](quint32 v) { return std::min(A, (v + 32768) >> 16); };
+            dst[x] = A << 24 | ch(r) << 16 | ch(g) << 8 | ch(b);
         }
     }
     return out;
