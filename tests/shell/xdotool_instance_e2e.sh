@@ -2,7 +2,11 @@
 # The program among others on a desktop, under a window manager: a second
 # start hands over to the running one, a crash leaves no lock that blocks the
 # next start, a signal ends the program while a box is open, and error keys
-# finished by a menu's focus change never bring it down.
+# finished by a menu's focus change never bring it down. Under an
+# address-space limit a start shows its window and ends on SIGTERM, or exits
+# with a message; a hang-up ignored at start (nohup) stays ignored; a picture
+# file that is a pipe does not hold the start; a media library of another
+# version is said once on standard error and the keys go on without sound.
 # Usage: xdotool_instance_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
@@ -12,7 +16,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$work/run"
-export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+# A copy of the program among its files, with the display frame's picture a
+# pipe and a media library of another version (or no library at all) beside it.
+bin=$(dirname "$exe")
+copy=$work/bin
+mkdir "$copy"
+for f in "$bin"/*; do ln -s "$f" "$copy/"; done
+rm -f "$copy/$(basename "$exe")" "$copy/libcorvane_media.so" "$copy/DspFrm.argb"
+cp "$exe" "$copy/"
+mkfifo "$copy/DspFrm.argb"
+older=$bin/../tests/fake-media/old/libcorvane_media.so
+if [ -f "$older" ]; then cp "$older" "$copy/"; else echo "not a library" > "$copy/libcorvane_media.so"; fi
+long=$work/$(printf 'r%.0s' $(seq 90))
+mkdir -p -m 700 "$long"
+ln -s "$XDG_DATA_HOME" "$work/link"
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe COPY=$copy/$(basename "$exe") WORK=$work LONGRUN=$long FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
 export QT_QPA_PLATFORM=xcb
@@ -25,6 +43,17 @@ forward() { [ "$(windows)" = 1 ] && [ "$(xdotool getactivewindow)" = "$first" ];
 one_less() { dead "$pid" || [ "$(windows)" -lt "$1" ]; }
 start() { start_app || true; }
 quit() { xdotool key --delay 60 ctrl+e; ends "$pid" 30; [ $rc -eq 0 ] || { echo "the program ended with $rc"; exit 1; }; }
+fail() { echo "$1"; kill -9 $pid 2>/dev/null || true; exit 1; }
+shown_or_dead() { [ "$(windows)" -ge 1 ] || dead "$1"; }
+# window_or_exit PID SECONDS: the window shows (0), or the process ends
+# (1, its status in $rc), or neither happens in time (1, $rc empty).
+window_or_exit() {
+    rc=
+    wait_for "$2" shown_or_dead "$1" || return 1
+    [ "$(windows)" -ge 1 ] && return 0
+    ends "$1" 1
+    return 1
+}
 
 # A second start on the same data folder brings the first forward and ends;
 # the first keeps what was typed in it and saves it.
@@ -40,6 +69,24 @@ wait_for 30 forward || true
 [ "$(xdotool getactivewindow)" = "$first" ] || { echo "the running window was not activated"; exit 1; }
 quit
 [ "$(value REG-05)" = "111.0" ] || { echo "R5 is $(value REG-05), expected 111.0"; exit 1; }
+
+# However the data folder is reached (a link) and whatever the runtime
+# folder (none, or one too long for a socket path), a later start finds the
+# running one, brings it forward and ends; the first keeps R5 = 222.
+start
+first=$wid
+xdotool type --delay 60 "222s5"
+for env in "XDG_DATA_HOME=$WORK/link" "XDG_DATA_HOME=$WORK/link XDG_RUNTIME_DIR=$LONGRUN" "XDG_RUNTIME_DIR=$LONGRUN"; do
+    xdotool windowminimize --sync "$first"
+    env -u XDG_RUNTIME_DIR XDG_DATA_HOME="$XDG_DATA_HOME" $env "$EXE" & second=$!
+    ends "$second" 30 || exit 1
+    [ $rc -eq 0 ] || { echo "the start with $env ended with $rc"; exit 1; }
+    wait_for 30 forward || true
+    [ "$(windows)" = 1 ] || { echo "with $env: $(windows) windows"; exit 1; }
+    [ "$(xdotool getactivewindow)" = "$first" ] || { echo "with $env the running window did not come forward"; exit 1; }
+done
+quit
+[ "$(value REG-05)" = "222.0" ] || { echo "R5 is $(value REG-05) after starts through a link, expected 222.0"; exit 1; }
 
 # A crash leaves its lock behind; the next start takes it over.
 start
@@ -73,5 +120,39 @@ done
 kill -0 "$pid" 2>/dev/null || { ends "$pid" 1; echo "the program died ($rc) after error keys and a menu"; exit 1; }
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
 quit
-echo "one instance, stale locks, a signal with a box open and error keys under a menu work"
+# A pipe in a picture'"'"'s place and a media library of another version.
+"$COPY" 2> "$WORK/err" & pid=$!
+window_or_exit $pid 30 || { cat "$WORK/err"; fail "no window with a picture file that is a pipe ($rc)"; }
+wid=$(find_window "$APP_TITLE")
+focus_window "$wid"
+xdotool type --delay 80 "12+3"
+xdotool key --delay 60 ctrl+e
+ends $pid 30 || exit 1
+[ $rc -eq 0 ] || { echo "ended with $rc"; cat "$WORK/err"; exit 1; }
+said=$(grep -c "^Sounds and speech are off" "$WORK/err" || true)
+[ "$said" = 1 ] || { echo "the media library was reported $said times:"; cat "$WORK/err"; exit 1; }
+
+# Started as nohup starts it: a hang-up stays ignored, SIGTERM still quits.
+(trap "" HUP; exec "$EXE") & pid=$!
+window_or_exit $pid 30 || fail "no window under nohup ($rc)"
+kill -HUP $pid
+sleep 1  # time for a hang-up that was not ignored to end it
+dead $pid && { ends $pid 1; fail "a hang-up ignored at start ended the program ($rc)"; }
+kill -TERM $pid
+ends $pid 30 || exit 1
+[ $rc -eq 0 ] || { echo "SIGTERM under nohup ended with $rc"; exit 1; }
+
+# Under address-space limits: the window, or an exit with a message; and
+# SIGTERM ends the program whatever it is doing (Qt'"'"'s own X connection can
+# stall now and then under the tightest limits, before the window shows).
+for limit in 400000 300000 230000 150000 100000; do
+    (ulimit -v $limit; exec "$EXE") 2> "$WORK/err" & pid=$!
+    if window_or_exit $pid 30 || [ -z "$rc" ]; then
+        kill -TERM $pid
+        ends $pid 30 || { echo "under ulimit -v $limit SIGTERM did not end the program"; exit 1; }
+    else
+        [ $rc -ne 0 ] && [ -s "$WORK/err" ] || { echo "under ulimit -v $limit it ended ($rc) saying nothing"; exit 1; }
+    fi
+done
+echo "one instance, stale locks, a signal with a box open, error keys under a menu, limits, nohup, a picture that is a pipe and another media library work"
 '

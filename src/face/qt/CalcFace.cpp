@@ -40,7 +40,7 @@ public:
             key_ = src.cacheKey();
             img_ = (src.isNull() || pixels.isEmpty()) ? QImage()
                    : src.size() == pixels          ? src
-                                                   : src.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                                   : FaceArt::scaled(src, pixels);
             img_.setDevicePixelRatio(dpr);
         }
         return img_;
@@ -327,9 +327,11 @@ QImage CalcFace::composeBezel(const QImage& art, int n) {
     QImage pic(Lcd::kBezelW, Lcd::kBezelH, QImage::Format_ARGB32_Premultiplied);
     pic.fill(Qt::transparent);
     QPainter p(&pic);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Each slice stretched here, drawn unscaled: a scaled draw may wait on
+    // Qt's pool of threads (see FaceArt::scaled).
     for (const Lcd::Slice& sl : Lcd::BezelSlices(n))
-        p.drawImage(QRect(sl.dstX, 0, sl.dstW, Lcd::kBezelH), art, QRect(sl.srcX, 0, sl.srcW, Lcd::kBezelH));
+        p.drawImage(QPoint(sl.dstX, 0), FaceArt::scaled(art.copy(sl.srcX, 0, sl.srcW, Lcd::kBezelH),
+                                                        QSize(sl.dstW, Lcd::kBezelH)));
     p.end();
     return pic;
 }

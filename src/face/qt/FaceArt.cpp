@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <fcntl.h>
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -41,7 +44,8 @@ struct Entry {
 
 // Maps a ready-to-draw picture file; an absent or malformed one gives none.
 Entry MapRaw(const QString& file) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    // Never blocks: a pipe or a device in a picture's place is no picture.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
     Entry e;
     struct stat st {};
@@ -60,6 +64,30 @@ Entry MapRaw(const QString& file) {
     return e;
 }
 
+// A decoded picture in the drawing format, converted on this thread (see
+// scaled()).
+QImage Premultiplied(const QImage& decoded) {
+    if (decoded.format() == RawPicture::kFormat) return decoded;
+    if (decoded.format() != QImage::Format_ARGB32 && decoded.format() != QImage::Format_RGB32) {
+        // Not a format our pictures are decoded to.
+        return decoded.convertToFormat(RawPicture::kFormat);
+    }
+    QImage out(decoded.size(), RawPicture::kFormat);
+    if (out.isNull()) return QImage();
+    const bool opaque = decoded.format() == QImage::Format_RGB32;
+    for (int y = 0; y < decoded.height(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(decoded.constScanLine(y));
+        auto* to = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < decoded.width(); ++x) {
+            const quint32 v = from[x];
+            const quint32 a = opaque ? 255 : v >> 24;
+            auto mul = [a](quint32 c) { return (c * a + 127) / 255; };
+            to[x] = a << 24 | mul((v >> 16) & 0xff) << 16 | mul((v >> 8) & 0xff) << 8 | mul(v & 0xff);
+        }
+    }
+    return out;
+}
+
 QString& folderRef() {
     static QString dir;
     return dir;
@@ -75,15 +103,111 @@ const Entry& entry(const QString& name) {
     if (it == cache().end()) {
         Entry e = MapRaw(path(RawPicture::FileFor(name)));
         if (e.image.isNull()) {
-            QImage img(path(name + ".png"));
-            if (!img.isNull()) e.image = img.convertToFormat(RawPicture::kFormat);
+            // Decoding opens the file: only a regular one, so a pipe cannot block.
+            const QString png = path(name + ".png");
+            struct stat st {};
+            if (::stat(QFile::encodeName(png).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+                const QImage img(png);
+                if (!img.isNull()) e.image = Premultiplied(img);
+            }
         }
         it = cache().emplace(name, std::move(e)).first;
     }
     return it->second;
 }
 
+// What each output pixel of one axis takes from the source: `count` source
+// pixels from `first`, with their weights in 256ths (summing to 256).
+struct Taps {
+    std::vector<int> first, count, offset;
+    std::vector<quint32> weight;
+};
+
+Taps TapsFor(int from, int to) {
+    Taps t;
+    t.first.resize(size_t(to));
+    t.count.resize(size_t(to));
+    t.offset.resize(size_t(to));
+    const double ratio = double(from) / to;
+    std::vector<double> w;
+    for (int i = 0; i < to; ++i) {
+        w.clear();
+        int first;
+        if (ratio >= 1.0) {
+            // Shrinking: the mean over the source span the pixel covers.
+            const double a = i * ratio, b = std::min<double>((i + 1) * ratio, from);
+            first = int(a);
+            const int last = std::min(from - 1, int(std::ceil(b)) - 1);
+            for (int k = first; k <= last; ++k) w.push_back((std::min<double>(b, k + 1) - std::max<double>(a, k)) / ratio);
+        } else {
+            // Growing: between the two nearest source pixel centres.
+            const double at = std::clamp((i + 0.5) * ratio - 0.5, 0.0, double(from - 1));
+            first = std::min(int(at), std::max(from - 2, 0));
+            const double f = from > 1 ? at - first : 0.0;
+            w.push_back(1.0 - f);
+            if (from > 1) w.push_back(f);
+        }
+        // Whole 256ths that sum to 256 exactly, so a flat picture stays flat.
+        t.first[size_t(i)] = first;
+        t.count[size_t(i)] = int(w.size());
+        t.offset[size_t(i)] = int(t.weight.size());
+        int total = 0;
+        size_t largest = 0;
+        for (size_t k = 0; k < w.size(); ++k) {
+            const int q = int(std::lround(w[k] * 256));
+            t.weight.push_back(quint32(q));
+            total += q;
+            if (w[k] > w[largest]) largest = k;
+        }
+        t.weight[size_t(t.offset[size_t(i)]) + largest] += quint32(256 - total);
+    }
+    return t;
+}
+
 } // namespace
+
+QImage scaled(const QImage& picture, const QSize& size) {
+    if (picture.isNull() || size.isEmpty()) return QImage();
+    const QImage src = Premultiplied(picture);
+    if (src.size() == size) return src;
+    const int w = size.width(), h = size.height();
+    QImage out(size, RawPicture::kFormat);
+    if (out.isNull()) return QImage();
+    const Taps across = TapsFor(src.width(), w), down = TapsFor(src.height(), h);
+    // Down first, then across the one blended row. Down, two channels share
+    // a word (blue and red, green and alpha, 16 bits each): with weights
+    // summing to 256 no channel's sum leaves its 16 bits.
+    std::vector<quint32> br(size_t(src.width())), ga(size_t(src.width()));
+    for (int y = 0; y < h; ++y) {
+        std::fill(br.begin(), br.end(), 0u);
+        std::fill(ga.begin(), ga.end(), 0u);
+        for (int j = 0; j < down.count[size_t(y)]; ++j) {
+            const quint32 wy = down.weight[size_t(down.offset[size_t(y)] + j)];
+            const auto* line = reinterpret_cast<const quint32*>(src.constScanLine(down.first[size_t(y)] + j));
+            for (size_t x = 0; x < br.size(); ++x) {
+                br[x] += wy * (line[x] & 0x00ff00ffu);
+                ga[x] += wy * ((line[x] >> 8) & 0x00ff00ffu);
+            }
+        }
+        auto* dst = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            quint32 b = 0, r = 0, g = 0, a = 0;
+            const quint32* wx = &across.weight[size_t(across.offset[size_t(x)])];
+            const size_t first = size_t(across.first[size_t(x)]);
+            for (int k = 0; k < across.count[size_t(x)]; ++k) {
+                b += wx[k] * (br[first + size_t(k)] & 0xffffu);
+                r += wx[k] * (br[first + size_t(k)] >> 16);
+                g += wx[k] * (ga[first + size_t(k)] & 0xffffu);
+                a += wx[k] * (ga[first + size_t(k)] >> 16);
+            }
+            // In 65536ths, rounded; premultiplied: no colour above its alpha.
+            const quint32 A = (a + 32768) >> 16;
+            auto ch = [A](quint32 v) { return std::min(A, (v + 32768) >> 16); };
+            dst[x] = A << 24 | ch(r) << 16 | ch(g) << 8 | ch(b);
+        }
+    }
+    return out;
+}
 
 QString folder() {
     if (folderRef().isEmpty()) return QCoreApplication::applicationDirPath();

@@ -22,6 +22,13 @@ const QImage& picture(const QString& name);
 // either is held); other pictures give a copy, as QImage::copy.
 QImage cut(const QString& name, const QRect& region);
 
+// A picture stretched to `size` on the calling thread: area-averaged where
+// it shrinks, bilinear where it grows, alpha kept premultiplied. Qt's own
+// smooth scaling hands a large picture to a pool of threads and waits for
+// them, and a thread that cannot be made (a low address-space limit) would
+// leave the paint waiting for ever.
+QImage scaled(const QImage& picture, const QSize& size);
+
 // Full path of a shipped file ("Click.wav").
 QString path(const QString& fileName);
 

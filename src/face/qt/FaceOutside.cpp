@@ -1,8 +1,6 @@
 #include "face/qt/FaceOutside.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -20,18 +18,6 @@ void FaceOutside::shutDown() {
     shutDown_ = true;
     // The player leaves its speech engine to end with the process (see main).
     if (media_) media_->shutDown();
-}
-
-std::unique_ptr<MediaPlayer> LoadMediaPlayer() {
-    const QDir here(QCoreApplication::applicationDirPath());
-    for (const QString& dir : {here.path(), QDir::cleanPath(here.filePath("../bin"))}) {
-        // Never unloaded: the sound and speech libraries end with the process.
-        QLibrary lib(QDir(dir).filePath(QString::fromLatin1(kMediaLibrary)));
-        if (!lib.load()) continue;
-        if (auto make = reinterpret_cast<MediaPlayerFactory>(lib.resolve(kMediaPlayerFactory)))
-            return std::unique_ptr<MediaPlayer>(make());
-    }
-    return nullptr;
 }
 
 MediaPlayer* FaceOutside::media() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // Sounds and speech. They live in a small library of their own that is
@@ -18,13 +19,13 @@ public:
     virtual void shutDown() = 0;
 };
 
-// The entry point the library exports.
-extern "C" {
-using MediaPlayerFactory = MediaPlayer* (*)();
-}
-inline constexpr const char* kMediaPlayerFactory = "corvane_media_player";
-inline constexpr const char* kMediaLibrary = "corvane_media";
+// Loads the media library from the first of `folders` that holds one and
+// makes a player through its versioned entry point (MediaApi.h). Null, with
+// the reason in `why`, when no library loads or the one found is of another
+// version.
+std::unique_ptr<MediaPlayer> LoadMediaPlayer(const QStringList& folders, QString* why);
 
-// Loads the library from beside the program (or from ../bin, for the tools
-// and tests built beside it) and makes a player; nullptr when it is absent.
+// From beside the program (or ../bin, for the tools and tests built beside
+// it). A failure is said once on standard error; the calculator goes on
+// without sound.
 std::unique_ptr<MediaPlayer> LoadMediaPlayer();

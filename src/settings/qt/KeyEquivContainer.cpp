@@ -35,7 +35,7 @@ protected:
         const qreal dpr = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * dpr).toSize();
         if (scaled_.size() != pixels || key_ != art.cacheKey()) {
-            scaled_ = art.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled_ = FaceArt::scaled(art, pixels);
             scaled_.setDevicePixelRatio(dpr);
             key_ = art.cacheKey();
         }

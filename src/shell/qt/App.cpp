@@ -43,6 +43,7 @@
 #include "shell/WindowRules.h"
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
+#include "shell/qt/QuitSignals.h"
 #include "shell/qt/WAbout.h"
 
 namespace SF = k7q::SavedFile;
@@ -76,8 +77,7 @@ App::App() {
 
 App::~App() {
     out.shutDown();
-    if (signalNotifier)
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
+    delete quitSignals;  // puts back what the handlers replaced
     if (!face->parent()) delete face;
 }
 
@@ -340,30 +340,14 @@ void App::Quit() {
     });
 }
 
-namespace {
-int signalPipe[2] = {-1, -1};
-
-void OnQuitSignal(int) {
-    char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
-}
-} // namespace
-
 void App::InstallSignalHandlers() {
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
-    signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(signalNotifier, &QSocketNotifier::activated, this, [this] {
-        char c;
-        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
-        quitBySignal = true;
-        Quit();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = OnQuitSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+    if (quitSignals) return;
+    quitSignals = new QuitSignals(
+        [this] {
+            quitBySignal = true;
+            Quit();
+        },
+        this);
 }
 
 // ------------------------------------------------------------ menus

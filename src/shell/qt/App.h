@@ -15,7 +15,7 @@ class MemoryContainer;
 class TapeContainer;
 class QAction;
 class QDialog;
-class QSocketNotifier;
+class QuitSignals;
 class QWidget;
 
 // The application: start-up, shut-down, the saved-state files and the menu
@@ -116,5 +116,5 @@ private:
     bool quitBySignal = false;
     bool clipboardHasText = false;
     bool clipboardStale = true;  // changed while the calculator was off
-    QSocketNotifier* signalNotifier = nullptr;
+    QuitSignals* quitSignals = nullptr;
 };

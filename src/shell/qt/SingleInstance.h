@@ -1,16 +1,16 @@
 #pragma once
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <memory>
 
 class QSocketNotifier;
 
-// One process per data folder owns the saved files. The first start takes a
-// lock in the runtime folder and listens on a local socket beside it; a later
-// start finds the lock taken, asks the running one to come forward and ends.
-// A lock left by a process that died is taken over.
+// One process per data folder owns the saved files. The first start holds a
+// lock on a file inside the folder itself, so every start finds it however
+// the folder is spelled or reached, and listens on a socket named after that
+// file; a later start finds the lock held, asks the running one to come
+// forward and ends. The lock goes with the process that held it: a crash
+// leaves nothing that blocks the next start.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -18,9 +18,11 @@ public:
     explicit SingleInstance(const QString& dataFolder);
     ~SingleInstance() override;
 
-    // False when another process owns the folder; it has been asked to come
-    // forward (or could not be reached).
+    // False when another process owns the folder.
     bool owner() const { return owns; }
+    // Why a start that does not own the folder ends without the owner having
+    // come forward (it did not answer); empty when it came forward.
+    const QString& refusal() const { return why; }
     // Calls `onRequest` whenever a later start asks this one to come forward
     // (needs the application object).
     void listen(std::function<void()> onRequest);
@@ -29,16 +31,15 @@ public:
     // call it while the application object still exists).
     void release();
 
-    // The lock and socket names for a data folder, in the runtime folder.
-    static QString BaseName(const QString& dataFolder);
+    // The file whose lock marks the folder's owner.
+    static QString LockFile(const QString& dataFolder);
 
 private:
-    enum class Answer { Answered, Refused, Unreachable };
-    Answer askOwner();
-    std::unique_ptr<QLockFile> lock;
-    QString socketPath;
+    bool askOwner(const QByteArray& name);
+    int lockFd = -1;
     int listenFd = -1;
     bool owns = true;
+    QString why;
     QSocketNotifier* notifier = nullptr;
     std::function<void()> request;
 };

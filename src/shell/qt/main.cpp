@@ -2,7 +2,10 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <exception>
+#include <new>
+#include <pthread.h>
 
 #include "shell/qt/App.h"
 #include "shell/qt/SingleInstance.h"
@@ -24,13 +27,62 @@ public:
         return true;
     }
 };
+
+// Until the window is up, a thread that cannot be made (a low address-space
+// limit) would leave Qt waiting for ever on the work it gave that thread:
+// the start ends with a message instead. Later, a quit signal still ends the
+// program (QuitSignals).
+std::atomic<bool> starting{true};
+QtMessageHandler qtHandler = nullptr;
+constexpr const char* kNoThread = "no thread could be made; the memory limit (ulimit -v) may be too low.";
+
+[[noreturn]] void CannotStart(const char* why) {
+    std::fprintf(stderr, "The calculator could not start: %s\n", why);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (starting && text.startsWith(QLatin1String("QThread::start: Thread creation error")))
+        CannotStart(kNoThread);
+    if (qtHandler) qtHandler(type, context, text);
+    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+bool ThreadsCanStart() {
+    pthread_t t;
+    if (::pthread_create(&t, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0) return false;
+    ::pthread_join(t, nullptr);
+    return true;
+}
+
+int Run(int argc, char** argv);
+
 } // namespace
 
 int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        if (starting) CannotStart("there is not enough memory.");
+        std::fprintf(stderr, "The calculator ran out of memory.\n");
+        std::_Exit(1);
+    }
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
+    qtHandler = qInstallMessageHandler(OnQtMessage);
+    if (!ThreadsCanStart()) CannotStart(kNoThread);
     // One process owns the saved files: a second start hands over to the
     // running one before it connects to the display.
     SingleInstance instance(App::DataFolder());
-    if (!instance.owner()) return 0;
+    if (!instance.owner()) {
+        if (instance.refusal().isEmpty()) return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(instance.refusal()));
+        return 1;
+    }
     CorvaneApplication qa(argc, argv);
     int status = 0;
     {
@@ -38,6 +90,7 @@ int main(int argc, char** argv) {
         app.InstallSignalHandlers();
         instance.listen([&app] { app.ComeForward(); });
         app.Event_Open();
+        starting = false;
         if (!app.Quitting()) status = qa.exec();
         instance.release();
     }  // everything of ours is saved and torn down here, speech and sounds first
@@ -46,3 +99,5 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(status);
 }
+
+} // namespace

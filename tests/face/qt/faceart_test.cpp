@@ -7,6 +7,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "face/qt/FaceArt.h"
 #include "face/qt/MediaPlayer.h"
@@ -112,6 +117,79 @@ TEST_F(FaceArtTest, CutsOfADecodedPictureAreCopiesAndAbsentPicturesCutToNothing)
     EXPECT_TRUE(FaceArt::cut("Nothing", region).isNull());
 }
 
+TEST_F(FaceArtTest, APipeInAPicturesPlaceNeverBlocks) {
+    // Nobody writes to these pipes: opening one to read would wait for ever.
+    const struct {
+        const char* pipe;
+        bool pngShown;
+    } cases[] = {{"P.argb", true}, {"P.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pipe);
+        FaceArt::setFolder(QString());
+        QFile::remove(dir.filePath("P.png"));
+        ASSERT_TRUE(png.save(dir.filePath("P.png")));
+        QFile::remove(dir.filePath(c.pipe));
+        const QByteArray fifo = QFile::encodeName(dir.filePath(c.pipe));
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        auto read = std::async(std::launch::async, [this] {
+            FaceArt::setFolder(dir.path());
+            return FaceArt::picture("P");
+        });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ::close(::open(fifo.constData(), O_WRONLY | O_NONBLOCK));  // lets the reader go
+            read.wait();
+            ADD_FAILURE() << "reading the pictures waited on a pipe";
+            continue;
+        }
+        const QImage shown = read.get();
+        if (c.pngShown) EXPECT_EQ(shown, Drawn(png));
+        else EXPECT_TRUE(shown.isNull());
+        QFile::remove(dir.filePath(c.pipe));
+    }
+}
+
+// Stretching on the calling thread: exact means where it shrinks by whole
+// factors, a flat picture stays flat at any size, the alpha stays
+// premultiplied, and the result is what Qt's smooth scaling gives, within
+// its rounding.
+TEST(FaceArtScaled, AreaMeansShrinkingAndBlendsGrowing) {
+    QImage two(4, 2, RawPicture::kFormat);
+    const quint32 px[2][4] = {{0xff000000, 0xff0000ff, 0x80404040, 0x00000000},
+                              {0xff0000ff, 0xff000000, 0x80404040, 0x80404040}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) reinterpret_cast<quint32*>(two.scanLine(y))[x] = px[y][x];
+    const QImage half = FaceArt::scaled(two, QSize(2, 1));
+    ASSERT_EQ(half.size(), QSize(2, 1));
+    EXPECT_EQ(half.pixel(0, 0), 0xff000080u);   // four pixels, two of them blue 255
+    EXPECT_EQ(half.pixel(1, 0), 0x60303030u);   // three of alpha 128 and one clear
+
+    QImage flat(7, 5, RawPicture::kFormat);
+    flat.fill(0x80402010);
+    for (const QSize& to : {QSize(3, 2), QSize(1, 1), QSize(20, 11), QSize(7, 13)}) {
+        const QImage out = FaceArt::scaled(flat, to);
+        ASSERT_EQ(out.size(), to);
+        for (int y = 0; y < to.height(); ++y)
+            for (int x = 0; x < to.width(); ++x) ASSERT_EQ(out.pixel(x, y), 0x80402010u) << to.width() << "x" << to.height();
+    }
+
+    const QImage art = Drawn(Gradient(240, 140, 3));
+    for (const QSize& to : {QSize(72, 42), QSize(100, 61), QSize(480, 280)}) {
+        const QImage ours = FaceArt::scaled(art, to);
+        const QImage qts = art.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double diff = 0;
+        for (int y = 0; y < to.height(); ++y)
+            for (int x = 0; x < to.width(); ++x) {
+                const QRgb a = ours.pixel(x, y), b = qts.pixel(x, y);
+                ASSERT_LE(qRed(a), qAlpha(a));
+                ASSERT_LE(qGreen(a), qAlpha(a));
+                ASSERT_LE(qBlue(a), qAlpha(a));
+                diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) +
+                        std::abs(qAlpha(a) - qAlpha(b));
+            }
+        EXPECT_LT(diff / (4.0 * to.width() * to.height()), 2.0) << to.width() << "x" << to.height();
+    }
+}
+
 // The bezel keeps only its display-size picture, and the first one is
 // composed ahead: a change of digits or of size still brings the frame to
 // the digits (the test art's frame is grey,
@@ -160,6 +238,31 @@ TEST(MediaLibrary, IsFoundBesideTheToolsAndEndsQuietly) {
     media->play(0, click, 40);
     media->speak("two");
     media->shutDown();
+}
+
+// A library of another version (an older one left beside the program) or a
+// file that is no library is refused with its reason, never called.
+TEST(MediaLibrary, AnotherVersionOrNoLibraryIsRefusedWithItsReason) {
+    facetest::EnsureApp();
+    QTemporaryDir junk, empty;
+    Write(junk.filePath("libcorvane_media.so"), "not a library");
+    const struct {
+        QString folder;
+        const char* reason;
+    } cases[] = {
+        {FAKE_MEDIA_DIR "/old", "is of another version"},
+        {FAKE_MEDIA_DIR "/v1", "is of another version"},
+        {junk.path(), "could not be loaded"},
+        {empty.path(), "no media library was found"},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        EXPECT_EQ(LoadMediaPlayer({c.folder}, &why), nullptr) << c.folder.toStdString();
+        EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
+    }
+    QString why;
+    const QString built = QDir(QCoreApplication::applicationDirPath()).filePath("../bin");
+    EXPECT_NE(LoadMediaPlayer({empty.path(), built}, &why), nullptr) << why.toStdString();
 }
 
 } // namespace

@@ -34,7 +34,6 @@
 #include "shell/qt/App.h"
 #include "shell/qt/MainMenuBar.h"
 #include "shell/qt/MainWindow.h"
-#include "shell/qt/SingleInstance.h"
 #include "shell/qt/WAbout.h"
 #include "common/AppFixture.h"
 
@@ -899,54 +898,4 @@ TEST_F(Shell, AReportBoxFitsTheScreenAndKeepsOkInReach) {
         }
         box->close();
     }
-}
-
-TEST(SingleInstanceTest, OneOwnerPerDataFolderAndStaleLocksAreTakenOver) {
-    EnsureQApp();
-    QTemporaryDir runtime;
-    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    {
-        auto first = std::make_unique<SingleInstance>("/data/a");
-        ASSERT_TRUE(first->owner());
-        int requests = 0;
-        first->listen([&] { ++requests; });
-        SingleInstance second("/data/a");
-        EXPECT_FALSE(second.owner());
-        for (int k = 0; k < 50 && requests == 0; ++k) QTest::qWait(10);
-        EXPECT_EQ(requests, 1);
-        EXPECT_TRUE(SingleInstance("/data/b").owner());  // another folder, another owner
-        first->release();
-        EXPECT_TRUE(SingleInstance("/data/a").owner());
-    }
-    {
-        // A lock whose process died (a crash, kill -9) does not block.
-        const pid_t gone = ::fork();
-        if (gone == 0) ::_exit(0);
-        ::waitpid(gone, nullptr, 0);
-        QFile lock(runtime.path() + "/" + SingleInstance::BaseName("/data/a") + ".lock");
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(gone) + "\ncorvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        lock.close();
-        EXPECT_TRUE(SingleInstance("/data/a").owner());
-    }
-    {
-        // A dead owner whose number a live process took (here, this one):
-        // its socket refuses, and the lock is taken over.
-        const QString base = runtime.path() + "/" + SingleInstance::BaseName("/data/c");
-        QFile lock(base + ".lock");
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(::getpid()) + "\n\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        lock.close();
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(base + ".sock");
-        std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ::close(fd);  // bound, never listened on: connections are refused
-        EXPECT_TRUE(SingleInstance("/data/c").owner());
-    }
-    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }

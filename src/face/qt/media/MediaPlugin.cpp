@@ -1,20 +1,20 @@
 // The sound and speech half of the face, built as a library of its own and
-// loaded on first use (face/qt/MediaPlayer.h).
+// loaded on first use through its versioned C entry point (face/qt/MediaApi.h).
 #include <QFileInfo>
 #include <QSoundEffect>
 #include <QUrl>
 #include <memory>
 
-#include "face/qt/MediaPlayer.h"
+#include "face/qt/MediaApi.h"
 #include "face/qt/media/SpeechQueue.h"
 
 namespace {
 
-class QtMediaPlayer : public MediaPlayer {
+class QtMediaPlayer {
 public:
-    ~QtMediaPlayer() override { shutDown(); }
+    ~QtMediaPlayer() { shutDown(); }
 
-    void play(int slot, const QString& file, int volume) override {
+    void play(int slot, const QString& file, int volume) {
         if (done_ || slot < 0 || slot >= kSlots) return;
         auto& effect = sounds_[slot];
         if (!loaded_[slot]) {
@@ -29,13 +29,13 @@ public:
         effect->play();
     }
 
-    void speak(const QString& text) override {
+    void speak(const QString& text) {
         if (done_) return;
         if (!speech_) speech_ = std::make_unique<SpeechQueue>();
         speech_->speak(text);
     }
 
-    void shutDown() override {
+    void shutDown() {
         if (done_) return;
         done_ = true;
         // The speech engine synthesises and plays from a thread of its own;
@@ -58,6 +58,36 @@ private:
     bool done_ = false;
 };
 
+// Nothing thrown crosses the C boundary: a sound that fails stays silent.
+template <typename F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+void* Open() {
+    try {
+        return new QtMediaPlayer;
+    } catch (...) {
+        return nullptr;
+    }
+}
+void Play(void* p, int slot, const char* file, int volume) {
+    Guarded([&] { static_cast<QtMediaPlayer*>(p)->play(slot, QString::fromUtf8(file), volume); });
+}
+void Speak(void* p, const char* text) {
+    Guarded([&] { static_cast<QtMediaPlayer*>(p)->speak(QString::fromUtf8(text)); });
+}
+void ShutDown(void* p) {
+    Guarded([&] { delete static_cast<QtMediaPlayer*>(p); });
+}
+
+constexpr CorvaneMediaApi kApi{kMediaApiVersion, sizeof(CorvaneMediaApi), Open, Play, Speak, ShutDown};
+
 } // namespace
 
-extern "C" Q_DECL_EXPORT MediaPlayer* corvane_media_player() { return new QtMediaPlayer; }
+extern "C" Q_DECL_EXPORT const CorvaneMediaApi* corvane_media_api(unsigned version) {
+    return version == kMediaApiVersion ? &kApi : nullptr;
+}
