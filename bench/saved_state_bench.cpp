@@ -1,6 +1,4 @@
-// Reading the saved files at start-up. A damaged "Memory.txt": 1.3 MB of 100,000 members of
-// the wrong type, each skipped and counted, none of them named past the
-// first few.
+// Reading the saved files at start-up.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,10 +9,8 @@
 
 namespace {
 
-void BM_DamagedMemoryTxt(benchmark::State& state) {
-    std::string text = "{";
-    for (int k = 0; k < 100000; ++k) text += "\"REG-" + std::to_string(k % 100) + "\":\"xxx\",";
-    text += "\"Stk-X\":5}";
+// Applies the text to a fresh memory at every iteration.
+void ApplyMemoryText(benchmark::State& state, const std::string& text) {
     k7q::Outside outside;
     k7q::Core core{outside};
     for (auto _ : state) {
@@ -24,11 +20,16 @@ void BM_DamagedMemoryTxt(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+// A damaged "Memory.txt": 1.3 MB of 100,000 members of the wrong type, each
+// skipped and counted, none of them named past the first few.
+void BM_DamagedMemoryTxt(benchmark::State& state) {
+    std::string text = "{";
+    for (int k = 0; k < 100000; ++k) text += "\"REG-" + std::to_string(k % 100) + "\":\"xxx\",";
+    text += "\"Stk-X\":5}";
+    ApplyMemoryText(state, text);
+}
 BENCHMARK(BM_DamagedMemoryTxt)->Unit(benchmark::kMillisecond);
-
-} // namespace
-
-namespace {
 
 // A valid "Memory.txt" of 500,000 register members (6.6 MB): the members are
 // applied as they are read, none of them kept.
@@ -36,14 +37,7 @@ void BM_LargeMemoryTxt(benchmark::State& state) {
     std::string text = "{";
     for (int k = 0; k < 500000; ++k) text += "\"REG-" + std::to_string(10 + k % 90) + "\":" + std::to_string(k) + ".25,";
     text += "\"Stk-X\":5}";
-    k7q::Outside outside;
-    k7q::Core core{outside};
-    for (auto _ : state) {
-        core.Calc.InitMemory();
-        k7q::SavedState::ReadResult r = k7q::SavedState::ApplyMemoryText(core, text);
-        benchmark::DoNotOptimize(r);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    ApplyMemoryText(state, text);
 }
 BENCHMARK(BM_LargeMemoryTxt)->Unit(benchmark::kMillisecond);
 

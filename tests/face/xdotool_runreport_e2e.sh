@@ -20,11 +20,9 @@ export QT_QPA_PLATFORM=xcb
 source "$E2E_LIB"
 value() { grep -o "\"$1\":[^,}]*" "$FOLDER/Memory.txt" | cut -d: -f2; }
 windows() { xdotool search --onlyvisible --class corvane 2>/dev/null | wc -l; }
-# Waits up to five seconds for this many windows (the calculator, and the box).
-await() {
-    for _ in $(seq 100); do [ "$(windows)" = "$1" ] && return 0; sleep 0.05; done
-    echo "$2"; exit 1
-}
+windows_are() { [ "$(windows)" = "$1" ]; }
+# await N TEXT: this many windows (the calculator, and the box), or TEXT.
+await() { wait_for 30 windows_are "$1" || { echo "$2"; exit 1; }; }
 # R/S from line 001; the box must open with no key pressed, then Ok, then 1.
 run_and_answer() {
     xdotool type --delay 60 gD001R
