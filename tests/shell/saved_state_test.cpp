@@ -28,8 +28,6 @@ struct Saved : ::testing::Test, FreshCore {
     Calculator& calc = core.Calc;
 };
 
-std::string Padded(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 // Member names of a serialised flat object, in file order.
 std::vector<std::string> Names(const std::string& text) {
     JsonParseResult r = ParseJson(text);
@@ -362,8 +360,9 @@ TEST_F(Saved, ALargeMemoryTextReadsInLittleMemory) {
 #ifdef K7Q_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
 #else
+    const auto padded = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
     std::string text = "{";
-    for (int k = 0; k < 1500000; ++k) text += "\"REG-" + Padded(k % 100) + "\":" + std::to_string(k) + ".5,";
+    for (int k = 0; k < 1500000; ++k) text += "\"REG-" + padded(k % 100) + "\":" + std::to_string(k) + ".5,";
     text += "\"Stk-X\":7}";
     const int rc = k7q::testing::UnderMemoryLimit(text.size() * 2, [&] {
         const SS::ReadResult r = SS::ApplyMemoryText(core, text);
