@@ -1,7 +1,7 @@
 // The financial solvers through their key routines: the rate of a 30-year
 // loan, the internal rate of 99 flows each repeated 99 times (also searched
-// for over the whole range) and a negative one, an amortization of 99,999 payments, and the last year of a 999-year
-// declining balance.
+// for over the whole range) and a negative one, an amortization of 99,999
+// payments, and the last year of a 999-year declining balance.
 #include <benchmark/benchmark.h>
 
 #include "engine/Core.h"

@@ -31,7 +31,7 @@ std::string OneLine(std::string s) {
 void KeyScript::Reset() {
     C.Reset();
     C.Globals.bPrint = tapeOn;
-    runTimerOn = pauseTimerOn = runReportDue = false;
+    runTimerOn = pauseTimerOn = false;
 }
 
 std::string KeyScript::StateLine() const {
@@ -148,10 +148,7 @@ void KeyScript::LetProgramRun() {
             C.Face.PauseTimer_Action();
         }
         C.Face.RSTimer_Action();
-        if (runReportDue) {  // the tick is over: the stop's report opens
-            runReportDue = false;
-            C.Face.ShowRunReport();
-        }
+        C.Face.ShowRunReport();  // the tick is over: a stop's report opens
     }
 }
 

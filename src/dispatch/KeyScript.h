@@ -32,7 +32,6 @@ public:
     void NoteError(const std::string& title, const std::string& detail);
     void NoteRunTimer(bool on) { runTimerOn = on; }
     void NotePauseTimer() { pauseTimerOn = true; }
-    void NoteRunReport() { runReportDue = true; }
 
 private:
     Core& C;
@@ -43,8 +42,6 @@ private:
     // switches it off; the pause timer fires once after a PSE.
     bool runTimerOn = false;
     bool pauseTimerOn = false;
-    // A run's stop asked for its report once the tick is over.
-    bool runReportDue = false;
 
     // Lets the timers fire, as time passes for a person who waits after
     // R/S, until the run timer is off (or a bound is reached).
@@ -77,10 +74,8 @@ public:
     void StartPauseTimer() override {
         if (script) script->NotePauseTimer();
     }
-    bool ScheduleRunReport() override {
-        if (script) script->NoteRunReport();
-        return script != nullptr;
-    }
+    // The script shows a stop's report after every tick.
+    bool ScheduleRunReport() override { return script != nullptr; }
 };
 
 }  // namespace k7q

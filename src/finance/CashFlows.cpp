@@ -30,12 +30,6 @@ constexpr double kNoise = 1e-13;
 // the terms' sizes, without reaching it, is shown as the best estimate.
 constexpr double kNearMiss = 1e-9;
 
-// A net present value with the size of the rounding noise in it.
-struct NpvAt {
-    double value;  // +-infinity beyond the double range, never NaN
-    double noise;
-};
-
 // The flows CF0..CFn, each with its repeat count (at least 1) and the
 // period its first repetition falls on. Flows of 0 are left out: their
 // discount factor may be infinite.
@@ -78,13 +72,13 @@ public:
 
     // Net present value at r (a fraction above -1). Each flow's repetitions
     // are one geometric series, summed in closed form through expm1, so a
-    // flow repeated 99 times costs what a single one does.
-    NpvAt At(double r) const {
+    // flow repeated 99 times costs what a single one does. +-infinity
+    // beyond the double range, never NaN.
+    double At(double r) const {
         const double L = std::log1p(r);
         double sum, magnitude;
         Sum(L, sum, magnitude);
-        if (std::isfinite(magnitude)) return {sum, kNoise * magnitude};
-        return {Scaled(L), INFINITY};
+        return std::isfinite(magnitude) ? sum : Scaled(L);
     }
 
     // The value at ln(1 + r) = L over the sum of the terms' sizes, in
@@ -94,15 +88,8 @@ public:
         double sum, magnitude;
         Sum(L, sum, magnitude);
         if (std::isfinite(magnitude) && magnitude > 1e-280) return sum / magnitude;
-        std::array<double, kMost> logs{};
-        const double top = Logs(L, logs);
-        double rel = 0, total = 0;
-        for (int j = 0; j < size; ++j) {
-            const double t = std::exp(logs[j] - top);
-            rel += std::copysign(t, f[j].amount);
-            total += t;
-        }
-        return rel / total;
+        double top, total;
+        return OverLargest(L, top, total) / total;
     }
 
     // The slope of the value over ln(1 + r) = L, where the terms are in
@@ -169,9 +156,13 @@ private:
         }
     }
 
-    // The logarithm of each term's size; gives the largest.
-    double Logs(double L, std::array<double, kMost>& logs) const {
-        double top = -INFINITY;
+    // The sum of the terms, each over the largest one (whose size's
+    // logarithm goes to `top`), with their sizes so summed in `total`: its
+    // sign and relative size hold where the terms pass the double range or
+    // sink below it.
+    double OverLargest(double L, double& top, double& total) const {
+        std::array<double, kMost> logs{};
+        top = -INFINITY;
         for (int j = 0; j < size; ++j) {
             const Flow& fl = f[j];
             // ln of the series 1 + v + .. + v^(c-1), v = e^-L.
@@ -184,17 +175,22 @@ private:
             logs[j] = std::log(std::fabs(fl.amount)) - fl.start * L + lnSeries;
             top = std::max(top, logs[j]);
         }
-        return top;
+        double rel = 0;
+        total = 0;
+        for (int j = 0; j < size; ++j) {
+            const double t = std::exp(logs[j] - top);
+            rel += std::copysign(t, f[j].amount);
+            total += t;
+        }
+        return rel;
     }
 
     // The value where terms pass the double range: the sum taken relative
     // to the largest term, so the sign of the result is that of the
     // dominant terms; +-infinity when it is out of range.
     double Scaled(double L) const {
-        std::array<double, kMost> logs{};
-        const double top = Logs(L, logs);
-        double rel = 0;
-        for (int j = 0; j < size; ++j) rel += std::copysign(std::exp(logs[j] - top), f[j].amount);
+        double top, total;
+        const double rel = OverLargest(L, top, total);
         if (rel == 0) return 0;
         const double lnValue = std::log(std::fabs(rel)) + top;
         return std::copysign(lnValue > std::log(DBL_MAX) ? INFINITY : std::exp(lnValue), rel);
@@ -366,7 +362,7 @@ double Global_Methods::cfloNPV(double rate) {
         G.errMsg = kRateTooLow;
         return 0;
     }
-    return ClampRange(Flows(C.Calc, n).At(r).value);
+    return ClampRange(Flows(C.Calc, n).At(r));
 }
 
 double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
@@ -392,7 +388,7 @@ double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
     // First the steps from the guess, on residuals rounded to 10 decimals:
     // among several rates, the one they reach is the answer.
     auto q10 = [this](double v) { return roundTo(v, 10); };
-    auto residual = [&](double x) { return q10(-ClampRange(flows.At(x / 100).value)); };
+    auto residual = [&](double x) { return q10(-ClampRange(flows.At(x / 100))); };
     double x0 = q10(guess), y0 = residual(guess);
     double x1 = q10(guess + 1), y1 = residual(guess + 1);
     double x = x1, y = y1;

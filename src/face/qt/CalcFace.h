@@ -57,7 +57,6 @@ public:
     // The report of a run that stopped on an error, once the events waiting
     // now are handled and no box or menu of another event is open.
     void scheduleRunReport();
-    QTimer& reportTimer() { return reportTimer_; }
     QTimer& runTimer() { return rsTimer_; }
     QTimer& sliceTimer() { return sliceTimer_; }
     QTimer& pauseTimer() { return pseTimer_; }
