@@ -239,7 +239,7 @@ bool TapeLines::Load(const std::string& path, std::string& error) {
         error = "It is not UTF-8 text as the calculator writes it.";
     } catch (const std::bad_alloc&) {
         Clear();
-        error = "There was not enough memory to read it.";
+        error = SavedFile::kNotEnoughMemory;
     }
     return false;
 }

@@ -22,8 +22,6 @@ namespace {
 
 std::string SystemReason(int err) { return std::string(std::strerror(err ? err : EIO)) + "."; }
 
-constexpr const char* kNotEnoughMemory = "There was not enough memory to read it.";
-
 // Closes a descriptor when it goes out of scope.
 struct Fd {
     int fd;
