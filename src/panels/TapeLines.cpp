@@ -110,8 +110,14 @@ TapeLines::View TapeLines::Line(std::size_t i) const {
     for (; line < i; ++line) at = text_.find(kEnd, at) + 1;
     cursorLine_ = i;
     cursorAt_ = at;
+    std::size_t next;
+    return LineAt(at, next);
+}
+
+TapeLines::View TapeLines::LineAt(std::size_t at, std::size_t& next) const {
     std::size_t end = text_.find(kEnd, at);
     if (end == std::string::npos) end = text_.size();
+    next = end + 1;
     const std::string_view l = std::string_view(text_).substr(at, end - at);
     const std::size_t mark = l.find(kValue);
     if (mark == std::string_view::npos) return {l, {}};
@@ -120,16 +126,10 @@ TapeLines::View TapeLines::Line(std::size_t i) const {
 
 template <class F>
 void TapeLines::ForEach(F&& f) const {
-    const std::string_view all(text_);
     std::size_t at = 0;
     for (std::size_t i = 0; i < count_; ++i) {
-        std::size_t end = all.find(kEnd, at);
-        if (end == std::string_view::npos) end = all.size();
-        const std::string_view l = all.substr(at, end - at);
-        const std::size_t mark = l.find(kValue);
-        if (mark == std::string_view::npos) f(l, std::string_view());
-        else f(l.substr(0, mark), l.substr(mark + 1));
-        at = end + 1;
+        const View v = LineAt(at, at);
+        f(v.key, v.value);
     }
 }
 
@@ -239,7 +239,7 @@ bool TapeLines::Load(const std::string& path, std::string& error) {
         error = "It is not UTF-8 text as the calculator writes it.";
     } catch (const std::bad_alloc&) {
         Clear();
-        error = "There was not enough memory to read it.";
+        error = SavedFile::kNotEnoughMemory;
     }
     return false;
 }

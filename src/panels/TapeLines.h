@@ -69,6 +69,8 @@ private:
         std::string_view key, value;
     };
     View Line(std::size_t i) const;
+    // The line held from `at`; `next` is where the one after it starts.
+    View LineAt(std::size_t at, std::size_t& next) const;
     template <class F>
     void ForEach(F&& f) const;
     // The file's bytes in pieces; `put` returns false to stop.

@@ -149,8 +149,8 @@ class Parser {
 public:
     Parser(const std::string& t, bool keepBeyond) : s(t), keepBeyondRange(keepBeyond) {}
 
-    // The whole text as a tree; `out` null only checks it.
-    JsonParseResult run(JsonValue* out) {
+    // The whole text, as a tree in the result when `build`, else only checked.
+    JsonParseResult run(bool build) {
         JsonParseResult res;
         if (!start()) {
             res.ok = true;
@@ -158,7 +158,7 @@ public:
             return res;
         }
         if (peek() != '{') return failure("the text is not a JSON object");
-        if (!value(out, 0)) return failure(err);
+        if (!value(build ? &res.value : nullptr, 0)) return failure(err);
         skipBlank();
         if (i != s.size()) return failure("unexpected text after the object");
         res.ok = true;
@@ -446,17 +446,13 @@ void write(std::string& out, const JsonValue& v) {
 } // namespace
 
 JsonParseResult ParseJson(const std::string& text, bool keepBeyondRange) {
-    JsonParseResult res;
-    JsonValue value;
-    res = Parser(text, keepBeyondRange).run(&value);
-    if (res.ok && value.kind == JsonValue::Kind::Object) res.value = std::move(value);
-    return res;
+    return Parser(text, keepBeyondRange).run(true);
 }
 
 bool ForEachMember(const std::string& text, bool keepBeyondRange,
                    const std::function<void(const std::string&, const JsonValue&)>& each, std::string& error) {
     Parser parser(text, keepBeyondRange);
-    const JsonParseResult checked = parser.run(nullptr);
+    const JsonParseResult checked = parser.run(false);
     if (!checked.ok) {
         error = checked.error;
         return false;

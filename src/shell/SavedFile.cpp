@@ -22,8 +22,6 @@ namespace {
 
 std::string SystemReason(int err) { return std::string(std::strerror(err ? err : EIO)) + "."; }
 
-constexpr const char* kNotEnoughMemory = "There was not enough memory to read it.";
-
 // Closes a descriptor when it goes out of scope.
 struct Fd {
     int fd;
@@ -31,6 +29,14 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
+
+// One read(), tried again when a signal cut it short.
+ssize_t ReadSome(int fd, char* into, std::size_t room) {
+    ssize_t n;
+    do n = ::read(fd, into, room);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
 
 bool WriteAll(int fd, const char* data, std::size_t size, std::size_t& done) {
     done = 0;
@@ -185,22 +191,16 @@ ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text
         // The end is found with a read into a small buffer, so a file that
         // does not grow is held in exactly its size.
         text.resize(static_cast<std::size_t>(st.st_size));
-        const auto readSome = [&](char* into, std::size_t room) {
-            ssize_t n;
-            do n = ::read(f.fd, into, room);
-            while (n < 0 && errno == EINTR);
-            return n;
-        };
         std::size_t got = 0;
         for (;;) {
             ssize_t n;
             if (got == text.size()) {
                 if (got > maxSize) break;
                 char probe[4096];
-                n = readSome(probe, sizeof probe);
+                n = ReadSome(f.fd, probe, sizeof probe);
                 if (n > 0) text.append(probe, static_cast<std::size_t>(n));
             } else {
-                n = readSome(text.data() + got, text.size() - got);
+                n = ReadSome(f.fd, text.data() + got, text.size() - got);
             }
             if (n < 0) {
                 reason = SystemReason(errno);
@@ -263,8 +263,7 @@ AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& re
         [&](int fd, std::string& why) {
             char buf[65536];
             for (;;) {
-                const ssize_t n = ::read(from.fd, buf, sizeof buf);
-                if (n < 0 && errno == EINTR) continue;
+                const ssize_t n = ReadSome(from.fd, buf, sizeof buf);
                 if (n == 0) return true;
                 std::size_t done = 0;
                 if (n < 0 || !WriteAll(fd, buf, static_cast<std::size_t>(n), done)) {

@@ -18,6 +18,9 @@ enum class ReadOutcome {
     Failed,      // the system refused, or memory ran short; `reason` says why
 };
 
+// The reason given when a saved file was too large for the memory left.
+inline constexpr const char* kNotEnoughMemory = "There was not enough memory to read it.";
+
 // Reads a regular file of at most `maxSize` bytes whole. The memory taken
 // follows the file's own size, never the limit.
 ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text, std::string& reason);

@@ -11,6 +11,7 @@
 
 #include "engine/Core.h"
 #include "shell/Json.h"
+#include "shell/SavedFile.h"
 
 namespace k7q::SavedState {
 
@@ -206,7 +207,7 @@ struct MemorySnapshot {
         : calc(c.Calc), stk(calc.Stk), reg(calc.StoReg), nj(calc.Nj), prg(calc.PrgLst), n(calc.Fin.N),
           i(calc.Fin.xI), pv(calc.Fin.PV), pmt(calc.Fin.PMT), fv(calc.Fin.FV), begin(calc.Fin.Begin),
           odd(calc.Fin.Odd), group(calc.Fin.Group) {}
-    void Restore(Core&) {
+    void Restore() {
         calc.Stk = stk;
         calc.StoReg = reg;
         calc.Nj = nj;
@@ -221,8 +222,6 @@ struct MemorySnapshot {
         calc.Fin.Group = group;
     }
 };
-
-constexpr const char* kNotEnoughMemory = "There was not enough memory to read it.";
 
 } // namespace
 
@@ -321,7 +320,7 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
         }
     } catch (const std::bad_alloc&) {
         // Only the gathering allocates much, and nothing is applied before it ends.
-        res = {false, false, kNotEnoughMemory};
+        res = {false, false, SavedFile::kNotEnoughMemory};
     }
     CheckSettings(core.Settings);
     return res;
@@ -356,8 +355,8 @@ ReadResult ApplyMemoryText(Core& core, const std::string& text) {
                 error))
             res = {false, false, error};
     } catch (const std::bad_alloc&) {
-        if (before) before->Restore(core);
-        res = {false, false, kNotEnoughMemory};
+        if (before) before->Restore();
+        res = {false, false, SavedFile::kNotEnoughMemory};
     }
     return res;
 }
