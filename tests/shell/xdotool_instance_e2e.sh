@@ -45,6 +45,17 @@ start() { start_app || true; }
 quit() { xdotool key --delay 60 ctrl+e; ends "$pid" 30; [ $rc -eq 0 ] || { echo "the program ended with $rc"; exit 1; }; }
 fail() { echo "$1"; kill -9 $pid 2>/dev/null || true; exit 1; }
 shown_or_dead() { [ "$(windows)" -ge 1 ] || dead "$1"; }
+# comes_forward [env arguments]: a later start, its environment changed so,
+# brings the running window ($first) forward and ends.
+comes_forward() {
+    xdotool windowminimize --sync "$first"
+    env "$@" "$EXE" & second=$!
+    ends "$second" 30 || exit 1
+    [ $rc -eq 0 ] || { echo "the later start (env $*) ended with $rc"; exit 1; }
+    wait_for 30 forward || true
+    [ "$(windows)" = 1 ] || { echo "with env $*: $(windows) windows"; exit 1; }
+    [ "$(xdotool getactivewindow)" = "$first" ] || { echo "with env $* the running window did not come forward"; exit 1; }
+}
 # window_or_exit PID SECONDS: the window shows (0), or the process ends
 # (1, its status in $rc), or neither happens in time (1, $rc empty).
 window_or_exit() {
@@ -60,13 +71,7 @@ window_or_exit() {
 start
 first=$wid
 xdotool type --delay 60 "111s5"
-xdotool windowminimize --sync "$first"
-"$EXE" & second=$!
-ends "$second" 30 || exit 1
-[ $rc -eq 0 ] || { echo "the second start ended with $rc"; exit 1; }
-wait_for 30 forward || true
-[ "$(windows)" = 1 ] || { echo "the running window did not come forward"; exit 1; }
-[ "$(xdotool getactivewindow)" = "$first" ] || { echo "the running window was not activated"; exit 1; }
+comes_forward
 quit
 [ "$(value REG-05)" = "111.0" ] || { echo "R5 is $(value REG-05), expected 111.0"; exit 1; }
 
@@ -77,13 +82,7 @@ start
 first=$wid
 xdotool type --delay 60 "222s5"
 for env in "XDG_DATA_HOME=$WORK/link" "XDG_DATA_HOME=$WORK/link XDG_RUNTIME_DIR=$LONGRUN" "XDG_RUNTIME_DIR=$LONGRUN"; do
-    xdotool windowminimize --sync "$first"
-    env -u XDG_RUNTIME_DIR XDG_DATA_HOME="$XDG_DATA_HOME" $env "$EXE" & second=$!
-    ends "$second" 30 || exit 1
-    [ $rc -eq 0 ] || { echo "the start with $env ended with $rc"; exit 1; }
-    wait_for 30 forward || true
-    [ "$(windows)" = 1 ] || { echo "with $env: $(windows) windows"; exit 1; }
-    [ "$(xdotool getactivewindow)" = "$first" ] || { echo "with $env the running window did not come forward"; exit 1; }
+    comes_forward -u XDG_RUNTIME_DIR XDG_DATA_HOME="$XDG_DATA_HOME" $env
 done
 quit
 [ "$(value REG-05)" = "222.0" ] || { echo "R5 is $(value REG-05) after starts through a link, expected 222.0"; exit 1; }
