@@ -298,14 +298,12 @@ void MainWindow::fitToFrame() {
     const QSize frame = frameGeometry().size() - size();
     if (frame != knownFrame) {
         knownFrame = frame;
-        C.Globals.scrScale = std::min(C.Globals.scrScale, std::max(WR::kMinScale, fitScale()));
-        UpdateLayout();
-    } else if (!watching) {
+        fitPanels();
         return;
     }
     // While the window manager still places the window, it is kept on the
     // screen as it settles.
-    KeepOnScreen();
+    if (watching) KeepOnScreen();
 }
 
 void MainWindow::changeEvent(QEvent* e) {

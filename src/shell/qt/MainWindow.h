@@ -54,8 +54,8 @@ public:
     // The largest scale at which the whole window, frame and menu bar
     // included, fits the available area with the panels shown now.
     double fitScale() const;
-    // After a panel was shown: the scale no larger than fits, laid out and
-    // kept on the screen.
+    // The scale no larger than fits, laid out and kept on the screen (after
+    // a panel was shown or the frame's size changed).
     void fitPanels();
     // Tests stand in a screen of their own here.
     std::function<QRect()> screenArea;
