@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -25,9 +24,6 @@
 #include <filesystem>
 #include <cstdio>
 #include <utility>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "face/DisplayMenu.h"
