@@ -121,7 +121,8 @@ std::string PcOf(int code) {
 // A calculator key with its default PC key beside it.
 std::string KeyWithPc(int code, const char* cls = nullptr) {
     const std::string open = cls ? std::string("<kbd class=\"") + cls + "\">" : std::string("<kbd>");
-    return open + Legend(LegendOf(code).main) + "</kbd>" + PcOf(code);
+    // The pair never breaks across lines.
+    return "<span class=\"key\">" + open + Legend(LegendOf(code).main) + "</kbd>" + PcOf(code) + "</span>";
 }
 
 // How the key-equivalents editor writes the PC keys that print nothing.
@@ -142,13 +143,14 @@ std::string WithPcKeys(const std::string& html) {
         const std::size_t inner = html.find('>', open) + 1;
         const std::size_t close = html.find("</kbd>", inner);
         const std::size_t end = close + 6;
-        out += html.substr(at, end - at);
+        out += html.substr(at, open - at);
+        std::string element = html.substr(open, end - open);
         at = end;
-        if (html.compare(open, 16, "<kbd class=\"pc\">") == 0 || html.compare(end, 16, "<kbd class=\"pc\">") == 0)
-            continue;
         const std::string legend = html.substr(inner, close - inner);
         for (int index = 0; index < CalcContainer::kKeys; ++index)
-            if (Legend(art::kKeyLegends[index].main) == legend) out += PcOf(CalcContainer::Code(index));
+            if (Legend(art::kKeyLegends[index].main) == legend)
+                element = "<span class=\"key\">" + element + PcOf(CalcContainer::Code(index)) + "</span>";
+        out += element;
     }
     return out + html.substr(at);
 }
@@ -213,6 +215,7 @@ th { background: #eee; }
 kbd { display: inline-block; min-width: 1.2em; padding: 0 .35em; border: 1px solid #888; border-radius: 3px; background: #3a3a3e; color: #fff; font-family: inherit; text-align: center; }
 kbd.f { background: #e09a30; color: #1a1a1a; }
 kbd.g { background: #4b9be0; color: #10203a; }
+span.key { white-space: nowrap; }
 kbd.pc { background: #fff; color: #1a1a1a; border-color: #aaa; margin-left: .15em; font-size: .85em; min-width: 1em; }
 span.f { color: #a0600c; }
 span.g { color: #1c5fa0; }

@@ -96,6 +96,10 @@ std::vector<Element> Elements(const std::string& html) {
         const std::string open = html.substr(at, inner - at);
         const auto q = open.find("class=\"");
         const std::string cls = q == std::string::npos ? "" : open.substr(q + 7, open.find('"', q + 7) - q - 7);
+        if (span && cls != "f" && cls != "g") {  // a wrapper: its elements count
+            at = inner;
+            continue;
+        }
         const std::size_t close = html.find(kbd ? "</kbd>" : "</span>", inner);
         out.push_back({cls, kbd, Text(html.substr(inner, close - inner))});
         at = close;
