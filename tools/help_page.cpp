@@ -8,6 +8,7 @@
 #include "dispatch/KeyScript.h"
 #include "dispatch/SpokenNames.h"
 #include "engine/Core.h"
+#include "face/LcdCells.h"
 #include "key_legends.h"
 #include "memfiles/Ftypes.h"
 #include "panels/TapeLines.h"
@@ -81,17 +82,92 @@ std::string Meaning(const k7q::Settings_Vars& rpn, const k7q::Settings_Vars& alg
     return Capitalised(k7q::Speech(code, prefix, algOnly ? alg : rpn, false));
 }
 
+// A PC key as a person names it: the keys that print nothing by their
+// names, a capital letter with the Shift it needs, any other by its sign.
+std::string PcName(int code) {
+    switch (code) {
+        case 8: return "Backspace";
+        case 9: return "Tab";
+        case 13: return "Return";
+        case 27: return "Esc";
+        case 32: return "Space";
+        case 127: return "Delete";
+        default: break;
+    }
+    if (code >= 'A' && code <= 'Z') return std::string("Shift+") + static_cast<char>(code);
+    if (code > 32 && code < 127) return Escape(std::string(1, static_cast<char>(code)));
+    return "?";
+}
+
+// The default PC key of each calculator key, by key index (-1: none).
+std::array<int, CalcContainer::kKeys> DefaultPcKeys() {
+    k7q::ScriptOutside outside;
+    k7q::Core core(outside);
+    core.Reset();
+    std::array<int, CalcContainer::kKeys> pc;
+    pc.fill(-1);
+    for (const auto& [code, index] : core.Settings.keyAsciiEquiv)
+        if (index >= 0 && index < CalcContainer::kKeys) pc[index] = code;
+    return pc;
+}
+
+// The default PC key of a calculator key, as shown beside it.
+std::string PcOf(int code) {
+    static const auto pc = DefaultPcKeys();
+    const int c = pc[CalcContainer::IndexOf(code)];
+    return c < 0 ? std::string("—") : "<kbd class=\"pc\">" + PcName(c) + "</kbd>";
+}
+
+// A calculator key with its default PC key beside it.
+std::string KeyWithPc(int code, const char* cls = nullptr) {
+    const std::string open = cls ? std::string("<kbd class=\"") + cls + "\">" : std::string("<kbd>");
+    // The pair never breaks across lines.
+    return "<span class=\"key\">" + open + Legend(LegendOf(code).main) + "</kbd>" + PcOf(code) + "</span>";
+}
+
+// How the key-equivalents editor writes the PC keys that print nothing.
+std::string EditorSigns() {
+    std::string out;
+    for (int code : {13, 8, 9}) {
+        const std::string label = k7q::KeyEquivEditor::Label(code).value_or(PcName(code));
+        if (label != PcName(code)) out += (out.empty() ? "" : ", ") + PcName(code) + " as " + Escape(label);
+    }
+    return out.empty() ? out : " (it writes " + out + ")";
+}
+
+// Prose with the PC key put beside every calculator key it names.
+std::string WithPcKeys(const std::string& html) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t open; (open = html.find("<kbd", at)) != std::string::npos;) {
+        const std::size_t inner = html.find('>', open) + 1;
+        const std::size_t close = html.find("</kbd>", inner);
+        const std::size_t end = close + 6;
+        out += html.substr(at, open - at);
+        std::string element = html.substr(open, end - open);
+        at = end;
+        const std::string legend = html.substr(inner, close - inner);
+        for (int index = 0; index < CalcContainer::kKeys; ++index)
+            if (Legend(art::kKeyLegends[index].main) == legend)
+                element = "<span class=\"key\">" + element + PcOf(CalcContainer::Code(index)) + "</span>";
+        out += element;
+    }
+    return out + html.substr(at);
+}
+
 // One step of an example, a line of key codes, as the keys a person presses:
-// digits run together into the number they type, a shifted function shows
-// its name.
+// digits run together into the number they type (the same keys on the PC
+// keyboard), every other key has its PC key beside it, and a shifted
+// function shows its name.
 std::string Keys(const std::string& line) {
     std::istringstream in(line);
     std::vector<int> codes;
     for (int c; in >> c;) codes.push_back(c);
     std::string out, number;
+    auto add = [&out](const std::string& s) { out += (out.empty() ? "" : " ") + s; };
     auto flush = [&] {
         if (number.empty()) return;
-        out += (out.empty() ? "" : " ") + std::string("<kbd>") + number + "</kbd>";
+        add("<kbd>" + number + "</kbd>");
         number.clear();
     };
     for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -104,31 +180,29 @@ std::string Keys(const std::string& line) {
         if ((c == 42 || c == 43) && i + 1 < codes.size()) {
             const int next = codes[++i];
             const art::KeyLegend& k = LegendOf(next);
-            out += (out.empty() ? "" : " ") + std::string(c == 42 ? "<kbd class=\"f\">f</kbd>" : "<kbd class=\"g\">g</kbd>") +
-                   " <kbd>" + Legend(k.main) + "</kbd> <span class=\"" + (c == 42 ? "f" : "g") + "\">(" +
-                   Legend(c == 42 ? k.f : k.g) + ")</span>";
+            const char* cls = c == 42 ? "f" : "g";
+            add(KeyWithPc(c, cls) + " " + KeyWithPc(next) + " <span class=\"" + cls + "\">(" +
+                Legend(c == 42 ? k.f : k.g) + ")</span>");
             continue;
         }
-        out += (out.empty() ? "" : " ") + std::string("<kbd>") + Legend(LegendOf(c).main) + "</kbd>";
+        add(KeyWithPc(c));
     }
     flush();
     return out;
 }
 
-std::string Trimmed(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
+// The display as the face draws it: a character without a glyph (the "+"
+// of a program line, say) is a blank cell.
+std::string Shown(const std::string& line) {
+    std::string shown;
+    for (unsigned char c : line) {
+        if (c >= 0x80 && c < 0xC0) continue;  // inside a UTF-8 sequence: one cell already
+        const std::string ch(1, static_cast<char>(c));
+        shown += c < 0x80 && !k7q::Lcd::PictureOf(ch).empty() ? ch : std::string(" ");
+    }
+    const auto a = shown.find_first_not_of(' ');
     if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-// Label of a PC key as the key-equivalents editor shows it, with the name
-// of the key where the label is a sign.
-std::string PcKey(int code) {
-    const std::string label = k7q::KeyEquivEditor::Label(code).value_or("?");
-    if (code == 13) return Escape(label) + " (Return)";
-    if (code == 8) return Escape(label) + " (Backspace)";
-    if (code == 9) return "TAB (Tab)";
-    return Escape(label);
+    return shown.substr(a, shown.find_last_not_of(' ') - a + 1);
 }
 
 const char* const kStyle = R"(
@@ -141,6 +215,8 @@ th { background: #eee; }
 kbd { display: inline-block; min-width: 1.2em; padding: 0 .35em; border: 1px solid #888; border-radius: 3px; background: #3a3a3e; color: #fff; font-family: inherit; text-align: center; }
 kbd.f { background: #e09a30; color: #1a1a1a; }
 kbd.g { background: #4b9be0; color: #10203a; }
+span.key { white-space: nowrap; }
+kbd.pc { background: #fff; color: #1a1a1a; border-color: #aaa; margin-left: .15em; font-size: .85em; min-width: 1em; }
 span.f { color: #a0600c; }
 span.g { color: #1c5fa0; }
 td.f { color: #a0600c; }
@@ -165,8 +241,26 @@ std::vector<Example> Examples() {
         {"Amortization", "The first year of the same loan. f AMORT works on the TVM registers: i, PV and PMT as "
                          "they are, and n counts the payments amortized so far, so set n to 0 first. 12 f AMORT "
                          "amortizes 12 payments: X holds the interest paid, Y the principal repaid, and PV becomes "
-                         "the balance left; n becomes 12. Press 12 f AMORT again for the second year.",
+                         "the balance left; n becomes 12. Press 12 f AMORT again for the second year. Each month's interest "
+                         "and principal are rounded to the decimals the display shows, as a lender's schedule "
+                         "rounds them to the cent, so the balance may differ by a few cents from one worked "
+                         "without rounding.",
          {"42 34", "3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14", "0 11 1 2 42 11", "34", "45 13"}, {}},
+        {"Amortization to more decimals", "The same first year with four decimals shown (f 4): f AMORT now "
+                                          "rounds each amount to four decimals, and the balance differs from the "
+                                          "one above. Choose the decimals before f AMORT.",
+         {"42 4 42 34", "3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14", "0 11 1 2 42 11", "45 13"}, {}},
+        {"The rate of a loan", "A loan of 20,000 repaid with 48 monthly payments of 480: what rate does it "
+                               "charge? With n, PV and PMT stored (the payment negative, paid out; f FIN left FV "
+                               "at 0), i solves for the rate a month, and 12 × makes it a rate a year.",
+         {"42 34 4 8 11 2 0 0 0 0 13 4 8 0 16 14", "12", "1 2 20"}, {}},
+        {"Payments at the start of each period", "Saving 100 at the start of every month for 10 years at 5 % "
+                                                 "a year: what is there at the end? g BEG makes the payments come "
+                                                 "at the start of each period (BEGIN shows on the display), and "
+                                                 "FV solves for the sum. g END brings back payments at the end of "
+                                                 "each period, the starting mode; FV solved again gives less, "
+                                                 "for each payment earns a month less interest.",
+         {"42 34 43 7", "1 2 0 11 5 43 12 1 0 0 16 14", "15", "43 8 15"}, {}},
         {"Cash flows: NPV and IRR", "10,000 paid out now, then 3,000 received at the end of each of the next three "
                                     "years and 4,000 in the fourth. f REG clears the registers; g CFo enters "
                                     "the first cash flow, g CFj each next one, and g Nj after a cash "
@@ -228,7 +322,7 @@ std::vector<std::string> Keyed(k7q::Core& core, k7q::KeyScript& script, const st
     std::vector<std::string> shown;
     for (const std::string& step : steps) {
         script.Run(step);
-        shown.push_back(Trimmed(core.Calc.dspLine));
+        shown.push_back(Shown(core.Calc.dspLine));
     }
     return shown;
 }
@@ -243,25 +337,16 @@ std::string Page() {
     core.Reset();
     const std::string app = core.Globals.appName;
 
-    // Default PC key of each calculator key.
-    std::array<int, CalcContainer::kKeys> pcKey;
-    pcKey.fill(-1);
-    for (const auto& [code, index] : core.Settings.keyAsciiEquiv)
-        if (index >= 0 && index < CalcContainer::kKeys) pcKey[index] = code;
-    auto pcOf = [&](int keyCode) {
-        const int c = pcKey[CalcContainer::IndexOf(keyCode)];
-        return c < 0 ? std::string("—") : "<kbd>" + PcKey(c) + "</kbd>";
-    };
-
     std::ostringstream h;
     h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << Escape(app)
       << " — Help</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
     h << "<h1>" << Escape(app) << " — Help</h1>\n";
     h << "<p>A financial calculator worked with the mouse or the PC keyboard. It computes in RPN or in an algebraic "
          "chain (ALG), with time value of money, cash flows, bonds, depreciation, dates, statistics and keystroke "
-         "programs. This page opens with <kbd class=\"f\">f</kbd> <kbd>ON</kbd>: on the PC keyboard "
-      << pcOf(42) << " then " << pcOf(41) << ", for ON is the " << pcOf(41)
-      << " key. ON alone switches the calculator off and on.</p>\n";
+         "programs. Beside each calculator key this page gives, in white, the PC key that works it. The page opens "
+         "with "
+      << KeyWithPc(42, "f") << " " << KeyWithPc(41) << "; " << KeyWithPc(41)
+      << " alone switches the calculator off and on.</p>\n";
     h << "<nav><ul>\n<li><a href=\"#keys\">The keys and their shifted functions</a></li>\n"
          "<li><a href=\"#pc-keys\">The PC keyboard</a></li>\n<li><a href=\"#rpn-alg\">RPN and ALG</a></li>\n"
          "<li><a href=\"#programs\">Programs</a></li>\n<li><a href=\"#panels-files\">The panels and files</a></li>\n"
@@ -269,11 +354,11 @@ std::string Page() {
 
     // ---- keys
     h << "<h2 id=\"keys\">The keys and their shifted functions</h2>\n"
-         "<p>Each key has up to three functions: its own, printed on it; a gold one, printed above it, reached with "
+      << WithPcKeys("<p>Each key has up to three functions: its own, printed on it; a gold one, printed above it, reached with "
          "<kbd class=\"f\">f</kbd> first; and a blue one, printed on its front, reached with <kbd class=\"g\">g</kbd> "
          "first. A second f or g cancels the prefix. <kbd>STO</kbd> and <kbd>RCL</kbd> followed by a digit (or . and "
          "a digit) store and recall the registers R0 to R9 and R.0 to R.9; STO followed by + − × ÷ and a register "
-         "works on the register.</p>\n";
+         "works on the register.</p>\n");
     h << "<table class=\"keys\">\n<tr><th>Key</th><th>PC key</th><th>Does</th><th colspan=\"2\">f (gold)</th>"
          "<th colspan=\"2\">g (blue)</th></tr>\n";
     for (const auto& row : kRows) {
@@ -281,7 +366,7 @@ std::string Page() {
             const int code = row[col];
             if (code == 36 && &row == &kRows[3]) continue;  // ENTER's lower half
             const art::KeyLegend& k = LegendOf(code);
-            h << "<tr><td><kbd>" << Legend(k.main) << "</kbd></td><td>" << pcOf(code) << "</td><td>"
+            h << "<tr><td><kbd>" << Legend(k.main) << "</kbd></td><td>" << PcOf(code) << "</td><td>"
               << Escape(Meaning(rpn, alg, code, "")) << "</td>";
             for (const char* prefix : {"42", "43"}) {
                 const char* legend = prefix[1] == '2' ? k.f : k.g;
@@ -305,26 +390,27 @@ std::string Page() {
                 h << "<td></td>";
                 continue;
             }
-            h << "<td><kbd>" << Legend(LegendOf(row[col]).main) << "</kbd> " << pcOf(row[col]) << "</td>";
+            h << "<td>" << KeyWithPc(row[col]) << "</td>";
         }
         h << "</tr>\n";
     }
     h << "</table>\n"
-         "<p>Change them in <b>File &gt; Settings...</b> (or <kbd class=\"g\">g</kbd> <kbd>ON</kbd>): the "
-         "dialog's <b>Keyboard Shortcuts</b> editor shows the calculator's keys with the PC key of each. Click a "
+      << WithPcKeys("<p>Change them in <b>File &gt; Settings...</b> (or <kbd class=\"g\">g</kbd> <kbd>ON</kbd>): the "
+         "dialog's <b>Keyboard Shortcuts</b> editor shows the calculator's keys with the PC key of each" +
+                  EditorSigns() + ". Click a "
          "key's field, then press the PC key for it (Tab, Esc and Return bind too); a PC key works one calculator "
          "key only, so it leaves the key that had it. Tab and Shift+Tab only move through the dialog, and Shift+Tab "
          "leaves a clicked field unchanged. <b>Clear Key</b> removes the PC key of the field clicked last, and "
          "<b>Defaults</b> brings back every default setting and these keys. The space bar cannot be bound: it is "
          "used for spoken feedback.</p>\n"
-         "<p>A letter works its key whether Caps Lock is on or not; Shift makes it another key (<kbd>R</kbd> is "
-         "not <kbd>r</kbd>). Keys held with Ctrl belong to the menus: Ctrl+O and Ctrl+S open and save memory files, "
+         "<p>A letter works its key whether Caps Lock is on or not; Shift makes it another key (Shift+R is not "
+         "r). Keys held with Ctrl belong to the menus: Ctrl+O and Ctrl+S open and save memory files, "
          "Ctrl+E exits, Ctrl+Z undoes, Ctrl+C and Ctrl+V copy and paste the number in X, Ctrl+T and Ctrl+M show the "
-         "paper tape and the memory panel, Ctrl+1, Ctrl+2, Ctrl+3, Ctrl++ and Ctrl+− size the window.</p>\n";
+         "paper tape and the memory panel, Ctrl+1, Ctrl+2, Ctrl+3, Ctrl++ and Ctrl+− size the window.</p>\n");
 
     // ---- RPN and ALG
     h << "<h2 id=\"rpn-alg\">RPN and ALG</h2>\n"
-         "<p><b>RPN</b> (<kbd class=\"f\">f</kbd> <kbd>CHS</kbd>), the starting mode: numbers wait on a stack of four "
+      << WithPcKeys("<p><b>RPN</b> (<kbd class=\"f\">f</kbd> <kbd>CHS</kbd>), the starting mode: numbers wait on a stack of four "
          "levels, X (shown), Y, Z and T. <kbd>ENTER</kbd> ends a number and copies it up into Y; an operation takes "
          "its operands from Y and X and leaves the result in X. <kbd>x⇄y</kbd> swaps X and Y, <kbd>R↓</kbd> rolls "
          "the stack down, <kbd class=\"g\">g</kbd> <kbd>+</kbd> (LSTx) recalls the X before the last operation.</p>\n"
@@ -334,11 +420,11 @@ std::string Page() {
          "<kbd>RCL</kbd> are the parentheses.</p>\n"
          "<p>In both modes <kbd>CLx</kbd> clears X (or deletes the last digit typed, as the settings choose), "
          "<kbd class=\"g\">g</kbd> <kbd>÷</kbd> (UNDO) brings back what the last clearing removed, and an error "
-         "shows a box that names it; the stack is left as it was.</p>\n";
+         "shows a box that names it; the stack is left as it was.</p>\n");
 
     // ---- programs
     h << "<h2 id=\"programs\">Programs</h2>\n"
-         "<p><kbd class=\"f\">f</kbd> <kbd>R/S</kbd> (P/R) switches program mode on and off. In program mode keys "
+      << WithPcKeys("<p><kbd class=\"f\">f</kbd> <kbd>R/S</kbd> (P/R) switches program mode on and off. In program mode keys "
          "are not worked but stored, one function a line, up to 999 lines; the display shows the line number and "
          "the stored key codes (row and column of each key: 36 is ENTER, 43 20 is g ×). The settings choose whether "
          "a new line is inserted or replaces the line shown.</p>\n<ul>\n"
@@ -353,7 +439,7 @@ std::string Page() {
          "<li><kbd class=\"g\">g</kbd> <kbd>9</kbd> (MEM) shows how much program memory is left. "
          "<kbd class=\"f\">f</kbd> <kbd>R↓</kbd> (PRGM) clears the whole program, in program mode only: in run "
          "mode it leaves the program as it is.</li>\n</ul>\n"
-         "<p>The settings also offer a fast execution, which runs many lines at each step of the run.</p>\n";
+         "<p>The settings also offer a fast execution, which runs many lines at each step of the run.</p>\n");
 
     // ---- panels and files
     h << "<h2 id=\"panels-files\">The panels and files</h2>\n<ul>\n"
@@ -378,8 +464,9 @@ std::string Page() {
 
     // ---- examples
     h << "<h2 id=\"examples\">Worked examples</h2>\n<p>Each starts from a fresh calculator (FIX 2, RPN, M.DY). The "
-         "keys are shown as pressed, a line at a time, each beside what the calculator displays after it. Money "
-         "paid out is negative, money received positive; rates are in percent per period.</p>\n";
+         "keys are shown as pressed, a line at a time, each beside what the calculator displays after it. Numbers "
+         "are typed with the same digits and point on the PC keyboard; every other key has its PC key beside it, "
+         "in white. Money paid out is negative, money received positive; rates are in percent per period.</p>\n";
     for (const Example& e : Examples()) {
         h << "<h3>" << Escape(e.title) << "</h3>\n<p>" << Escape(e.text) << "</p>\n<table class=\"steps\">\n"
           << "<tr><th>Keys</th><th>Display</th></tr>\n";

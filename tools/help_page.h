@@ -19,7 +19,7 @@ struct Example {
     std::string title;
     std::string text;                // what it computes, one sentence
     std::vector<std::string> steps;  // lines of key codes, keyed in order
-    std::vector<std::string> shown;  // the display after each step, trimmed
+    std::vector<std::string> shown;  // the display after each step, as the face draws it, trimmed
 };
 
 // The worked examples, their results taken from the core.

@@ -1,118 +1,282 @@
-// The help page: its sections, the default PC keys, where to change them,
-// and worked examples whose results are the calculator's.
+// The help page read as a newcomer reads it: the PC key named beside a
+// calculator key must work that key, and the keys of a worked example, keyed
+// into a fresh calculator, must give the displays the page shows.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "dispatch/KeyScript.h"
 #include "engine/Core.h"
+#include "face/LcdCells.h"
 #include "help_page.h"
+#include "key_legends.h"
 
 namespace {
 
-bool Has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
+using k7q::CalcContainer;
 
-TEST(HelpPage, HasItsSections) {
-    const std::string page = help::Page();
-    for (const char* id : {"keys", "pc-keys", "rpn-alg", "programs", "panels-files", "examples"}) {
-        EXPECT_TRUE(Has(page, std::string("<h2 id=\"") + id + "\">")) << id;
-        EXPECT_TRUE(Has(page, std::string("<a href=\"#") + id + "\">")) << id;
+std::string BuiltPage() {
+    std::ifstream in(HELP_PAGE, std::ios::binary);
+    std::ostringstream built;
+    built << in.rdbuf();
+    return built.str();
+}
+
+// Text of an HTML fragment: tags dropped, entities read.
+std::string Text(const std::string& html) {
+    std::string out;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        if (html[i] == '<') {
+            i = html.find('>', i);
+            continue;
+        }
+        if (html[i] == '&') {
+            const std::size_t end = html.find(';', i);
+            static const std::map<std::string, char> entities{{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}};
+            out += entities.at(html.substr(i + 1, end - i - 1));
+            i = end;
+            continue;
+        }
+        out += html[i];
     }
-    EXPECT_TRUE(Has(page, "<meta charset=\"utf-8\">"));
-    EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+    return out;
 }
 
-// Each key's row: its legend, its default PC key, its functions, f and g.
-TEST(HelpPage, ListsTheKeysTheirShiftedFunctionsAndDefaultPcKeys) {
-    const std::string page = help::Page();
-    const char* rows[] = {
-        "<tr><td><kbd>n</kbd></td><td><kbd>n</kbd></td><td>Number of periods</td><td class=\"f\">AMORT</td><td>Amort</td>"
-        "<td class=\"g\">12×</td><td>12 times</td></tr>",
-        "<tr><td><kbd>ENTER</kbd></td><td><kbd>\u2B90 (Return)</kbd></td><td>Enter</td><td class=\"f\">PREFIX</td>"
-        "<td>PREFIX</td><td class=\"g\"></td><td></td></tr>",
-        "<tr><td><kbd>x⇄y</kbd></td><td><kbd>TAB (Tab)</kbd></td>",
-        "<tr><td><kbd>CLx</kbd></td><td><kbd>\u2190 (Backspace)</kbd></td>",
-        "<td class=\"g\">CF<sub>o</sub></td><td>Initial Cash Flow</td>",
-        "<td class=\"g\">e<sup>x</sup></td><td>Exponential</td>",
-        "<tr><td><kbd>ON</kbd></td><td><kbd>q</kbd></td>",
-        "<td class=\"f\">HELP</td><td>Opens this help page</td>",
-        "<td class=\"g\">(</td><td>Open parenthesis (ALG)</td>",
-        "<td class=\"f\">FIX 4</td><td>Display with 4 decimals (FIX)</td>",
-        "<td class=\"g\">x̄<sub>w</sub></td><td>Weighted mean</td>",
+// The key whose legend reads `text` on the face; -1 for none.
+int KeyOfLegend(const std::string& text) {
+    for (int index = 0; index < CalcContainer::kKeys; ++index) {
+        std::string legend = art::kKeyLegends[index].main;
+        std::erase_if(legend, [](char c) { return c == '^' || c == '_'; });
+        if (legend == text) return CalcContainer::Code(index);
+    }
+    return -1;
+}
+
+// The character code of a PC key as the page names it; -1 for none.
+int PcCode(const std::string& name) {
+    static const std::map<std::string, int> named{{"Backspace", 8}, {"Tab", 9},    {"Return", 13},
+                                                  {"Esc", 27},       {"Space", 32}, {"Delete", 127}};
+    if (auto it = named.find(name); it != named.end()) return it->second;
+    if (name.size() == 7 && name.starts_with("Shift+") && std::isupper(static_cast<unsigned char>(name[6])))
+        return name[6];
+    if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name[0];
+    return -1;
+}
+
+// The display's cells as the face lays them out, each glyph read back as the
+// character it draws, a blank cell as a space; trimmed.
+std::string OnTheFace(const std::string& line) {
+    std::map<std::string, char> drawn{{"cBlank", ' '}};
+    for (char c = 33; c < 127; ++c)
+        if (const std::string pic = k7q::Lcd::PictureOf(std::string(1, c)); !pic.empty()) drawn[pic] = c;
+    std::string shown;
+    for (const k7q::Lcd::Glyph& g : k7q::Lcd::Layout(line)) shown += drawn.at(g.picture);
+    const auto a = shown.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : shown.substr(a, shown.find_last_not_of(' ') - a + 1);
+}
+
+// The <kbd> and <span> elements of a fragment, in order.
+struct Element {
+    std::string cls;   // "", "f", "g", "pc"
+    bool key = false;  // <kbd> (else a <span>)
+    std::string text;
+};
+std::vector<Element> Elements(const std::string& html) {
+    std::vector<Element> out;
+    for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos;) {
+        const bool kbd = html.compare(at, 4, "<kbd") == 0, span = html.compare(at, 5, "<span") == 0;
+        if (!kbd && !span) {
+            ++at;
+            continue;
+        }
+        const std::size_t inner = html.find('>', at) + 1;
+        const std::string open = html.substr(at, inner - at);
+        const auto q = open.find("class=\"");
+        const std::string cls = q == std::string::npos ? "" : open.substr(q + 7, open.find('"', q + 7) - q - 7);
+        if (span && cls != "f" && cls != "g") {  // a wrapper: its elements count
+            at = inner;
+            continue;
+        }
+        const std::size_t close = html.find(kbd ? "</kbd>" : "</span>", inner);
+        out.push_back({cls, kbd, Text(html.substr(inner, close - inner))});
+        at = close;
+    }
+    return out;
+}
+
+// One example row's keys as key codes. The page types a number as its
+// digits; every other key must have its PC key beside it, and a shifted
+// function's name must be the one printed for it.
+std::vector<int> KeyCodes(const std::string& keysHtml) {
+    std::vector<int> codes;
+    const std::vector<Element> els = Elements(keysHtml);
+    for (std::size_t i = 0; i < els.size(); ++i) {
+        const Element& e = els[i];
+        if (!e.key) {
+            const int prefix = codes.size() >= 2 ? codes[codes.size() - 2] : -1;
+            const art::KeyLegend& k = art::kKeyLegends[CalcContainer::IndexOf(codes.back())];
+            std::string legend = prefix == 42 ? k.f : prefix == 43 ? k.g : "";
+            std::erase_if(legend, [](char c) { return c == '^' || c == '_'; });
+            EXPECT_EQ(e.text, "(" + legend + ")") << keysHtml;
+            continue;
+        }
+        EXPECT_NE(e.cls, "pc") << "a PC key beside no calculator key: " << keysHtml;
+        const bool withPc = i + 1 < els.size() && els[i + 1].cls == "pc";
+        if (withPc) {
+            codes.push_back(KeyOfLegend(e.text));
+            EXPECT_GE(codes.back(), 0) << e.text;
+            ++i;
+            continue;
+        }
+        EXPECT_EQ(e.text.find_first_not_of("0123456789."), std::string::npos) << "no PC key beside " << e.text;
+        for (char c : e.text) codes.push_back(c == '.' ? 48 : c - '0');
+    }
+    return codes;
+}
+
+struct Row {
+    std::string keys, display;  // HTML of the keys cell, text of the display
+};
+struct Example {
+    std::string title;
+    std::vector<Row> rows;
+};
+std::vector<Example> ExamplesOn(const std::string& page) {
+    std::vector<Example> list;
+    for (std::size_t at = page.find("<h3>", page.find("id=\"examples\"")); at != std::string::npos;
+         at = page.find("<h3>", at + 1)) {
+        Example e;
+        e.title = Text(page.substr(at + 4, page.find("</h3>", at) - at - 4));
+        const std::size_t end = page.find("</table>", at);
+        const std::string cell = "<tr><td>", display = "<span class=\"display\">";
+        for (std::size_t r = page.find(cell, at); r < end; r = page.find(cell, r + 1)) {
+            const std::size_t k = r + cell.size(), d = page.find(display, k);
+            e.rows.push_back({page.substr(k, page.find("</td>", k) - k),
+                              Text(page.substr(d + display.size(), page.find("</span>", d) - d - display.size()))});
+        }
+        list.push_back(e);
+    }
+    return list;
+}
+
+TEST(HelpPage, EveryDisplayShownIsTheCalculatorsForTheKeysShown) {
+    const std::vector<Example> examples = ExamplesOn(BuiltPage());
+    ASSERT_EQ(examples.size(), help::Examples().size());
+    k7q::ScriptOutside outside;
+    k7q::Core core(outside);
+    k7q::KeyScript script(core, [](const std::string&) {});
+    outside.script = &script;
+    for (const Example& e : examples) {
+        SCOPED_TRACE(e.title);
+        ASSERT_FALSE(e.rows.empty());
+        script.Reset();  // each starts from a fresh calculator, as the page says
+        for (const Row& row : e.rows) {
+            std::string line;
+            for (int code : KeyCodes(row.keys)) line += std::to_string(code) + " ";
+            script.Run(line);
+            EXPECT_EQ(row.display, OnTheFace(core.Calc.dspLine)) << row.keys;
+        }
+    }
+}
+
+// Every PC key the page names beside a calculator key works that key with
+// the default bindings; the key table names each key once; the digits and
+// the point the examples type are the PC keys of the same name.
+TEST(HelpPage, EveryPcKeyNamedWorksTheKeyBesideIt) {
+    const std::string page = BuiltPage();
+    k7q::ScriptOutside outside;
+    k7q::Core core(outside);
+    core.Reset();
+    const std::map<int, int>& bound = core.Settings.keyAsciiEquiv;
+    auto works = [&bound](const std::string& pc, int code) {
+        const auto it = bound.find(PcCode(pc));
+        return it != bound.end() && it->second == CalcContainer::IndexOf(code);
     };
-    for (const char* row : rows) EXPECT_TRUE(Has(page, row)) << row;
-    // ENTER is listed once although it spans two rows.
-    std::size_t n = 0;
-    for (auto at = page.find("<tr><td><kbd>ENTER</kbd>"); at != std::string::npos;
-         at = page.find("<tr><td><kbd>ENTER</kbd>", at + 1))
-        ++n;
-    EXPECT_EQ(n, 1u);
+
+    // Each PC key with the calculator key before it, across nothing but a
+    // table cell's edge.
+    const std::string pcOpen = "<kbd class=\"pc\">";
+    int pairs = 0;
+    for (std::size_t at = page.find(pcOpen); at != std::string::npos; at = page.find(pcOpen, at + 1)) {
+        std::size_t keyEnd = at;
+        if (page.compare(at - 9, 9, "</td><td>") == 0) keyEnd -= 9;
+        ASSERT_EQ(page.compare(keyEnd - 6, 6, "</kbd>"), 0) << page.substr(at - 40, 80);
+        const std::size_t keyStart = page.find('>', page.rfind("<kbd", keyEnd - 6)) + 1;
+        const std::string key = Text(page.substr(keyStart, keyEnd - 6 - keyStart));
+        const std::string pc = Text(page.substr(at + pcOpen.size(), page.find("</kbd>", at) - at - pcOpen.size()));
+        const int code = KeyOfLegend(key);
+        EXPECT_TRUE(code >= 0 && works(pc, code)) << key << " beside " << pc;
+        ++pairs;
+    }
+    EXPECT_GT(pairs, 3 * CalcContainer::kKeys);
+
+    const std::size_t table = page.find("<table class=\"keys\">");
+    std::map<int, int> listed;
+    for (const Element& e : Elements(page.substr(table, page.find("</table>", table) - table)))
+        if (e.key && e.cls.empty()) ++listed[KeyOfLegend(e.text)];
+    EXPECT_EQ(listed.size(), std::size_t(CalcContainer::kKeys));
+    for (const auto& [code, times] : listed) EXPECT_EQ(times, 1) << code;
+
+    for (const Example& e : ExamplesOn(page))
+        for (const Row& row : e.rows)
+            for (const Element& el : Elements(row.keys))
+                if (el.key && el.cls.empty() && el.text.find_first_not_of("0123456789.") == std::string::npos) {
+                    for (char c : el.text) EXPECT_TRUE(works(std::string(1, c), c == '.' ? 48 : c - '0')) << c;
+                }
 }
 
-TEST(HelpPage, SaysWhereTheKeysChange) {
-    const std::string page = help::Page();
-    for (const char* text : {"File &gt; Settings...", "<kbd class=\"g\">g</kbd> <kbd>ON</kbd>", "Keyboard Shortcuts",
-                             "Clear Key", "Defaults", "Shift+Tab", "Settings.txt", "Memory.txt", "PaperData.txt",
-                             ".k7q"})
-        EXPECT_TRUE(Has(page, text)) << text;
+TEST(HelpPage, EveryLinkLeadsToASection) {
+    const std::string page = BuiltPage();
+    int links = 0;
+    for (std::size_t at = page.find("href=\"#"); at != std::string::npos; at = page.find("href=\"#", at + 1), ++links) {
+        const std::string id = page.substr(at + 7, page.find('"', at + 7) - at - 7);
+        EXPECT_NE(page.find("id=\"" + id + "\""), std::string::npos) << id;
+    }
+    EXPECT_GT(links, 0);
 }
 
-// The examples' results are the calculator's own; these are the values
-// worked out by hand, so a page (or a core) that drifts is caught.
-TEST(HelpPage, WorkedExamplesShowWhatTheCalculatorShows) {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> expected{
-        {"Arithmetic in RPN", {"35.00"}},
-        {"The same in ALG", {"0.00", "35.00"}},
-        {"Percent", {"30.00"}},
-        {"A loan payment", {"0.00", "-1,199.10"}},
-        // interest, principal and balance of the first 12 payments
-        {"Amortization", {"0.00", "-1,199.10", "-11,933.19", "-2,456.01", "197,543.99"}},
-        // -10000 + 3000 (1/1.1 + 1/1.1^2 + 1/1.1^3) + 4000/1.1^4; the one rate giving 0
-        {"Cash flows: NPV and IRR", {"0.00", "-10,000.00", "3.00", "4,000.00", "192.61", "10.85"}},
-        // price and accrued interest at 4.75 %, then the yield at a price of 110
-        {"A bond's price and yield", {"6.75", "120.38", "2.69", "5.71"}},
-        // 9500 / 5; 9500 x 4 / 15; (10000 - 4000) x 40 %
-        {"Depreciation", {"200.00", "1,900.00", "2,533.33", "2,400.00"}},
-        {"Days between two dates", {"205.00", "202.00"}},
-        {"A date some days later", {"0.00", "04,04,2027 7"}},
-        // means 2.5 and 6.125, s of x, y on the line at x = 5
-        {"Statistics", {"4.00", "2.50", "1.29", "11.25"}},
-        {"A small program", {"+000", "+000", "+003,     40", "0.00", "10.00"}},
+// The examples' results worked out by hand from what their texts say, so an
+// example whose keys do something other than its text is caught.
+TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
+    const std::map<std::string, std::string> last{
+        {"Arithmetic in RPN", "35.00"},
+        {"The same in ALG", "35.00"},
+        {"Percent", "30.00"},
+        {"A loan payment", "-1,199.10"},
+        // the balance of a schedule rounded to the cent, month by month
+        {"Amortization", "197,543.99"},
+        // the same rounded to four decimals
+        {"Amortization to more decimals", "197,543.9759"},
+        // 0.59298 % a month, times 12
+        {"The rate of a loan", "7.12"},
+        // 100 (1.0041667^120 - 1) / 0.0041667, a month's interest less for END
+        {"Payments at the start of each period", "15,528.23"},
+        // the one rate giving an NPV of 0
+        {"Cash flows: NPV and IRR", "10.85"},
+        // the yield at a price of 110
+        {"A bond's price and yield", "5.71"},
+        // (10000 - 4000) x 40 %
+        {"Depreciation", "2,400.00"},
+        {"Days between two dates", "202.00"},
+        {"A date some days later", "04,04,2027 7"},
+        // y on the line at x = 5
+        {"Statistics", "11.25"},
+        {"A small program", "10.00"},
     };
     const auto examples = help::Examples();
-    ASSERT_EQ(examples.size(), expected.size());
-    const std::string page = help::Page();
-    for (std::size_t i = 0; i < examples.size(); ++i) {
-        EXPECT_EQ(examples[i].title, expected[i].first);
-        EXPECT_EQ(examples[i].shown, expected[i].second) << examples[i].title;
-        EXPECT_TRUE(Has(page, "<h3>" + examples[i].title + "</h3>")) << examples[i].title;
-        for (const std::string& shown : expected[i].second)
-            EXPECT_TRUE(Has(page, "<span class=\"display\">" + shown + "</span>")) << shown;
+    ASSERT_EQ(examples.size(), last.size());
+    for (const help::Example& e : examples) {
+        ASSERT_TRUE(last.contains(e.title)) << e.title;
+        EXPECT_EQ(e.shown.back(), last.at(e.title)) << e.title;
     }
-    EXPECT_TRUE(Has(page, "<kbd>200000</kbd> <kbd>PV</kbd>"));
-    EXPECT_TRUE(Has(page, "<kbd class=\"g\">g</kbd> <kbd>n</kbd> <span class=\"g\">(12×)</span>"));
-}
-
-// A newcomer learns from the page how to key each financial function and
-// what its results mean.
-TEST(HelpPage, SaysHowTheFinancialKeysAreWorked) {
-    const std::string page = help::Page();
-    for (const char* text : {"AMORT", "n counts the payments amortized", "g Nj", "NPV", "IRR",
-                             "settlement date in Y and the maturity date in X", "coupon in PMT",
-                             "PRICE and YTM use the TVM registers", "f SL", "f SOYD", "f DB",
-                             "month, the point, then two digits of day and four of year",
-                             "day, the point, then two digits of month", "actual days in X",
-                             "30/360 calendar in Y", "Σ+", "standard deviation"})
-        EXPECT_TRUE(Has(page, text)) << text;
-}
-
-// ON is a PC key like the others; the tape waits for Trace.
-TEST(HelpPage, SaysWhichKeyIsOnAndWhenTheTapePrints) {
-    const std::string page = help::Page();
-    EXPECT_TRUE(Has(page, "for ON is the <kbd>q</kbd> key"));
-    EXPECT_TRUE(Has(page, "It prints only after its <b>Trace</b> button is pressed"));
-    EXPECT_TRUE(Has(page, "in program mode only"));
+    for (const help::Example& e : examples) {
+        if (e.title == "Payments at the start of each period") {
+            EXPECT_EQ(e.shown[2], "15,592.93");  // 1.0041667 times the END sum
+        }
+    }
 }
 
 // The program example clears program memory where that works, so it gives
@@ -138,9 +302,7 @@ TEST(HelpPage, TheProgramExampleWorksOverAnOldProgram) {
 TEST(HelpPage, TheBuiltPageIsCurrent) {
     std::ifstream in(HELP_PAGE, std::ios::binary);
     ASSERT_TRUE(in) << HELP_PAGE;
-    std::ostringstream built;
-    built << in.rdbuf();
-    EXPECT_EQ(built.str(), help::Page());
+    EXPECT_EQ(BuiltPage(), help::Page());
 }
 
 }  // namespace

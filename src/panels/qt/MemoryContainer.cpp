@@ -86,6 +86,8 @@ void MemoryContainer::setupList(PanelList* l, List which) {
     l->background = [this, which](int r) { return cellBackground(which, r); };
     l->foreground = [this, which](int r) { return highlighted(which, r) ? QColor(255, 255, 255) : QColor(0, 0, 0); };
     l->setGrid(PanelList::Grid::Solid, QColor(0, 0, 0, 80));
+    // A list with more rows than it shows says so with its scroll bar.
+    l->setVerticalBar(Qt::ScrollBarAsNeeded);
     connect(l, &PanelList::cellClicked, this, [this, which](int row, int, QPoint at) {
         clickAt = at;
         cellClick(which, row);

@@ -21,6 +21,9 @@ constexpr int kShownChars = 400;
 class PanelScrollBar : public QScrollBar {
 public:
     explicit PanelScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+    // Beside a list that draws its border inside its rows, the bar closes
+    // that border round itself.
+    bool framed = false;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -45,6 +48,14 @@ protected:
             const double w = std::min(r.width(), r.height()) * 0.22, dy = pointsUp ? -w * 0.6 : w * 0.6;
             const QPointF tri[] = {{c.x() - w, c.y() - dy}, {c.x() + w, c.y() - dy}, {c.x(), c.y() + dy}};
             p.drawPolygon(tri, 3);
+        }
+        if (framed) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QColor(0, 0, 0));
+            const int r = width() - 1, b = height() - 1;
+            p.drawLine(0, 0, r, 0);
+            p.drawLine(r, 0, r, b);
+            p.drawLine(0, b, r, b);
         }
     }
 };
@@ -122,7 +133,8 @@ void PanelList::setRowHeight(int h) {
 
 void PanelList::setVerticalBar(Qt::ScrollBarPolicy policy) {
     setVerticalScrollBarPolicy(policy);
-    innerFrame = policy == Qt::ScrollBarAlwaysOff;
+    innerFrame = policy != Qt::ScrollBarAlwaysOn;
+    static_cast<PanelScrollBar*>(verticalScrollBar())->framed = innerFrame;
     if (innerFrame) {
         setFrameStyle(QFrame::NoFrame);
     } else {

@@ -38,8 +38,10 @@ public:
     void setGrid(Grid grid, const QColor& colour);
     void setRowHeight(int h);
     int rowHeight() const { return rowH; }
-    // With no scroll bar the frame is drawn inside the list, over the outer
-    // grid lines; with one it encloses the bar too.
+    // Without a bar always shown the frame is drawn inside the rows, over
+    // the outer grid lines, so that rows fit the list's height whole; a bar
+    // shown as needed closes that frame round itself. With a bar always
+    // shown the frame encloses both.
     void setVerticalBar(Qt::ScrollBarPolicy policy);
     void setWheelScrolls(bool on) { wheel = on; }
     // A row kept in view, at the bottom, when the list is made too short for

@@ -241,9 +241,10 @@ TEST_F(Panels, MemoryPanelLayoutFollowsItsWidth) {
         EXPECT_EQ(mem()->stxFinancial->geometry(), QRect(k.c + 10, 145, mid - 20, 20));
         EXPECT_EQ(mem()->lbFin->geometry(), QRect(k.c + 10, 165, mid - 20, 125));
         EXPECT_EQ(mem()->lbReg->geometry(), QRect(k.w - k.c + 10, 20, k.c - 20, 270));
-        // The fixed columns keep their widths; the rest takes the change.
+        // The fixed columns keep their widths; the rest takes the change,
+        // beside the scroll bar of the hundred registers.
         EXPECT_EQ(mem()->lbReg->cellRect(0, 0).width(), 30);
-        EXPECT_EQ(mem()->lbReg->cellRect(0, 1).width(), k.c - 20 - 60);
+        EXPECT_EQ(mem()->lbReg->cellRect(0, 1).width(), mem()->lbReg->viewport()->width() - 60);
     }
     // Both panels at the smallest face: the memory panel runs under the tape.
     core().Globals.scrScale = 0.25;
