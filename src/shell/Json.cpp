@@ -1,5 +1,6 @@
 #include "shell/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -63,10 +64,7 @@ const JsonValue* JsonValue::find(const std::string& name) const {
 
 namespace {
 // The JSON number grammar: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
-// For a well-formed number other than zero, `scale` is the power of ten of
-// its first significant digit (1 for 12.5, -2 for 0.05e0, 310 for a 1 with
-// 320 zeros and e-10), held within a range far beyond any double's.
-bool WellFormedNumber(const std::string& s, long long& scale) {
+bool WellFormedNumber(const std::string& s) {
     size_t i = 0, n = s.size();
     auto digits = [&] {
         size_t start = i;
@@ -74,44 +72,47 @@ bool WellFormedNumber(const std::string& s, long long& scale) {
         return i > start;
     };
     if (i < n && s[i] == '-') ++i;
-    const size_t intStart = i;
     if (i < n && s[i] == '0') ++i;
     else if (!digits()) return false;
-    const size_t intEnd = i;
-    size_t first = s.find_first_of("123456789", intStart);
     if (i < n && s[i] == '.') {
         ++i;
         if (!digits()) return false;
     }
-    const size_t mantissaEnd = i;
-    if (first >= mantissaEnd) first = std::string::npos;
-    long long exponent = 0;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        const bool negative = i < n && s[i] == '-';
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-        const size_t start = i;
         if (!digits()) return false;
-        for (size_t k = start; k < i && exponent < 1000000000; ++k) exponent = exponent * 10 + (s[k] - '0');
-        if (negative) exponent = -exponent;
     }
-    if (first == std::string::npos) scale = 0;
-    else if (first < intEnd) scale = exponent + static_cast<long long>(intEnd - first) - 1;
-    else scale = exponent - static_cast<long long>(first - intEnd);  // past the point: 0.05 is -2
     return i == n;
+}
+
+// The power of ten of a well-formed number's first significant digit: 1 for
+// 12.5, -2 for 0.05, 310 for a 1 with 320 zeros and e-10; 0 for zero. Held
+// within a range far beyond any double's, however long the digits.
+long long DecimalScale(const std::string& s) {
+    const size_t mantissa = s.find_first_of("eE"), point = std::min(s.find('.'), mantissa);
+    const size_t first = s.find_first_of("123456789");
+    if (first >= mantissa) return 0;
+    long long exponent = 0;
+    if (mantissa != std::string::npos) {
+        for (size_t k = mantissa + 1; k < s.size() && exponent < 1000000000; ++k)
+            if (s[k] >= '0' && s[k] <= '9') exponent = exponent * 10 + (s[k] - '0');
+        if (s.find('-', mantissa) != std::string::npos) exponent = -exponent;
+    }
+    if (first < point) return exponent + static_cast<long long>(point - first) - 1;
+    return exponent - static_cast<long long>(first - point);  // past the point: 0.05 is -2
 }
 } // namespace
 
 bool ParseJsonNumber(const std::string& s, double& out) {
     const size_t n = s.size();
-    long long scale = 0;
-    if (!WellFormedNumber(s, scale)) return false;
+    if (!WellFormedNumber(s)) return false;
     double v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + n, v);
     if (ec == std::errc::result_out_of_range) {
         // Out of range is far from 1 either way: too small to hold is zero,
         // too large is refused, never infinity.
-        if (scale >= 0) return false;
+        if (DecimalScale(s) >= 0) return false;
         v = s[0] == '-' ? -0.0 : 0.0;
     } else if (ec != std::errc() || ptr != s.data() + n || !std::isfinite(v)) {
         return false;
@@ -325,8 +326,7 @@ private:
         if (t.empty()) return fail("a value was expected");
         out = JsonValue::Double(0);
         if (!ParseJsonNumber(t, out.number)) {
-            long long scale = 0;
-            if (keepDamaged && WellFormedNumber(t, scale)) {
+            if (keepDamaged && WellFormedNumber(t)) {
                 out.number = 0;
                 out.damage = JsonValue::Damage::BeyondRange;
                 return true;
