@@ -337,9 +337,6 @@ TEST_F(TapeFile, ALargeTapeFileLoadsInAFewTimesItsSize) {
 // from the first line that starts within them; the reason says so. Only its
 // end is read, whatever its size.
 TEST_F(TapeFile, ALongTapeOpensWithItsNewestLines) {
-#ifdef K7Q_ASAN
-    GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
-#else
     constexpr std::size_t kLimit = SavedFile::kMaxSize, kLine = 16, kLines = kLimit / kLine;
     // Line i as the file holds it, kLine bytes.
     const auto fileLine = [](std::size_t i) {
@@ -379,7 +376,7 @@ TEST_F(TapeFile, ALongTapeOpensWithItsNewestLines) {
             out.seekp((1u << 30) - static_cast<std::streamoff>(c.before.size()) - 1);
             out << '\n' << c.before << window;
         }
-        const int rc = testing::UnderMemoryLimit(2 * kLimit, [&] {
+        const auto load = [&] {
             TapeLines t;
             std::string why;
             if (t.Load(file.string(), why)) return 1;
@@ -388,14 +385,17 @@ TEST_F(TapeFile, ALongTapeOpensWithItsNewestLines) {
             if (t.Size() != kLines - c.first) return 4;
             if (t[0] != tapeLine(c.first) || t[1] != tapeLine(c.first + 1)) return 5;
             return t[t.Size() - 1] == tapeLine(kLines - 1) ? 0 : 6;
-        });
-        EXPECT_EQ(rc, 0);
-    }
+        };
+#ifdef K7Q_ASAN
+        EXPECT_EQ(load(), 0);  // the sanitizer reserves more than any memory limit allows
+#else
+        EXPECT_EQ(testing::UnderMemoryLimit(2 * kLimit, load), 0);
 #endif
+    }
 }
 
 // A tape file the calculator will not read: the reason, and an empty tape.
-// (One too large to read whole opens with its newest lines, below.)
+// (One too large to read whole opens with its newest lines, above.)
 TEST_F(TapeFile, FilesThatAreNotReadGiveTheirReason) {
     struct Case { const char* name; std::function<void()> make; const char* reason; };
     const Case cases[] = {
