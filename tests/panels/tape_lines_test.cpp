@@ -26,7 +26,7 @@ std::function<bool(const char* path)> beforeCreate;
 
 extern "C" int open(const char* path, int flags, ...) {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
         std::va_list args;
         va_start(args, flags);
         mode = va_arg(args, mode_t);
@@ -132,7 +132,7 @@ TEST(TapeLines, RowsReadBackAtAnyPlace) {
     t.Append("new\tkey", "\xFFvalue");
     want.push_back({"new\tkey", "\xEF\xBF\xBDvalue"});
     ASSERT_EQ(t.Size(), want.size());
-    for (std::size_t i : {302u, 0u, 63u, 64u, 65u, 200u, 130u, 129u, 301u, 5u})
+    for (std::size_t i : {301u, 0u, 63u, 64u, 65u, 200u, 130u, 129u, 300u, 5u})
         EXPECT_EQ(t[i], want[i]) << i;
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(t[i], want[i]) << i;
     EXPECT_EQ(t.Lines(), want);
