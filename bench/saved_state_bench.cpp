@@ -1,4 +1,4 @@
-// Reading the saved files at start-up.
+// Reading the saved files at start-up, and writing the tape at quit.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -55,5 +55,19 @@ void BM_TapeOfEmptyLines(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_TapeOfEmptyLines)->Unit(benchmark::kMillisecond);
+
+// The file text of a long traced loop: a million lines of a GTO and a value.
+void BM_TapeFileText(benchmark::State& state) {
+    k7q::TapeLines tape;
+    for (int k = 0; k < 1000000; ++k) tape.Append(k % 2 ? "[ GTO 001 ]" : "", " 1,234,567.89");
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const std::string text = tape.FileText();
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_TapeFileText)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,7 +11,7 @@
 
 #include "dispatch/KeyTable.h"
 #include "engine/Core.h"
-#include "shell/SavedFile.h"
+#include "platform/SavedFile.h"
 #include "shell/Json.h"
 
 namespace k7q::MemoryFile {

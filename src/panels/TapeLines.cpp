@@ -1,6 +1,7 @@
 #include "panels/TapeLines.h"
-#include "shell/SavedFile.h"
+#include "platform/SavedFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -36,9 +37,19 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
     return n;
 }
 
-// Tabs and line breaks would split the line in the file.
+// Tabs and line breaks would split the line in the file, and a NUL would
+// make it no text; no control character belongs on paper.
 void AppendField(std::string& out, std::string_view text) {
-    for (char c : text) out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+    for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') ? ' ' : c;
+}
+
+// Drops the line cut by the start of a tail read: the bytes before the first
+// line that starts inside them. The byte before the tail, bytes[0], is kept
+// for this only.
+void DropCutLine(std::string& bytes) {
+    std::size_t i = 1;
+    while (i < bytes.size() && !(bytes[i - 1] == '\n' || (bytes[i - 1] == '\r' && bytes[i] != '\n'))) ++i;
+    bytes.erase(0, std::min(i, bytes.size()));
 }
 
 } // namespace
@@ -225,22 +236,38 @@ bool TapeLines::Parse(std::string bytes) {
 }
 
 bool TapeLines::Load(const std::string& path, std::string& error) {
+    using SavedFile::ReadOutcome;
     Clear();
-    std::string bytes;
-    switch (SavedFile::Read(path, kMaxFileSize, bytes, error)) {
-    case SavedFile::ReadOutcome::Missing: return true;
-    case SavedFile::ReadOutcome::NotRegular: error = "It is not a regular file."; return false;
-    case SavedFile::ReadOutcome::TooLarge: error = "It is larger than 64 MiB, more than the calculator reads."; return false;
-    case SavedFile::ReadOutcome::Failed: return false;
-    case SavedFile::ReadOutcome::Ok: break;
+    std::string bytes, reason;
+    ReadOutcome got = SavedFile::Read(path, SavedFile::kMaxSize, bytes, reason);
+    // A long tape opens with its newest lines: the limit's worth of bytes,
+    // read with the one before them to see whether a line starts there.
+    bool fromStart = true;
+    if (got == ReadOutcome::TooLarge)
+        got = SavedFile::ReadTail(path, SavedFile::kMaxSize + 1, bytes, reason, fromStart);
+    if (got == ReadOutcome::Missing) return true;
+    if (got != ReadOutcome::Ok) {
+        error = SavedFile::Refusal(got, reason);
+        return false;
     }
+    const bool whole = fromStart && bytes.size() <= SavedFile::kMaxSize;
     try {
-        if (Parse(std::move(bytes))) return true;
-        error = "It is not UTF-8 text as the calculator writes it.";
+        if (!whole) DropCutLine(bytes);
+        if (!Parse(std::move(bytes))) {
+            error = "It is not UTF-8 text as the calculator writes it.";
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         Clear();
         error = SavedFile::kNotEnoughMemory;
+        return false;
     }
+    if (whole) return true;
+    const std::string limit = std::to_string(SavedFile::kMaxSize >> 20) + " MiB";
+    error = SavedFile::Refusal(ReadOutcome::TooLarge, reason) + "\n" +
+            (count_ == 0 ? "No line ends within its last " + limit + ", so the tape opens empty."
+                         : "The tape opens with its newest " + std::to_string(count_) +
+                               (count_ == 1 ? " line" : " lines") + ", as many as " + limit + " holds.");
     return false;
 }
 

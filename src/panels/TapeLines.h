@@ -23,8 +23,6 @@ struct TapeLine {
 class TapeLines {
 public:
     static constexpr const char* kFileName = "PaperData.txt";
-    // Larger tape files are not read.
-    static constexpr std::size_t kMaxFileSize = 64u << 20;
 
     // Texts that are not UTF-8 are kept with U+FFFD in place of what is not.
     void Append(std::string_view key, std::string_view value);
@@ -37,8 +35,9 @@ public:
     // Clipboard text: keystroke TAB value, the rows joined by a single CR.
     std::string CopyText() const;
 
-    // The tape file's bytes. Tabs and line breaks inside a text are written
-    // as blanks, so every tape line stays one file line of two fields.
+    // The tape file's bytes. Tabs, line breaks and every other control
+    // character inside a text are written as blanks, so every tape line
+    // stays one file line of two fields, and the file reads back as text.
     std::string FileText() const;
 
     // Replaces the lines by those of a tape file's bytes, taking the bytes
@@ -49,9 +48,10 @@ public:
     bool Parse(std::string bytes);
 
     // Replaces the lines by the file's. A missing file gives an empty tape
-    // and true; a file that cannot be read, is no regular file, is larger
-    // than kMaxFileSize or is not text gives false with the reason, and the
-    // tape is left empty.
+    // and true. A file larger than the saved-file limit gives its newest
+    // lines that fit within the limit, and false with a reason that says
+    // so. A file that cannot be read, is no regular file or is not text
+    // gives false with the reason, and the tape is left empty.
     bool Load(const std::string& path, std::string& error);
 
     // Writes the file whole or not at all: a temporary file beside it is

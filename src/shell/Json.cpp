@@ -1,5 +1,6 @@
 #include "shell/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -63,7 +64,7 @@ const JsonValue* JsonValue::find(const std::string& name) const {
 
 namespace {
 // The JSON number grammar: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
-bool WellFormedNumber(const std::string& s, bool& negExp) {
+bool WellFormedNumber(const std::string& s) {
     size_t i = 0, n = s.size();
     auto digits = [&] {
         size_t start = i;
@@ -77,26 +78,41 @@ bool WellFormedNumber(const std::string& s, bool& negExp) {
         ++i;
         if (!digits()) return false;
     }
-    negExp = false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        if (i < n && (s[i] == '+' || s[i] == '-')) negExp = s[i++] == '-';
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         if (!digits()) return false;
     }
     return i == n;
+}
+
+// The power of ten of a well-formed number's first significant digit: 1 for
+// 12.5, -2 for 0.05, 310 for a 1 with 320 zeros and e-10; 0 for zero. Held
+// within a range far beyond any double's, however long the digits.
+long long DecimalScale(const std::string& s) {
+    const size_t mantissa = s.find_first_of("eE"), point = std::min(s.find('.'), mantissa);
+    const size_t first = s.find_first_of("123456789");
+    if (first >= mantissa) return 0;
+    long long exponent = 0;
+    if (mantissa != std::string::npos) {
+        for (size_t k = mantissa + 1; k < s.size() && exponent < 1000000000; ++k)
+            if (s[k] >= '0' && s[k] <= '9') exponent = exponent * 10 + (s[k] - '0');
+        if (s.find('-', mantissa) != std::string::npos) exponent = -exponent;
+    }
+    if (first < point) return exponent + static_cast<long long>(point - first) - 1;
+    return exponent - static_cast<long long>(first - point);  // past the point: 0.05 is -2
 }
 } // namespace
 
 bool ParseJsonNumber(const std::string& s, double& out) {
     const size_t n = s.size();
-    bool negExp = false;
-    if (!WellFormedNumber(s, negExp)) return false;
+    if (!WellFormedNumber(s)) return false;
     double v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + n, v);
     if (ec == std::errc::result_out_of_range) {
-        // Too small to hold is zero; too large is refused: never infinity.
-        bool tiny = negExp || s.find_first_of("123456789") > s.find('.');
-        if (!tiny) return false;
+        // Out of range is far from 1 either way: too small to hold is zero,
+        // too large is refused, never infinity.
+        if (DecimalScale(s) >= 0) return false;
         v = s[0] == '-' ? -0.0 : 0.0;
     } else if (ec != std::errc() || ptr != s.data() + n || !std::isfinite(v)) {
         return false;
@@ -147,7 +163,7 @@ char EscapeLetter(char c) {
 
 class Parser {
 public:
-    Parser(const std::string& t, bool keepBeyond) : s(t), keepBeyondRange(keepBeyond) {}
+    Parser(const std::string& t, bool keepDamaged) : s(t), keepDamaged(keepDamaged) {}
 
     // The whole text, as a tree in the result when `build`, else only checked.
     JsonParseResult run(bool build) {
@@ -195,7 +211,7 @@ public:
 
 private:
     const std::string& s;
-    const bool keepBeyondRange;
+    const bool keepDamaged;
     size_t i = 0;
     std::string err;
     std::string scratch;  // texts read but not kept
@@ -237,9 +253,13 @@ private:
         switch (peek()) {
         case '{': return object(out, depth);
         case '[': return array(out, depth);
-        case '"':
+        case '"': {
             o.kind = JsonValue::Kind::String;
-            return string(out ? &o.text : nullptr);
+            bool damaged = false;
+            if (!string(out ? &o.text : nullptr, &damaged)) return false;
+            if (damaged) o.damage = JsonValue::Damage::LoneSurrogate;
+            return true;
+        }
         case 't': o = JsonValue::Bool(true); return literal("true");
         case 'f': o = JsonValue::Bool(false); return literal("false");
         case 'n': o = JsonValue(); return literal("null");
@@ -306,10 +326,9 @@ private:
         if (t.empty()) return fail("a value was expected");
         out = JsonValue::Double(0);
         if (!ParseJsonNumber(t, out.number)) {
-            bool negExp = false;
-            if (keepBeyondRange && WellFormedNumber(t, negExp)) {
+            if (keepDamaged && WellFormedNumber(t)) {
                 out.number = 0;
-                out.beyondRange = true;
+                out.damage = JsonValue::Damage::BeyondRange;
                 return true;
             }
             i = start;
@@ -351,8 +370,9 @@ private:
         }
     }
 
-    // Reads a text into `*into`, or only checks it when `into` is null.
-    bool string(std::string* into) {
+    // Reads a text into `*into`, or only checks it when `into` is null;
+    // `*damaged` is set when it held a lone surrogate.
+    bool string(std::string* into, bool* damaged = nullptr) {
         std::string& out = into ? *into : scratch;
         ++i;  // opening quote
         out.clear();
@@ -380,15 +400,25 @@ private:
             }
             unsigned cp = 0;
             if (!hex4(cp)) return false;
+            bool lone = cp >= 0xDC00 && cp < 0xE000;
             if (cp >= 0xD800 && cp < 0xDC00) {
+                const size_t after = i;
                 unsigned lo = 0;
-                if (s.compare(i, 2, "\\u") != 0) return fail("lone surrogate");
-                i += 2;
-                if (!hex4(lo)) return false;
-                if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone surrogate");
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-            } else if (cp >= 0xDC00 && cp < 0xE000) {
-                return fail("lone surrogate");
+                if (s.compare(i, 2, "\\u") == 0) {
+                    i += 2;
+                    if (!hex4(lo)) return false;
+                }
+                if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                } else {
+                    i = after;  // what follows is a character of its own
+                    lone = true;
+                }
+            }
+            if (lone) {
+                if (!keepDamaged) return fail("lone surrogate");
+                if (damaged) *damaged = true;
+                cp = 0xFFFD;
             }
             utf8(out, cp);
         }
@@ -445,13 +475,13 @@ void write(std::string& out, const JsonValue& v) {
 
 } // namespace
 
-JsonParseResult ParseJson(const std::string& text, bool keepBeyondRange) {
-    return Parser(text, keepBeyondRange).run(true);
+JsonParseResult ParseJson(const std::string& text, bool keepDamaged) {
+    return Parser(text, keepDamaged).run(true);
 }
 
-bool ForEachMember(const std::string& text, bool keepBeyondRange,
+bool ForEachMember(const std::string& text, bool keepDamaged,
                    const std::function<void(const std::string&, const JsonValue&)>& each, std::string& error) {
-    Parser parser(text, keepBeyondRange);
+    Parser parser(text, keepDamaged);
     const JsonParseResult checked = parser.run(false);
     if (!checked.ok) {
         error = checked.error;

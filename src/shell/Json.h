@@ -16,9 +16,12 @@ struct JsonValue {
     double number = 0;
     bool integral = false;  // written as an integer (digits only)
     bool keepSign = false;  // a zero is written with its sign ("-0.0")
-    // A well-formed number too large for a double, read only when the parse
-    // allows it; `number` then holds 0 and the reader decides.
-    bool beyondRange = false;
+    // A value well written but not to be held, read only when the parse
+    // allows it, for the reader to decide on: a number beyond the double's
+    // range (`number` holds 0), or a text with an escape of half a
+    // surrogate pair (U+FFFD stands in its place).
+    enum class Damage { None, BeyondRange, LoneSurrogate };
+    Damage damage = Damage::None;
     std::string text;
     std::vector<JsonValue> items;
     std::vector<JsonMember> members;
@@ -51,9 +54,10 @@ struct JsonParseResult {
 };
 
 // Parses one JSON text. Empty or blank text is an empty object. Never throws
-// on malformed input; numbers outside the double range are refused, unless
-// `keepBeyondRange` asks for them as values marked `beyondRange`.
-JsonParseResult ParseJson(const std::string& text, bool keepBeyondRange = false);
+// on malformed input; numbers outside the double range and lone surrogate
+// escapes are refused, unless `keepDamaged` asks for them as values marked
+// with their `damage`.
+JsonParseResult ParseJson(const std::string& text, bool keepDamaged = false);
 
 // Reads a text that holds one JSON object, or a blank one, without building
 // it: each(name, value) is called for its members in file order, one at a
@@ -61,7 +65,7 @@ JsonParseResult ParseJson(const std::string& text, bool keepBeyondRange = false)
 // value that is an array or an object comes as an empty one of its kind.
 // The text is checked whole first: a malformed one gives false with the
 // error, and `each` is never called.
-bool ForEachMember(const std::string& text, bool keepBeyondRange,
+bool ForEachMember(const std::string& text, bool keepDamaged,
                    const std::function<void(const std::string&, const JsonValue&)>& each, std::string& error);
 
 // Compact serialisation: no blanks, "/" escaped as "\/".
@@ -72,7 +76,8 @@ std::string SerializeJson(const JsonValue& value);
 std::string FormatJsonDouble(double v);
 
 // Reads a number written by FormatJsonDouble (or any JSON number) locale-free.
-// False for anything else, or a value beyond the double range.
+// False for anything else, or a value beyond the double range however it is
+// spelled; a value too small for a double is 0.
 bool ParseJsonNumber(const std::string& text, double& out);
 
 } // namespace k7q

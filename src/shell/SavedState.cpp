@@ -11,7 +11,7 @@
 
 #include "engine/Core.h"
 #include "shell/Json.h"
-#include "shell/SavedFile.h"
+#include "platform/SavedFile.h"
 
 namespace k7q::SavedState {
 
@@ -121,7 +121,10 @@ std::string WrongKind(const std::string& name, Kind want) {
     return "The member " + Quoted(name) + " is not " + KindName(want) + ".";
 }
 
-std::string BeyondRange(const std::string& name) {
+// A value well written that cannot be held: skipped, never changed.
+std::string Damaged(const std::string& name, JsonValue::Damage damage) {
+    if (damage == JsonValue::Damage::LoneSurrogate)
+        return "The member " + Quoted(name) + " holds a text with half a character pair.";
     return "The member " + Quoted(name) + " is beyond the range of numbers.";
 }
 
@@ -153,7 +156,7 @@ std::string Padded(int n, int width) {
 template <class T>
 std::string Take(const std::string& name, const JsonValue& v, T& p) {
     if (v.kind != KindOf(p)) return WrongKind(name, KindOf(p));
-    if (v.beyondRange) return BeyondRange(name);
+    if (v.damage != JsonValue::Damage::None) return Damaged(name, v.damage);
     Assign(p, v);
     return "";
 }
@@ -307,7 +310,7 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
                 if (it == found.end()) return;
                 const JsonValue* v = &it->second;
                 if (v->kind != KindOf(p)) return res.Skip(WrongKind(name, KindOf(p)));
-                if (v->beyondRange) return res.Skip(BeyondRange(name));
+                if (v->damage != JsonValue::Damage::None) return res.Skip(Damaged(name, v->damage));
                 auto value = p;
                 Assign(value, *v);
                 if (!Allowed(name, value)) return res.Skip("The member " + Quoted(name) + " is out of range.");
@@ -315,6 +318,7 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
             });
             if (const auto keq = found.find("KEQU"); keq != found.end()) {
                 if (keq->second.kind != Kind::String) res.Skip(WrongKind("KEQU", Kind::String));
+                else if (keq->second.damage != JsonValue::Damage::None) res.Skip(Damaged("KEQU", keq->second.damage));
                 else core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->second.text);
             }
         }

@@ -325,6 +325,7 @@ TEST_F(MemFile, DamagedOrForeignFilesChangeNothing) {
         {"{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", MF::Outcome::Failed, "too deep"},
         {R"({"STK":{"X":NaN}})", MF::Outcome::Failed, "It is not valid JSON"},
         {R"({"STK":{"X":1e400}})", MF::Outcome::Failed, "out-of-range number"},
+        {R"({"STK":{"X":0.1e400}})", MF::Outcome::Failed, "out-of-range number"},
         {"5", MF::Outcome::Failed, "not a JSON object"},
         {"[1]", MF::Outcome::Failed, "not a JSON object"},
         // Wrong types, section by section.

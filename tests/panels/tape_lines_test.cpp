@@ -1,15 +1,40 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdarg>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "common/MemoryLimit.h"
 #include "panels/TapeLines.h"
+#include "platform/SavedFile.h"
+
+namespace k7q {
+namespace {
+// Every open that may create a file in this test program passes here, so a
+// test can put something at the name first; true once it has acted.
+std::function<bool(const char* path)> beforeCreate;
+} // namespace
+} // namespace k7q
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        std::va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    if ((flags & O_CREAT) && k7q::beforeCreate && k7q::beforeCreate(path)) k7q::beforeCreate = nullptr;
+    return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
 
 namespace k7q {
 namespace {
@@ -24,6 +49,14 @@ std::string ReadAll(const fs::path& p) {
 void WriteAll(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TapeLines Tape(std::initializer_list<TapeLine> lines) {
@@ -99,7 +132,7 @@ TEST(TapeLines, RowsReadBackAtAnyPlace) {
     t.Append("new\tkey", "\xFFvalue");
     want.push_back({"new\tkey", "\xEF\xBF\xBDvalue"});
     ASSERT_EQ(t.Size(), want.size());
-    for (std::size_t i : {302u, 0u, 63u, 64u, 65u, 200u, 130u, 129u, 301u, 5u})
+    for (std::size_t i : {301u, 0u, 63u, 64u, 65u, 200u, 130u, 129u, 300u, 5u})
         EXPECT_EQ(t[i], want[i]) << i;
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(t[i], want[i]) << i;
     EXPECT_EQ(t.Lines(), want);
@@ -158,7 +191,7 @@ TEST_F(TapeFile, SavedLinesComeBackInOrder) {
     std::string why;
     ASSERT_TRUE(t.Save(file.string(), why)) << why;
     EXPECT_EQ(ReadAll(file), t.FileText());
-    EXPECT_FALSE(fs::exists(file.string() + ".new"));
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{TapeLines::kFileName});  // no temporary left beside it
     TapeLines back;
     ASSERT_TRUE(back.Load(file.string(), why)) << why;
     EXPECT_EQ(back.Lines(), t.Lines());
@@ -168,6 +201,21 @@ TEST_F(TapeFile, SavedLinesComeBackInOrder) {
     EXPECT_EQ(ReadAll(file), "");
     ASSERT_TRUE(back.Load(file.string(), why));
     EXPECT_TRUE(back.Empty());
+}
+
+// A control character that reached a line (a NUL from a hand-edited
+// program line) is saved as a blank, so the tape reads back.
+TEST_F(TapeFile, ControlCharactersAreSavedAsBlanksAndReadBack) {
+    std::string controls;
+    for (char c = 0; c < 0x20; ++c) controls += c;
+    controls += '\x7F';
+    const std::string blanks(controls.size(), ' ');
+    TapeLines t = Tape({{std::string("[ 1\0" "2 ]", 7), " 12.00"}, {"a" + controls + "b", controls + "\xC3\xA9"}});
+    std::string why;
+    ASSERT_TRUE(t.Save(file.string(), why)) << why;
+    TapeLines back;
+    ASSERT_TRUE(back.Load(file.string(), why)) << why;
+    EXPECT_EQ(back.Lines(), (std::vector<TapeLine>{{"[ 1 2 ]", " 12.00"}, {"a" + blanks + "b", blanks + "\xC3\xA9"}}));
 }
 
 TEST_F(TapeFile, MissingFileIsAnEmptyTape) {
@@ -239,14 +287,27 @@ TEST_F(TapeFile, SaveWritesThroughALinkOnlyToARegularFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(owned), fs::directory_iterator()), 3);  // no temporary left there
 }
 
-TEST_F(TapeFile, StaleTemporaryLinkIsNotWrittenThrough) {
+// A link that appears at the very name the save picks for its temporary is
+// never written through.
+TEST_F(TapeFile, ALinkAtTheTemporarysNameIsNotWrittenThrough) {
     const fs::path victim = dir / "victim";
     WriteAll(victim, "keep");
-    fs::create_symlink(victim, file.string() + ".new");
+    std::string planted;
+    beforeCreate = [&](const char* path) {
+        if (!SavedFile::IsTemporaryName(fs::path(path).filename().string())) return false;
+        planted = path;
+        fs::create_symlink(victim, path);
+        return true;
+    };
     std::string why;
-    ASSERT_TRUE(Tape({{"k", "v"}}).Save(file.string(), why)) << why;
+    const bool saved = Tape({{"k", "v"}}).Save(file.string(), why);
+    beforeCreate = nullptr;
+    ASSERT_FALSE(planted.empty());
+    ASSERT_TRUE(saved) << why;
     EXPECT_EQ(ReadAll(victim), "keep");
     EXPECT_EQ(ReadAll(file), "k\tv\r\n");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(fs::read_symlink(planted), victim);
 }
 
 // A tape file of millions of empty lines loads in a few times its size, and
@@ -272,14 +333,72 @@ TEST_F(TapeFile, ALargeTapeFileLoadsInAFewTimesItsSize) {
 #endif
 }
 
+// A tape file larger than the limit opens with its newest lines that fit,
+// from the first line that starts within them; the reason says so. Only its
+// end is read, whatever its size.
+TEST_F(TapeFile, ALongTapeOpensWithItsNewestLines) {
+    constexpr std::size_t kLimit = SavedFile::kMaxSize, kLine = 16, kLines = kLimit / kLine;
+    // Line i as the file holds it, kLine bytes.
+    const auto fileLine = [](std::size_t i) {
+        char line[kLine + 1];
+        std::snprintf(line, sizeof line, "k%07zu\t%05zu\r\n", i, i % 100000);
+        return std::string(line);
+    };
+    const auto tapeLine = [&](std::size_t i) {
+        const std::string l = fileLine(i);
+        return TapeLine{l.substr(0, 8), l.substr(9, 5)};
+    };
+    // The limit's worth of lines; the last a byte short (no LF) when the
+    // window starts with the LF of a CR LF.
+    const auto lines = [&](bool lf) {
+        std::string out(lf + kLines * kLine, '\0');
+        if (lf) out[0] = '\n';
+        for (std::size_t i = 0; i < kLines; ++i)
+            std::snprintf(out.data() + lf + i * kLine, kLine + 1, "k%07zu\t%05zu\r\n", i, i % 100000);
+        out.resize(kLimit);
+        return out;
+    };
+    struct Case { const char* name; std::string before; bool lf; std::size_t first; };
+    const Case cases[] = {
+        {"a line starts the window", "old\tline\r\n", false, 0},
+        {"after a lone CR", "old\tline\r", false, 0},
+        {"a line cut by the window", "old\tline", false, 1},
+        {"a CR LF cut by the window", "old\tline\r", true, 0},
+    };
+    const std::string windows[2] = {lines(false), lines(true)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& window = windows[c.lf];
+        ASSERT_EQ(window.size(), kLimit);
+        {
+            // A gigabyte of older lines, held as a hole in the file.
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.seekp((1u << 30) - static_cast<std::streamoff>(c.before.size()) - 1);
+            out << '\n' << c.before << window;
+        }
+        const auto load = [&] {
+            TapeLines t;
+            std::string why;
+            if (t.Load(file.string(), why)) return 1;
+            if (why.find("larger than 64 MiB") == std::string::npos) return 2;
+            if (why.find("newest " + std::to_string(kLines - c.first) + " lines") == std::string::npos) return 3;
+            if (t.Size() != kLines - c.first) return 4;
+            if (t[0] != tapeLine(c.first) || t[1] != tapeLine(c.first + 1)) return 5;
+            return t[t.Size() - 1] == tapeLine(kLines - 1) ? 0 : 6;
+        };
+#ifdef K7Q_ASAN
+        EXPECT_EQ(load(), 0);  // the sanitizer reserves more than any memory limit allows
+#else
+        EXPECT_EQ(testing::UnderMemoryLimit(2 * kLimit, load), 0);
+#endif
+    }
+}
+
 // A tape file the calculator will not read: the reason, and an empty tape.
+// (One too large to read whole opens with its newest lines, above.)
 TEST_F(TapeFile, FilesThatAreNotReadGiveTheirReason) {
     struct Case { const char* name; std::function<void()> make; const char* reason; };
     const Case cases[] = {
-        {"larger than 64 MiB", [&] {
-             WriteAll(file, "k\tv\r\n");
-             fs::resize_file(file, (64u << 20) + 1);
-         }, "larger than 64 MiB"},
         {"not text", [&] { WriteAll(file, std::string("\xFF\xFE" "k\0\t\0v\0", 8)); }, "not UTF-8 text"},
         {"a folder", [&] { fs::create_directory(file); }, "not a regular file"},
     };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "common/MemoryLimit.h"
 #include "engine/Core.h"
@@ -78,10 +80,39 @@ TEST(JsonNumbers, ReaderRefusesNonNumbersAndOverflowButUnderflowsToZero) {
     double v = 7;
     for (const char* bad : {"", "-", "1.", ".5", "01", "1e", "+1", "1e400", "-1e999", "NaN", "Infinity", "0x10", "1 "})
         EXPECT_FALSE(ParseJsonNumber(bad, v)) << bad;
-    ASSERT_TRUE(ParseJsonNumber("1e-400", v));
-    EXPECT_EQ(v, 0);
     ASSERT_TRUE(ParseJsonNumber("-2.5E+3", v));
     EXPECT_EQ(v, -2500);
+}
+
+// Beyond the range is refused however the number is spelled; only a number
+// too small for a double reads as zero, and one that fits keeps its value.
+TEST(JsonNumbers, OverflowAndUnderflowWhateverTheSpelling) {
+    const std::string zeros(400, '0');
+    struct Case { std::string text; std::optional<double> value; };
+    const Case cases[] = {
+        {"0.1e400", std::nullopt},
+        {"-0.5e400", std::nullopt},
+        {"1" + zeros.substr(0, 320) + "e-10", std::nullopt},
+        {"0." + zeros.substr(0, 5) + "1e320", std::nullopt},
+        {"1e999", std::nullopt},
+        {"1e99999999999999999999999", std::nullopt},
+        {"1e-400", 0.0},
+        {"-1000e-400", -0.0},
+        {"0." + zeros + "1", 0.0},
+        {"0." + zeros + "1e-99999999999999999999999", 0.0},
+        {"1" + zeros.substr(0, 320) + "e-330", 1e-10},
+        {"0." + zeros.substr(0, 5) + "1e300", 1e294},
+        {"5e-324", 5e-324},
+        {"0.0e999", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size() < 30 ? c.text : c.text.substr(0, 12) + "\u2026" + c.text.substr(c.text.size() - 12));
+        double v = 7;
+        ASSERT_EQ(ParseJsonNumber(c.text, v), c.value.has_value());
+        if (!c.value) continue;
+        EXPECT_EQ(v, *c.value);
+        EXPECT_EQ(std::signbit(v), std::signbit(*c.value));
+    }
 }
 
 // ------------------------------------------------------------ JSON texts
@@ -106,6 +137,23 @@ TEST(Json, MalformedTextsAreRefusedWithoutCrashing) {
     EXPECT_FALSE(ParseJson("{\"a\":" + deep).ok);
     EXPECT_TRUE(ParseJson(" \r\n\t").ok);
     EXPECT_TRUE(ParseJson("\xEF\xBB\xBF{}").ok);
+}
+
+// A reader that goes member by member gets a value it cannot hold marked,
+// with the rest of the text read as usual.
+TEST(Json, DamagedValuesAreMarkedWhenAsked) {
+    const std::string text = R"({"a":"x\ud800\u0041","b":"\udc00","c":"\ud83d\ude00","d":1e999,"\ud800":1})";
+    const JsonParseResult r = ParseJson(text, true);
+    ASSERT_TRUE(r.ok) << r.error;
+    using D = JsonValue::Damage;
+    EXPECT_EQ(r.value.find("a")->damage, D::LoneSurrogate);
+    EXPECT_EQ(r.value.find("a")->text, "x\uFFFDA");
+    EXPECT_EQ(r.value.find("b")->damage, D::LoneSurrogate);
+    EXPECT_EQ(r.value.find("c")->damage, D::None);
+    EXPECT_EQ(r.value.find("d")->damage, D::BeyondRange);
+    EXPECT_EQ(r.value.find("\uFFFD")->damage, D::None);
+    EXPECT_FALSE(ParseJson(text).ok);
+    EXPECT_FALSE(ParseJson(R"({"a":"\ud800\u00"})", true).ok);
 }
 
 // ------------------------------------------------------------ Settings.txt
@@ -209,6 +257,11 @@ TEST_F(Saved, SettingsMembersAreReadOneByOne) {
              EXPECT_EQ(v.nDigits, 12); EXPECT_EQ(v.iEffVol, 50); EXPECT_EQ(v.nDecs, 4); }},
         {R"({"KEQU":"97=5","WScale":-1e400,"BRGH":3})", "WScale", [](const Settings_Vars& v) {
              EXPECT_EQ(v.keyAsciiEquiv.size(), 1u); EXPECT_EQ(v.iDspBrth, 3); }},
+        {R"({"WScale":0.5e400,"BRGH":3})", "WScale", [](const Settings_Vars& v) { EXPECT_EQ(v.iDspBrth, 3); }},
+        {R"({"DSEP":"\ud800","DECS":4})", "DSEP", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.decSep, "."); EXPECT_EQ(v.nDecs, 4); }},
+        {R"({"KEQU":"97=5\/\/\udc00","DECS":4})", "KEQU", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.keyAsciiEquiv.size(), 39u); EXPECT_EQ(v.nDecs, 4); }},
         // The last of two members of one name holds, as before.
         {R"({"DECS":"x","DECS":5,"NDIG":[1,{"a":2}]})", "NDIG", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 5); }},
         {R"({"BRGH":10})", "BRGH", [](const Settings_Vars& v) { EXPECT_EQ(v.iDspBrth, 9); }},
@@ -301,7 +354,7 @@ TEST_F(Saved, MemoryReaderIgnoresStrangersAndClampsCounts) {
 }
 
 TEST_F(Saved, MemoryMembersAreReadOneByOne) {
-    struct Case { const char* text; const char* named; };
+    struct Case { std::string text; const char* named; };
     const Case cases[] = {
         {R"({"REG-01":5,"REG-02":"6"})", "REG-02"},
         {R"({"REG-01":5,"PRG-003":36})", "PRG-003"},
@@ -309,6 +362,11 @@ TEST_F(Saved, MemoryMembersAreReadOneByOne) {
         // A hand-edited number beyond the double's range costs its member only.
         {R"({"Stk-X":1e999,"REG-01":5})", "Stk-X"},
         {R"({"REG-01":5,"Nj-04":-1E+400})", "Nj-04"},
+        {R"({"Stk-X":0.1e400,"REG-01":5})", "Stk-X"},
+        {R"({"Stk-X":-0.5e400,"REG-01":5})", "Stk-X"},
+        {R"({"Stk-X":1)" + std::string(320, '0') + R"(e-10,"REG-01":5})", "Stk-X"},
+        // Half a surrogate pair costs its member only.
+        {R"({"REG-01":5,"PRG-005":"\ud800"})", "PRG-005"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -323,6 +381,7 @@ TEST_F(Saved, MemoryMembersAreReadOneByOne) {
         EXPECT_EQ(calc.Nj[4], 1);
     }
     EXPECT_EQ(calc.PrgLst[3], "");
+    EXPECT_EQ(calc.PrgLst[5], "");
     EXPECT_FALSE(calc.Fin.Begin);
     for (const char* text : {R"({"REG-01":5,"Stk-X":1e4x0})", R"({"REG-01":5,)", "\xFF\xFE{\0}\0"}) {
         SCOPED_TRACE(text);
@@ -333,6 +392,16 @@ TEST_F(Saved, MemoryMembersAreReadOneByOne) {
     }
     EXPECT_TRUE(SS::ApplyMemoryText(core, "  ").ok);
     EXPECT_EQ(calc.PrgLst[0], "42|16");
+}
+
+// Every number beyond the range is named, and none is saved changed.
+TEST_F(Saved, NoNumberBeyondTheRangeIsReadAsAnother) {
+    calc.Stk = {0, 1, 2, 3, 4};
+    const SS::ReadResult r = SS::ApplyMemoryText(core, R"({"Stk-X":0.1e400,"Stk-Y":1e999,"Stk-Z":7})");
+    EXPECT_EQ(r.skipped, 2);
+    EXPECT_NE(r.Report().find("\"Stk-X\""), std::string::npos) << r.Report();
+    EXPECT_NE(r.Report().find("\"Stk-Y\""), std::string::npos) << r.Report();
+    EXPECT_EQ(calc.Stk, (decltype(calc.Stk){0, 1, 2, 7, 4}));
 }
 
 TEST_F(Saved, AReportNamesAFewSkippedMembersAndCountsTheRest) {

@@ -8,7 +8,7 @@
 #include "face/qt/FaceArt.h"
 #include "panels/qt/PanelList.h"
 #include "panels/qt/buToolMaster.h"
-#include "shell/SavedFile.h"
+#include "platform/SavedFile.h"
 
 namespace {
 const QColor kPaper(255, 255, 200);
@@ -113,7 +113,7 @@ void TapeContainer::Event_Open() {
     if (!tape.Load(filePath().toStdString(), why)) {
         // Kept aside now, so the report can say where it went and the save
         // at quit cannot lose it; one that cannot be kept is not written over.
-        QString text = QString("The paper tape \"%1\" could not be read.\n\n%2").arg(filePath(), QString::fromStdString(why));
+        QString text = QString("The paper tape \"%1\" could not be read in full.\n\n%2").arg(filePath(), QString::fromStdString(why));
         std::string bad, err;
         const k7q::SavedFile::AsideOutcome kept = k7q::SavedFile::SetAside(filePath().toStdString(), bad, err);
         keepFile = kept == k7q::SavedFile::AsideOutcome::Failed;

@@ -34,7 +34,7 @@
 #include "panels/qt/TapeContainer.h"
 #include "settings/qt/SettingsWindow.h"
 #include "dispatch/HelpPage.h"
-#include "shell/SavedFile.h"
+#include "platform/SavedFile.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
 #include "shell/qt/MainMenuBar.h"
@@ -194,23 +194,13 @@ void App::Event_Open() {
     }
 }
 
-namespace {
-// Larger than any file the program writes: not read at all.
-constexpr qint64 kMaxSavedFile = 64 * 1024 * 1024;
-} // namespace
-
 QString App::readFile(const char* name, bool memory) {
     const QString path = AppFolder() + "/" + name;
     std::string text, reason;
     QString why;
-    switch (SF::Read(path.toStdString(), kMaxSavedFile, text, reason)) {
+    switch (const SF::ReadOutcome got = SF::Read(path.toStdString(), SF::kMaxSize, text, reason)) {
     case SF::ReadOutcome::Missing: return {};
-    case SF::ReadOutcome::NotRegular:
-        // A folder, a pipe or a device: opening one could block start-up.
-        why = "It is not a regular file.";
-        break;
-    case SF::ReadOutcome::TooLarge: why = "It is larger than any file the calculator writes."; break;
-    case SF::ReadOutcome::Failed: why = QString::fromStdString(reason); break;
+    default: why = QString::fromStdString(SF::Refusal(got, reason)); break;
     case SF::ReadOutcome::Ok:
         if (text.find_first_not_of(" \t\n\v\f\r") == std::string::npos) {
             // The program never writes an empty file: one is a damaged one.

@@ -151,31 +151,49 @@ TEST_F(Panels, UnreadableTapeFileIsReportedAndKeptAside) {
     EXPECT_TRUE(QFileInfo(tapeFile() + ".bad/older").isDir());
 }
 
-// A tape file that is not text, or larger than any the calculator reads, is
-// copied aside whole, byte for byte, and reported; the tape starts empty.
+// A tape file that is not text is copied aside whole, byte for byte, and
+// reported; the tape starts empty.
 TEST_F(Panels, TapeFilesNotReadAreCopiedAsideWhole) {
-    QByteArray large(64 * 1024 * 1024 + 1, 'x');
-    large[0] = '\t';
-    const std::pair<const char*, QByteArray> files[] = {
-        {"not UTF-8 text", QByteArray("\xFF\xFEk\0\t\0" "1\0\r\0\n\0", 12)},
-        {"larger than 64 MiB", large},
-    };
-    for (const auto& [reason, bytes] : files) {
-        SCOPED_TRACE(reason);
-        writeFile(kTape, bytes);
-        writeFile("PaperData.txt.bad", "an older copy");
-        start();
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0].contains(reason)) << boxes[0].toStdString();
-        EXPECT_TRUE(boxes[0].contains("copied to \"" + tapeFile() + ".bad\"")) << boxes[0].toStdString();
-        EXPECT_TRUE(tapeLines().empty());
-        EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
-        type("7\r");
-        quit();
-        EXPECT_EQ(readFile(kTape), "[ ENTER ]\t 7.00\r\n");
-        EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
-        boxes.clear();
-    }
+    const QByteArray bytes("\xFF\xFEk\0\t\0" "1\0\r\0\n\0", 12);
+    writeFile(kTape, bytes);
+    writeFile("PaperData.txt.bad", "an older copy");
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("not UTF-8 text")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("copied to \"" + tapeFile() + ".bad\"")) << boxes[0].toStdString();
+    EXPECT_TRUE(tapeLines().empty());
+    EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
+    type("7\r");
+    quit();
+    EXPECT_EQ(readFile(kTape), "[ ENTER ]\t 7.00\r\n");
+    EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
+}
+
+// A tape too long to read whole is copied aside byte for byte, and opens
+// with its newest lines that fit, as the report says; the quit saves those
+// lines and what was added.
+TEST_F(Panels, ALongTapeIsKeptAsideAndOpensWithItsNewestLines) {
+    const QByteArray line = "[ GTO 001 ]\t 1,234,567.89\r\n";
+    const int fit = 64 * 1024 * 1024 / line.size();
+    QByteArray bytes = "oldest\t1\r\n";
+    bytes.reserve(bytes.size() + (fit + 10) * line.size());
+    for (int i = 0; i < fit + 10; ++i) bytes += line;
+    writeFile(kTape, bytes);
+    writeFile("PaperData.txt.bad", "an older copy");
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("larger than 64 MiB")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString("newest %1 lines").arg(fit))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("copied to \"" + tapeFile() + ".bad\"")) << boxes[0].toStdString();
+    ASSERT_EQ(tape()->lines().Size(), std::size_t(fit));
+    EXPECT_EQ(tape()->lines()[0], (k7q::TapeLine{"[ GTO 001 ]", " 1,234,567.89"}));
+    EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
+    type("7\r");
+    quit();
+    const QByteArray saved = readFile(kTape);
+    EXPECT_EQ(saved.size(), fit * line.size() + QByteArray("[ ENTER ]\t 7.00\r\n").size());
+    EXPECT_TRUE(saved.endsWith(line + "[ ENTER ]\t 7.00\r\n"));
+    EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
 }
 
 TEST_F(Panels, ToolButtons) {

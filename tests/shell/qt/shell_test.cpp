@@ -611,7 +611,7 @@ TEST_F(Shell, FilesThatAreNoSavedStateAreNotRead) {
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains("Memory.txt"));
     EXPECT_TRUE(boxes[0].contains("not a regular file"));
-    EXPECT_TRUE(boxes[0].contains("larger than any file"));
+    EXPECT_TRUE(boxes[0].contains("larger than 64 MiB"));
     EXPECT_EQ(QFileInfo(folder() + "/Settings.txt.bad").size(), 64 * 1024 * 1024 + 1);
     EXPECT_TRUE(app->window->isVisible());
 }
@@ -834,11 +834,15 @@ TEST_F(Shell, SavedFilesReplaceALinkToAPipeAndWriteThroughALinkToAFile) {
     const QString pipe = elsewhere.path() + "/pipe";
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString kept = elsewhere.path() + "/kept.txt";
-    QFile(kept).open(QIODevice::WriteOnly);
+    {
+        QFile damaged(kept);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{damaged");
+    }
     ASSERT_TRUE(QFile::link(pipe, folder() + "/Memory.txt"));
     ASSERT_TRUE(QFile::link(kept, folder() + "/Settings.txt"));
     ASSERT_TRUE(QFile::link(pipe, folder() + "/Settings.txt.bad"));
-    start();  // the pipe is refused, not read; the empty file is kept aside
+    start();  // the pipe is refused, not read; the damaged file is kept aside
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains("Settings.txt.bad")) << boxes[0].toStdString();
     EXPECT_FALSE(QFileInfo(folder() + "/Settings.txt.bad").isSymLink());

@@ -3,15 +3,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "common/MemoryLimit.h"
-#include "shell/SavedFile.h"
+#include "platform/SavedFile.h"
 
 namespace {
 
@@ -93,6 +95,11 @@ TEST_F(SavedFileTest, SetAsideCopiesOnlyWhatHoldsData) {
         {"a link to a folder", [&](const fs::path& p) { fs::create_symlink(dir / "a folder", p); }, SF::AsideOutcome::NothingToKeep},
         {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, SF::AsideOutcome::NothingToKeep},
         {"nothing", [](const fs::path&) {}, SF::AsideOutcome::NothingToKeep},
+        {"an empty file", [&](const fs::path& p) { Put(p, ""); }, SF::AsideOutcome::NothingToKeep},
+        {"a blank file", [&](const fs::path& p) { Put(p, std::string(10000, ' ') + "\r\n\t\f\v"); },
+         SF::AsideOutcome::NothingToKeep},
+        {"a blank file but for its end", [&](const fs::path& p) { Put(p, std::string(10000, '\n') + "}"); },
+         SF::AsideOutcome::Copied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +110,7 @@ TEST_F(SavedFileTest, SetAsideCopiesOnlyWhatHoldsData) {
         std::string bad, why;
         EXPECT_EQ(SF::SetAside(file.string(), bad, why), c.want) << why;
         EXPECT_EQ(bad, (dir / "PaperData.txt.bad").string());
-        EXPECT_EQ(Contents(bad), c.want == SF::AsideOutcome::Copied ? Contents(dir / "real") : older);
+        EXPECT_EQ(Contents(bad), c.want == SF::AsideOutcome::Copied ? Contents(file) : older);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(bad)));
     }
     EXPECT_TRUE(fs::is_empty(dir / "a folder"));
@@ -166,6 +173,24 @@ TEST_F(SavedFileTest, ReadingRefusesWhatIsNoSmallRegularFile) {
     }
 }
 
+TEST_F(SavedFileTest, ReadingTheTailOfAFileOfAnySize) {
+    Put(dir / "ten", "0123456789");
+    struct Case { std::size_t size; const char* text; bool fromStart; };
+    for (const Case& c : {Case{4, "6789", false}, Case{9, "123456789", false}, Case{10, "0123456789", true},
+                          Case{64, "0123456789", true}, Case{0, "", false}}) {
+        std::string text = "old", why;
+        bool fromStart = !c.fromStart;
+        ASSERT_EQ(SF::ReadTail((dir / "ten").string(), c.size, text, why, fromStart), SF::ReadOutcome::Ok) << why;
+        EXPECT_EQ(text, c.text) << c.size;
+        EXPECT_EQ(fromStart, c.fromStart) << c.size;
+    }
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::string text, why;
+    bool fromStart = false;
+    EXPECT_EQ(SF::ReadTail((dir / "pipe").string(), 4, text, why, fromStart), SF::ReadOutcome::NotRegular);
+    EXPECT_EQ(SF::ReadTail((dir / "none").string(), 4, text, why, fromStart), SF::ReadOutcome::Missing);
+}
+
 TEST_F(SavedFileTest, ReadingTakesTheFilesOwnSizeNotTheLimit) {
 #ifdef K7Q_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
@@ -194,6 +219,35 @@ extern "C" int fsync(int fd) {
         synced.emplace_back(path, n > 0 ? static_cast<std::size_t>(n) : 0);
     }
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+// Every rename of this test program passes here, so a test can act in the
+// moment between a save's write and its rename.
+std::function<void(const char* from)> beforeRename;
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+    if (beforeRename) std::exchange(beforeRename, nullptr)(from);
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+// A save holds its temporary until the rename has moved it: a sweep by
+// another save in that moment leaves it, however old it looks.
+TEST_F(SavedFileTest, ASweepBeforeTheRenameLeavesTheTemporary) {
+    bool swept = false;
+    beforeRename = [&](const char* temp) {
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, temp, hourAgo, 0), 0);  // a save on a very slow disk
+        std::string why;
+        swept = SF::WriteAtomically((dir / "Settings.txt").string(), "{}", why);
+    };
+    std::string why;
+    const bool saved = SF::WriteAtomically((dir / "Memory.txt").string(), "{\"a\":1}", why);
+    beforeRename = nullptr;
+    ASSERT_TRUE(swept);
+    EXPECT_TRUE(saved) << why;
+    EXPECT_EQ(Contents(dir / "Memory.txt"), "{\"a\":1}");
 }
 
 TEST_F(SavedFileTest, TheFolderIsSyncedAfterTheRename) {

@@ -1,4 +1,4 @@
-#include "shell/SavedFile.h"
+#include "platform/SavedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -90,6 +90,10 @@ void RemoveStaleTemporaries(const std::string& dir) {
         if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (now - st.st_mtime < 10) continue;  // a save may have just made it
         if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) continue;
+        // The save that held it may have renamed it away meanwhile.
+        struct stat now_there {};
+        if (::lstat(path.c_str(), &now_there) != 0 || now_there.st_ino != st.st_ino || now_there.st_dev != st.st_dev)
+            continue;
         ::unlink(path.c_str());
     }
     ::closedir(d);
@@ -136,10 +140,15 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
         reason = SystemReason(errno);
         return false;
     }
+    // The lock belongs to the open file, so this second descriptor keeps it
+    // past the close, whose errors count, until the rename is done.
     ::flock(fd, LOCK_EX | LOCK_NB);
+    const Fd lock{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
     if (exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
 
-    bool ok = fill(fd, reason);
+    bool ok = lock.fd >= 0;
+    if (!ok) reason = SystemReason(errno);
+    else ok = fill(fd, reason);
     if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
         ok = false;
         reason = SystemReason(errno);
@@ -167,25 +176,33 @@ bool IsTemporaryName(const std::string& name) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text, std::string& reason) {
-    text.clear();
+namespace {
+// Opens a regular file for reading; Ok with its size in `st`.
+ReadOutcome OpenRegular(const std::string& path, Fd& f, struct stat& st, std::string& reason) {
     // Anything but a regular file is refused unopened: opening a device can
     // act on it. Non-blocking, in case a pipe took the name meanwhile.
     struct stat before {};
     if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return ReadOutcome::NotRegular;
-    Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    f.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (f.fd < 0) {
         if (errno == ENOENT) return ReadOutcome::Missing;
         reason = SystemReason(errno);
         return ReadOutcome::Failed;
     }
-    struct stat st {};
     if (::fstat(f.fd, &st) != 0) {
         reason = SystemReason(errno);
         return ReadOutcome::Failed;
     }
-    if (!S_ISREG(st.st_mode)) return ReadOutcome::NotRegular;
-    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize) return ReadOutcome::TooLarge;
+    return S_ISREG(st.st_mode) ? ReadOutcome::Ok : ReadOutcome::NotRegular;
+}
+} // namespace
+
+ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text, std::string& reason) {
+    text.clear();
+    Fd f{-1};
+    struct stat st {};
+    if (const ReadOutcome opened = OpenRegular(path, f, st, reason); opened != ReadOutcome::Ok) return opened;
+    if (static_cast<unsigned long long>(st.st_size) > maxSize) return ReadOutcome::TooLarge;
     try {
         // The file's own size; it may still grow while read, up to the limit.
         // The end is found with a read into a small buffer, so a file that
@@ -223,6 +240,53 @@ ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text
     return ReadOutcome::Ok;
 }
 
+ReadOutcome ReadTail(const std::string& path, std::size_t size, std::string& text, std::string& reason,
+                     bool& fromStart) {
+    text.clear();
+    fromStart = true;
+    Fd f{-1};
+    struct stat st {};
+    if (const ReadOutcome opened = OpenRegular(path, f, st, reason); opened != ReadOutcome::Ok) return opened;
+    const auto length = static_cast<unsigned long long>(st.st_size);
+    fromStart = length <= size;
+    if (!fromStart && ::lseek(f.fd, static_cast<off_t>(length - size), SEEK_SET) < 0) {
+        reason = SystemReason(errno);
+        return ReadOutcome::Failed;
+    }
+    try {
+        text.resize(fromStart ? static_cast<std::size_t>(length) : size);
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ReadSome(f.fd, text.data() + got, text.size() - got);
+            if (n < 0) {
+                reason = SystemReason(errno);
+                std::string().swap(text);
+                return ReadOutcome::Failed;
+            }
+            if (n == 0) break;  // cut short meanwhile
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+    } catch (const std::bad_alloc&) {
+        std::string().swap(text);
+        reason = kNotEnoughMemory;
+        return ReadOutcome::Failed;
+    }
+    return ReadOutcome::Ok;
+}
+
+std::string Refusal(ReadOutcome outcome, const std::string& reason) {
+    switch (outcome) {
+    case ReadOutcome::NotRegular: return "It is not a regular file.";
+    case ReadOutcome::TooLarge:
+        return "It is larger than " + std::to_string(kMaxSize >> 20) + " MiB, more than the calculator reads.";
+    case ReadOutcome::Failed: return reason;
+    case ReadOutcome::Ok:
+    case ReadOutcome::Missing: break;
+    }
+    return {};
+}
+
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason) {
     return WriteAtomically(path, [&](const PutPiece& put) { put(text); }, reason);
 }
@@ -258,6 +322,21 @@ AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& re
         return AsideOutcome::Failed;
     }
     if (!S_ISREG(st.st_mode)) return AsideOutcome::NothingToKeep;
+    // An empty or blank file holds nothing a copy could keep.
+    for (bool blank = true; blank;) {
+        char buf[4096];
+        const ssize_t n = ReadSome(from.fd, buf, sizeof buf);
+        if (n < 0) {
+            reason = SystemReason(errno);
+            return AsideOutcome::Failed;
+        }
+        if (n == 0) return AsideOutcome::NothingToKeep;
+        blank = std::all_of(buf, buf + n, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+    }
+    if (::lseek(from.fd, 0, SEEK_SET) != 0) {
+        reason = SystemReason(errno);
+        return AsideOutcome::Failed;
+    }
     const bool copied = Replace(
         bad,
         [&](int fd, std::string& why) {

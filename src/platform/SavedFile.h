@@ -21,9 +21,22 @@ enum class ReadOutcome {
 // The reason given when a saved file was too large for the memory left.
 inline constexpr const char* kNotEnoughMemory = "There was not enough memory to read it.";
 
+// The largest saved file read whole: far beyond any settings or memory file;
+// a longer tape opens with its newest lines (ReadTail).
+inline constexpr std::size_t kMaxSize = 64u << 20;
+
 // Reads a regular file of at most `maxSize` bytes whole. The memory taken
 // follows the file's own size, never the limit.
 ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text, std::string& reason);
+
+// Reads the last `size` bytes of a regular file of any size, or all of it
+// when it is shorter; `fromStart` tells which. Never TooLarge.
+ReadOutcome ReadTail(const std::string& path, std::size_t size, std::string& text, std::string& reason,
+                     bool& fromStart);
+
+// Why a saved file was not read, as every report words it; empty for Ok and
+// Missing. `reason` is Read's own for Failed.
+std::string Refusal(ReadOutcome outcome, const std::string& reason);
 
 // Writes `text` to a new file beside the target and renames it over the
 // target, so a failed write leaves the previous file whole; the folder is
@@ -43,15 +56,16 @@ bool WriteAtomically(const std::string& path, const std::function<void(const Put
 
 enum class AsideOutcome {
     Copied,         // `path` + ".bad" now holds the file's bytes
-    NothingToKeep,  // no regular file there: an older ".bad" is left alone
+    NothingToKeep,  // no data there: an older ".bad" is left alone
     Failed,         // no copy could be made: the file must not be written over
 };
 
 // Keeps a saved file that could not be read in full: copies it byte for byte
 // to its name + ".bad", replacing an older copy, with the same care as
 // WriteAtomically. Something that holds no data (a folder, a pipe, a device,
-// a link to one, nothing at all) is not copied and never replaces an older
-// copy. `bad` is the copy's name; `reason` says why it failed.
+// a link to one, nothing at all, an empty or blank file) is not copied and
+// never replaces an older copy. `bad` is the copy's name; `reason` says why
+// it failed.
 AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& reason);
 
 // What a report says of SetAside's outcome: where the copy went, or that
