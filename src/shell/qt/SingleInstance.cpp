@@ -88,10 +88,14 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
         lockFd = -1;
     }
     if (lockFd < 0) return;
-    const QString silent = QString("The calculator is already running on \"%1\" and did not answer.").arg(dataFolder);
     // Patience for an owner that is not listening yet; it starts again
     // whenever the owner shows it is quitting.
     QDeadlineTimer patience(kConnectMs);
+    auto end = [&](bool answered) {
+        if (!answered) why = QString("The calculator is already running on \"%1\" and did not answer.").arg(dataFolder);
+        ::close(lockFd);
+        lockFd = -1;
+    };
     for (;;) {
         if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
             becomeOwner();
@@ -106,8 +110,7 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
         const Record owner = readRecord();
         switch (owner.leaving ? Answer::Leaving : ask(owner.name)) {
         case Answer::CameForward:
-            ::close(lockFd);
-            lockFd = -1;
+            end(true);
             return;
         case Answer::Leaving:
             // The owner is saving on its way out: the folder is ours once it
@@ -117,21 +120,23 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
             break;
         case Answer::LockFree: break;
         case Answer::NotListening:
-            if (!patience.hasExpired()) {
-                Pause();
-                break;
+            if (patience.hasExpired()) {
+                end(false);
+                return;
             }
-            [[fallthrough]];
+            Pause();
+            break;
         case Answer::Stranger:
             // Someone else's socket, or one that answers as no owner does:
-            // no answer, and nothing to wait for, unless the owner has
-            // written a new name meanwhile.
-            if (readRecord().name != owner.name) break;
-            [[fallthrough]];
+            // no answer, and nothing to wait for, unless the owner has just
+            // written a new name.
+            if (readRecord().name == owner.name) {
+                end(false);
+                return;
+            }
+            break;
         case Answer::Silent:
-            why = silent;
-            ::close(lockFd);
-            lockFd = -1;
+            end(false);
             return;
         }
     }
