@@ -12,8 +12,7 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run EXE=$exe PRESSES=$presses
-mkdir -m 700 "$work/run"
+export XDG_DATA_HOME=$work/data EXE=$exe PRESSES=$presses
 mkdir -p "$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 # Fast execution on, no sounds.
 echo '{"FAST":true,"BCLK":false,"BEFX":false}' >"$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/Settings.txt"

@@ -27,6 +27,10 @@ struct AppFixture : ::testing::Test {
     std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<App> app;
     QStringList boxes;
+    // A quit whose saves failed asks once whether to stay: its text goes to
+    // `boxes` too, and the answer is `stay`.
+    int questions = 0;
+    bool stay = false;
     QRect screen{0, 0, 1920, 1040};  // the available area the window sees
 
     void SetUp() override {
@@ -50,8 +54,14 @@ struct AppFixture : ::testing::Test {
     void start() {
         app.reset();
         boxes.clear();
+        questions = 0;
         app = std::make_unique<App>();
         app->messageBox = [this](const QString& t) { boxes << t; };
+        app->askToStay = [this](const QString& t) {
+            boxes << t;
+            ++questions;
+            return stay;
+        };
         app->window->screenArea = [this] { return screen; };
         app->Event_Open();
         QCoreApplication::processEvents();

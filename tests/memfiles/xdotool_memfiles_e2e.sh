@@ -10,8 +10,7 @@ command -v xdotool >/dev/null || { echo "xdotool is absent"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run HOME=$work/home
-mkdir -m 700 "$work/run"
+export XDG_DATA_HOME=$work/data HOME=$work/home
 mkdir -p "$HOME"
 export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe MEMORY="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/Memory.txt" FILE=$work/saved.k7q
 

@@ -15,8 +15,7 @@ export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe
 
 for screen in "1920 1080 1" "1024 600 1" "1920 1080 2"; do
     read -r sw sh scale <<<"$screen"
-    export XDG_DATA_HOME=$work/data-$sw-$sh-$scale XDG_RUNTIME_DIR=$work/run-$sw-$sh-$scale
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    export XDG_DATA_HOME=$work/data-$sw-$sh-$scale
     xvfb-run -a -e /dev/stderr -s "-screen 0 ${sw}x${sh}x24" env SW="$sw" SH="$sh" QT_SCALE_FACTOR="$scale" \
         bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb; [ -n "${E2E_TRACE:-}" ] && set -x

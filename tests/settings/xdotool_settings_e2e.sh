@@ -10,8 +10,7 @@ command -v python3 >/dev/null || { echo "python3 is absent"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run FB=$work/fb
-mkdir -m 700 "$work/run"
+export XDG_DATA_HOME=$work/data FB=$work/fb
 mkdir "$work/fb"
 folder="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe SETTINGS="$folder/Settings.txt" MEMORY="$folder/Memory.txt"

@@ -14,8 +14,7 @@ for tool in xvfb-run openbox xdotool; do command -v $tool >/dev/null || { echo "
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-mkdir -m 700 "$work/run"
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 # A copy of the program among its files, with the display frame's picture a
 # pipe and a media library of another version (or no library at all) beside it.
 bin=$(dirname "$exe")
@@ -27,10 +26,8 @@ cp "$exe" "$copy/"
 mkfifo "$copy/DspFrm.argb"
 older=$bin/../tests/fake-media/old/libcorvane_media.so
 if [ -f "$older" ]; then cp "$older" "$copy/"; else echo "not a library" > "$copy/libcorvane_media.so"; fi
-long=$work/$(printf 'r%.0s' $(seq 90))
-mkdir -p -m 700 "$long"
 ln -s "$XDG_DATA_HOME" "$work/link"
-export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe COPY=$copy/$(basename "$exe") WORK=$work LONGRUN=$long FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe COPY=$copy/$(basename "$exe") WORK=$work FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 
 xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
 export QT_QPA_PLATFORM=xcb
@@ -77,15 +74,12 @@ hand_over "the second start"
 quit
 [ "$(value REG-05)" = "111.0" ] || { echo "R5 is $(value REG-05), expected 111.0"; exit 1; }
 
-# However the data folder is reached (a link) and whatever the runtime
-# folder (none, or one too long for a socket path), a later start finds the
+# However the data folder is reached (a link), a later start finds the
 # running one, brings it forward and ends; the first keeps R5 = 222.
 start
 first=$wid
 xdotool type --delay 60 "222s5"
-for env in "XDG_DATA_HOME=$WORK/link" "XDG_DATA_HOME=$WORK/link XDG_RUNTIME_DIR=$LONGRUN" "XDG_RUNTIME_DIR=$LONGRUN"; do
-    hand_over "the start with $env" -u XDG_RUNTIME_DIR XDG_DATA_HOME="$XDG_DATA_HOME" $env
-done
+hand_over "the start through a link" XDG_DATA_HOME="$WORK/link"
 quit
 [ "$(value REG-05)" = "222.0" ] || { echo "R5 is $(value REG-05) after starts through a link, expected 222.0"; exit 1; }
 
@@ -143,15 +137,16 @@ kill -TERM $pid
 ends $pid 30 || exit 1
 [ $rc -eq 0 ] || { echo "SIGTERM under nohup ended with $rc"; exit 1; }
 
-# Under address-space limits: the window, or an exit with a message; and
-# SIGTERM ends the program whatever it is doing (Qt'"'"'s own X connection can
-# stall now and then under the tightest limits, before the window shows).
+# Under address-space limits: the window, or an exit with a message, and
+# SIGTERM ends a program that shows its window. A start that does neither
+# in time hangs, and fails.
 for limit in 400000 300000 230000 150000 100000; do
     (ulimit -v $limit; exec "$EXE") 2> "$WORK/err" & pid=$!
-    if window_or_exit $pid 30 || [ -z "$rc" ]; then
+    if window_or_exit $pid 30; then
         kill -TERM $pid
         ends $pid 30 || { echo "under ulimit -v $limit SIGTERM did not end the program"; exit 1; }
     else
+        [ -n "$rc" ] || fail "under ulimit -v $limit the start neither showed its window nor ended in 30 s"
         [ $rc -ne 0 ] && [ -s "$WORK/err" ] || { echo "under ulimit -v $limit it ended ($rc) saying nothing"; exit 1; }
     fi
 done

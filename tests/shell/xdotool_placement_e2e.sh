@@ -11,8 +11,7 @@ for tool in xvfb-run openbox xdotool xprop xwininfo; do command -v $tool >/dev/n
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-mkdir -m 700 "$work/run"
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 mkdir -p "$FOLDER"
 

@@ -130,12 +130,13 @@ void TapeContainer::Event_Open() {
     update();
 }
 
-void TapeContainer::Event_Close() {
+QString TapeContainer::Save() const {
     std::string why = "The unreadable tape file was kept as it is.";
-    if (keepFile || !tape.Save(filePath().toStdString(), why)) {
-        if (report) report(QString("Error Saving Paper Tape content\n\n%1").arg(QString::fromStdString(why)));
-        return;
-    }
+    if (keepFile || !tape.Save(filePath().toStdString(), why)) return QString::fromStdString(why);
+    return {};
+}
+
+void TapeContainer::Event_Close() {
     C.Globals.bPrint = false;
     if (setMenuCheck) setMenuCheck(false);
 }

@@ -32,8 +32,11 @@ public:
     void PrintKey(const std::string& key, const std::string& value);
     const k7q::TapeLines& lines() const { return tape; }
 
-    // Opening reads "PaperData.txt" from the data folder; closing writes it.
+    // Opening reads "PaperData.txt" from the data folder. The quit writes
+    // it with Save (the reason it could not, empty once written) and then
+    // closes the panel.
     void Event_Open();
+    QString Save() const;
     void Event_Close();
     QString filePath() const;
 

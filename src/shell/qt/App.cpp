@@ -60,15 +60,26 @@ App::App() {
     connectPanels();
     out.attach(face);
     out.setApp(this);
-    window->onClose = [this] { Quit(); };
+    window->onClose = [this] {
+        Quit();
+        return quitting;
+    };
     window->deferringReports = [this](const std::function<void()>& work) { out.deferringBoxes(work); };
     clipboardText = [] { return QGuiApplication::clipboard()->text(); };
     messageBox = [this](const QString& text) {
         std::unique_ptr<QDialog> box(ReportBox(window.get(), text));
         box->exec();
     };
+    askToStay = [this](const QString& text) {
+        std::unique_ptr<QDialog> box(StayOrQuitBox(window.get(), text));
+        return box->exec() != QDialog::Accepted;
+    };
     attachCommands();
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_CancelClose);
+    // Ended by the platform without a quit of ours: saved all the same.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        endingAnyway = true;
+        Event_CancelClose();
+    });
 }
 
 App::~App() {
@@ -77,7 +88,10 @@ App::~App() {
     if (!face->parent()) delete face;
 }
 
-QDialog* App::ReportBox(QWidget* parent, const QString& text) {
+namespace {
+// A box no larger than the parent's screen: a long text scrolls and the
+// buttons stay in reach.
+QDialog* FittedBox(QWidget* parent, const QString& text, QDialogButtonBox* buttons) {
     auto* box = new QDialog(parent);
     box->setWindowTitle(QString::fromStdString(k7q::Global_Variables{}.appName));
     box->setModal(true);
@@ -90,20 +104,35 @@ QDialog* App::ReportBox(QWidget* parent, const QString& text) {
     scroll->setWidget(label);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Ok)->setText("Ok");
     QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(scroll);
     layout->addWidget(buttons);
-    // As a message box is, but never larger than the screen: a long report
-    // scrolls and Ok stays in reach.
     QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableGeometry().size() * 0.9 : QSize(800, 600);
     const int width = std::min(room.width(), std::max(420, label->sizeHint().width() + 40));
     const int height = label->heightForWidth(width - 40) + buttons->sizeHint().height() + 40;
     box->resize(width, std::min(room.height(), height));
     box->setMaximumSize(room);
+    return box;
+}
+} // namespace
+
+QDialog* App::ReportBox(QWidget* parent, const QString& text) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    buttons->button(QDialogButtonBox::Ok)->setText("Ok");
+    return FittedBox(parent, text, buttons);
+}
+
+QDialog* App::StayOrQuitBox(QWidget* parent, const QString& text) {
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton("Quit anyway", QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    // Staying loses nothing: it is what Return and Escape do.
+    cancel->setDefault(true);
+    QDialog* box = FittedBox(parent, text, buttons);
+    cancel->setFocus();
     return box;
 }
 
@@ -244,49 +273,77 @@ QString App::writeFile(const char* name, const std::string& text) {
 QString App::WriteSettingsFile() { return writeFile(SS::kSettingsFile, SS::SettingsText(core)); }
 QString App::WriteMemoryFile() { return writeFile(SS::kMemoryFile, SS::MemoryText(core)); }
 
-void App::Event_CancelClose() {
-    if (saved) return;
-    saved = true;
+QStringList App::saveAll() {
+    // A quit signal's back-stop waits while the files are being written.
+    struct Saving {
+        Saving() { QuitSignals::Saving(true); }
+        ~Saving() { QuitSignals::Saving(false); }
+    } saving;
     const QString folder = AppFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder.toStdString(), ec);
     if (ec) {
         // No folder: nothing can be saved, and one report says so.
-        report(QString("Error Saving 'Settings' and 'Memory': the folder \"%1\" could not be created.\n\n%2\n\n"
-                       "The settings, the memory and the paper tape were not saved.")
-                   .arg(folder, QString::fromLocal8Bit(ec.message())));
-        tapeReportsMuted = true;
-    } else {
-        for (const char* name : {SS::kSettingsFile, SS::kMemoryFile}) {
-            const QString path = folder + "/" + name;
-            const bool existed = QFileInfo::exists(path);
-            const QString why = name == SS::kSettingsFile ? WriteSettingsFile() : WriteMemoryFile();
-            if (why.isEmpty()) continue;
-            QString text = QString("Error Saving '%1': \"%2\" could not be written.\n\n%3")
-                               .arg(QString(name).section('.', 0, 0), path, why);
-            if (existed) text += "\n\nThe previous file is unchanged.";
+        return {QString("Error Saving 'Settings' and 'Memory': the folder \"%1\" could not be created.\n\n%2\n\n"
+                        "The settings, the memory and the paper tape were not saved.")
+                    .arg(folder, QString::fromLocal8Bit(ec.message()))};
+    }
+    QStringList failed;
+    for (const char* name : {SS::kSettingsFile, SS::kMemoryFile, k7q::TapeLines::kFileName}) {
+        const QString path = folder + "/" + name;
+        const bool existed = QFileInfo::exists(path);
+        const QString why = name == SS::kSettingsFile  ? WriteSettingsFile()
+                            : name == SS::kMemoryFile ? WriteMemoryFile()
+                                                      : tape->Save();
+        if (why.isEmpty()) continue;
+        const QString what = name == k7q::TapeLines::kFileName ? QString("Paper Tape content")
+                                                               : "'" + QString(name).section('.', 0, 0) + "'";
+        QString text = QString("Error Saving %1: \"%2\" could not be written.\n\n%3").arg(what, path, why);
+        if (existed) text += "\n\nThe previous file is unchanged.";
+        failed << text;
+    }
+    return failed;
+}
+
+bool App::Event_CancelClose() {
+    if (saved) return false;
+    if (quitBegins) quitBegins(true);
+    const QStringList failed = saveAll();
+    if (!failed.isEmpty()) {
+        const QString text = failed.join("\n\n");
+        // Someone at the window may fix the folder, or save a memory file
+        // elsewhere, before anything is lost.
+        if (!quitBySignal && !endingAnyway && !starting) {
+            if (quitBegins) quitBegins(false);
+            asking = true;
+            const bool stay = askToStay(text + "\n\nCancel keeps the calculator running with everything as it was. "
+                                               "Quit anyway loses what could not be saved.");
+            asking = false;
+            if (saved) return false;  // a quit signal came meanwhile and ended it
+            if (stay) return true;
+            if (quitBegins) quitBegins(true);
+        } else {
             report(text);
         }
     }
-    // Closing the window closes the panels: the tape keeps its lines.
+    saved = true;
+    // Closing the window closes the panels.
     tape->Event_Close();
     mem->Event_Close();
-    tapeReportsMuted = false;
+    return false;
 }
 
 void App::report(const QString& text) {
-    if (starting) startupReports << text;
     // A quit by signal may have no one at the screen: it never waits.
-    else if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (quitBySignal) std::fprintf(stderr, "%s\n", qPrintable(text));
+    else if (starting) startupReports << text;
     else messageBox(text);
 }
 
 void App::connectPanels() {
     QClipboard* clip = QGuiApplication::clipboard();
     auto setClip = [clip](const QString& t) { clip->setText(t); };
-    tape->report = [this](const QString& t) {
-        if (!tapeReportsMuted) report(t);
-    };
+    tape->report = [this](const QString& t) { report(t); };
     tape->setMenuCheck = [this](bool on) { bar->mViewTape->setChecked(on); };
     tape->setClipboard = setClip;
     mem->setMenuCheck = [this](bool on) { bar->mViewMem->setChecked(on); };
@@ -312,8 +369,11 @@ void App::connectPanels() {
 }
 
 void App::Quit() {
+    // Once ending, or while the box asks about a failed save (it answers),
+    // a further quit from the window adds nothing; a signal ends the program.
+    if (quitting || (asking && !quitBySignal)) return;
+    if (Event_CancelClose() || quitting) return;
     quitting = true;
-    Event_CancelClose();
     window->hide();
     out.shutDown();
     // Ends every event loop running now, a modal box's included. Before the

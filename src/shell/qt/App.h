@@ -39,16 +39,28 @@ public:
 
     // Message boxes go through here so tests can watch them.
     std::function<void(const QString&)> messageBox;
+    // A quit asked in the window whose saves failed asks here, once, whether
+    // to stay (true) or quit anyway (tests replace it).
+    std::function<bool(const QString&)> askToStay;
+    // Told when a quit begins to save (true), and when the user stays after
+    // all (false).
+    std::function<void(bool)> quitBegins;
     // The box a report is shown in: the text, Ok, and no larger than the
     // parent's screen (the caller owns it).
     static QDialog* ReportBox(QWidget* parent, const QString& text);
+    // The same with "Quit anyway" (accepts) and "Cancel" (rejects, also
+    // on Escape).
+    static QDialog* StayOrQuitBox(QWidget* parent, const QString& text);
 
     // Start-up: folder, defaults, saved files, first display, main window.
     void Event_Open();
-    // Writes both saved-state files (runs once per quit).
-    void Event_CancelClose();
+    // Writes the saved-state files and the tape at a quit. True cancels the
+    // quit: saving failed and the user chose to stay. Once a quit went on,
+    // it does nothing.
+    bool Event_CancelClose();
     // The normal quit: saves, then leaves the event loop, whenever it is
-    // asked (also before the loop runs, and from inside a modal box).
+    // asked (also before the loop runs, and from inside a modal box). A quit
+    // asked in the window whose saves fail may be cancelled by the user.
     void Quit();
     // True once a quit began: the program ends without running (on).
     bool Quitting() const { return quitting; }
@@ -103,6 +115,8 @@ private:
     void togglePanel(bool& flag, QWidget* panel, QAction* item);
     QString readFile(const char* name, bool memory);
     QString writeFile(const char* name, const std::string& text);
+    // Saves settings, memory and tape: what could not be saved, and why.
+    QStringList saveAll();
     // A report of the files: kept for the event loop during start-up,
     // written to standard error during a quit by signal, else a box.
     void report(const QString& text);
@@ -111,9 +125,10 @@ private:
     QStringList keptFiles;
     bool starting = false;
     bool quitting = false;
-    bool tapeReportsMuted = false;
     bool saved = false;
+    bool asking = false;         // the box asks whether to stay
     bool quitBySignal = false;
+    bool endingAnyway = false;   // the platform is ending the program
     bool clipboardHasText = false;
     bool clipboardStale = true;  // changed while the calculator was off
     QuitSignals* quitSignals = nullptr;

@@ -322,6 +322,6 @@ void MainWindow::changeEvent(QEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    e->accept();
-    if (onClose) onClose();
+    if (onClose && !onClose()) e->ignore();
+    else e->accept();
 }

@@ -60,7 +60,9 @@ public:
     // Tests stand in a screen of their own here.
     std::function<QRect()> screenArea;
 
-    std::function<void()> onClose;  // closing the window quits
+    // Closing the window quits; false when the quit was cancelled and the
+    // window stays.
+    std::function<bool()> onClose;
     // Runs the finishing of held keys on focus-out: the shell has their
     // error reports wait until the focus change is over.
     std::function<void(const std::function<void()>&)> deferringReports = [](const std::function<void()>& f) { f(); };

@@ -14,6 +14,7 @@ constexpr int kCount = sizeof kQuitSignals / sizeof kQuitSignals[0];
 int wakeFd = -1;
 unsigned grace = QuitSignals::kGraceSeconds;
 volatile sig_atomic_t pending = 0;  // the first quit signal, while the grace time runs
+volatile sig_atomic_t saving = 0;
 bool installed = false;
 bool handled[kCount] = {};
 struct sigaction previous[kCount];
@@ -30,8 +31,10 @@ void OnQuitSignal(int sig) {
     errno = saved;
 }
 
-// The event loop did not end the program in time: the signal's own action does.
+// The event loop did not end the program in time: the signal's own action
+// does, unless the quit is saving the files (it ends once they are saved).
 void OnGraceOver(int) {
+    if (saving) return;
     const int sig = pending ? int(pending) : SIGTERM;
     ::signal(sig, SIG_DFL);
     ::raise(sig);
@@ -60,6 +63,13 @@ bool QuitSignals::Install(int fd, unsigned graceSeconds) {
     return true;
 }
 
+void QuitSignals::Saving(bool on) {
+    if (!installed) return;
+    saving = on;
+    if (on) ::alarm(0);
+    else if (pending) ::alarm(grace);
+}
+
 void QuitSignals::Uninstall() {
     if (!installed) return;
     for (int k = 0; k < kCount; ++k)
@@ -67,6 +77,7 @@ void QuitSignals::Uninstall() {
     ::alarm(0);
     ::sigaction(SIGALRM, &previousAlarm, nullptr);
     pending = 0;
+    saving = 0;
     wakeFd = -1;
     installed = false;
 }

@@ -7,7 +7,8 @@ class QSocketNotifier;
 // SIGTERM, SIGINT and SIGHUP quit through the normal shut-down, from the event
 // loop. A signal that was ignored when the program started (nohup) stays
 // ignored. Should the event loop not end the program within a grace time (a
-// handler that never returns), the signal's own action ends it.
+// handler that never returns), the signal's own action ends it; while the
+// quit is saving, that waits until the saving is done.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +23,10 @@ public:
     // and starts the grace time. Only one set is installed at a time.
     static bool Install(int wakeFd, unsigned graceSeconds);
     static void Uninstall();
+
+    // Marks the files being saved: the grace time never ends a quit then.
+    // A grace time that ran out meanwhile starts again once saving ends.
+    static void Saving(bool on);
 
 private:
     int fds[2] = {-1, -1};

@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,9 +19,17 @@
 namespace {
 
 // How long a later start waits for the owner: it may still be reading its
-// files before its event loop answers.
+// files before it listens, and before its event loop answers.
 constexpr int kConnectMs = 2000;
 constexpr int kAnswerMs = 5000;
+constexpr int kStepMs = 50;
+
+constexpr char kPrefix[] = "corvane-";
+constexpr int kRandomBytes = 16;
+// Both states are written over each other: they have one length.
+constexpr char kRunning[] = "running";
+constexpr char kLeaving[] = "leaving";
+static_assert(sizeof kRunning == sizeof kLeaving);
 
 // The socket lives in the abstract namespace: its name never depends on the
 // length of a folder's path, and it goes with the process that bound it.
@@ -37,15 +47,38 @@ bool SameUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 
+// A name nobody can work out from outside the folder: abstract names are
+// open to every user, so a name made from what `stat` shows could be taken
+// first by someone else.
+QByteArray RandomName() {
+    unsigned char bytes[kRandomBytes];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        got += std::size_t(n);
+    }
+    return kPrefix + QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex();
+}
+
+bool WellFormed(const QByteArray& name) {
+    if (!name.startsWith(kPrefix) || name.size() != int(sizeof kPrefix - 1 + 2 * kRandomBytes)) return false;
+    for (char c : name.mid(int(sizeof kPrefix - 1)))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+void Pause() { ::usleep(kStepMs * 1000); }
+
 } // namespace
 
 QString SingleInstance::LockFile(const QString& dataFolder) { return dataFolder + "/.lock"; }
 
 SingleInstance::SingleInstance(const QString& dataFolder) {
-    // The lock and the socket's name are the folder's own: the same file
-    // whichever link, relative spelling or runtime folder a start has. A
-    // lock that cannot be made leaves the program running unguarded rather
-    // than not at all.
+    // The lock is the folder's own: the same file whichever link, relative
+    // spelling or runtime folder a start has. A lock that cannot be made
+    // leaves the program running unguarded rather than not at all.
     if (!QDir().mkpath(dataFolder)) return;
     const QByteArray lockPath = QFile::encodeName(LockFile(dataFolder));
     lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
@@ -55,36 +88,112 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
         lockFd = -1;
     }
     if (lockFd < 0) return;
-    const QByteArray name = "corvane-" + QByteArray::number(::getuid()) + "-" +
-                            QByteArray::number(qulonglong(st.st_dev), 16) + "-" +
-                            QByteArray::number(qulonglong(st.st_ino), 16);
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
+    // Patience for an owner that is not listening yet; it starts again
+    // whenever the owner shows it is quitting.
+    QDeadlineTimer patience(kConnectMs);
+    auto end = [&](bool answered) {
+        if (!answered) why = QString("The calculator is already running on \"%1\" and did not answer.").arg(dataFolder);
         ::close(lockFd);
         lockFd = -1;
-        if (!held) return;
+    };
+    for (;;) {
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+            becomeOwner();
+            return;
+        }
+        if (errno != EWOULDBLOCK) {
+            ::close(lockFd);
+            lockFd = -1;
+            return;
+        }
         owns = false;
-        if (!askOwner(name))
-            why = QString("The calculator is already running on \"%1\" and did not answer.").arg(dataFolder);
-        return;
-    }
-    // Who holds it, for a person looking; the lock itself is what counts.
-    const QByteArray pid = QByteArray::number(::getpid()) + "\n";
-    if (::ftruncate(lockFd, 0) == 0) {
-        [[maybe_unused]] const ssize_t n = ::pwrite(lockFd, pid.constData(), size_t(pid.size()), 0);
-    }
-
-    sockaddr_un addr{};
-    const socklen_t len = Address(name, addr);
-    listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listenFd < 0) return;
-    if (::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listenFd, 8) != 0) {
-        ::close(listenFd);
-        listenFd = -1;
+        const Record owner = readRecord();
+        switch (owner.leaving ? Answer::Leaving : ask(owner.name)) {
+        case Answer::CameForward:
+            end(true);
+            return;
+        case Answer::Leaving:
+            // The owner is saving on its way out: the folder is ours once it
+            // has ended, however long its saving takes.
+            Pause();
+            patience.setRemainingTime(kConnectMs);
+            break;
+        case Answer::LockFree: break;
+        case Answer::NotListening:
+            if (patience.hasExpired()) {
+                end(false);
+                return;
+            }
+            Pause();
+            break;
+        case Answer::Stranger:
+            // Someone else's socket, or one that answers as no owner does:
+            // no answer, and nothing to wait for, unless the owner has just
+            // written a new name.
+            if (readRecord().name == owner.name) {
+                end(false);
+                return;
+            }
+            break;
+        case Answer::Silent:
+            end(false);
+            return;
+        }
     }
 }
 
 SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::becomeOwner() {
+    owns = true;
+    why.clear();
+    listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    for (int tries = 0; listenFd >= 0 && tries < 3; ++tries) {
+        name = RandomName();
+        if (name.isEmpty()) break;
+        sockaddr_un addr{};
+        const socklen_t len = Address(name, addr);
+        if (::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(listenFd, 8) == 0) {
+            writeRecord();
+            return;
+        }
+    }
+    // No socket: later starts cannot reach this one, but it still owns the folder.
+    if (listenFd >= 0) ::close(listenFd);
+    listenFd = -1;
+    name.clear();
+    writeRecord();
+}
+
+void SingleInstance::writeRecord() {
+    const QByteArray record = name + "\n" + (isLeaving ? kLeaving : kRunning) + "\n" + QByteArray::number(::getpid()) + "\n";
+    // Only the state changes after the first write, in place, so a reader
+    // never finds the file empty.
+    struct stat st {};
+    if (::fstat(lockFd, &st) == 0 && st.st_size != record.size() && ::ftruncate(lockFd, 0) != 0) return;
+    [[maybe_unused]] const ssize_t n = ::pwrite(lockFd, record.constData(), size_t(record.size()), 0);
+}
+
+SingleInstance::Record SingleInstance::readRecord() const {
+    char buf[256];
+    const ssize_t n = ::pread(lockFd, buf, sizeof buf, 0);
+    if (n <= 0) return {};
+    const QList<QByteArray> lines = QByteArray(buf, int(n)).split('\n');
+    Record r;
+    if (lines.size() >= 2 && WellFormed(lines[0])) {
+        r.name = lines[0];
+        r.leaving = lines[1] == kLeaving;
+    }
+    return r;
+}
+
+bool SingleInstance::lockFree() { return ::flock(lockFd, LOCK_EX | LOCK_NB) == 0; }
+
+void SingleInstance::leaving(bool on) {
+    if (!owns || lockFd < 0 || isLeaving == on) return;
+    isLeaving = on;
+    writeRecord();
+}
 
 void SingleInstance::release() {
     delete notifier;
@@ -96,33 +205,39 @@ void SingleInstance::release() {
     lockFd = -1;
 }
 
-// True when the owner came forward.
-bool SingleInstance::askOwner(const QByteArray& name) {
+SingleInstance::Answer SingleInstance::ask(const QByteArray& owner) {
+    if (owner.isEmpty()) return Answer::NotListening;
     sockaddr_un addr{};
-    const socklen_t len = Address(name, addr);
-    // The owner may be starting and not yet listening: a short wait.
-    const QDeadlineTimer connecting(kConnectMs);
-    for (;;) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
-            bool answered = false;
-            if (SameUser(fd)) {
-                // The connection itself is the request; the owner answers and
-                // may close before this byte arrives.
-                const char c = 'R';
-                [[maybe_unused]] const ssize_t n = ::send(fd, &c, 1, MSG_NOSIGNAL);
-                pollfd p{fd, POLLIN, 0};
-                char reply = 0;
-                answered = ::poll(&p, 1, kAnswerMs) == 1 && ::recv(fd, &reply, 1, 0) == 1 && reply == 'K';
-            }
-            ::close(fd);
-            return answered;
+    const socklen_t len = Address(owner, addr);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Answer::Silent;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) return Answer::NotListening;
+    if (!SameUser(fd)) return Answer::Stranger;
+    // The connection itself is the request; the owner answers and may close
+    // before this byte arrives.
+    const char c = 'R';
+    [[maybe_unused]] const ssize_t sent = ::send(fd, &c, 1, MSG_NOSIGNAL);
+    // An owner busy saving on its way out answers nothing: its file says so.
+    const QDeadlineTimer answering(kAnswerMs);
+    while (!answering.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kStepMs) == 1) {
+            char reply = 0;
+            const ssize_t n = ::recv(fd, &reply, 1, 0);
+            if (n == 1 && reply == 'K') return Answer::CameForward;
+            if (n == 1 && reply == 'Q') return Answer::Leaving;
+            if (n == 1) return Answer::Stranger;
+            // Closed unanswered: the owner is ending, or ended.
+            return lockFree() ? Answer::LockFree : Answer::Leaving;
         }
-        ::close(fd);
-        if (connecting.hasExpired()) return false;
-        ::usleep(50 * 1000);
+        if (readRecord().leaving) return Answer::Leaving;
+        if (lockFree()) return Answer::LockFree;
     }
+    return Answer::Silent;
 }
 
 void SingleInstance::listen(std::function<void()> onRequest) {
@@ -135,11 +250,11 @@ void SingleInstance::listen(std::function<void()> onRequest) {
             if (fd < 0) break;
             const bool ours = SameUser(fd);
             if (ours) {
-                const char k = 'K';
+                const char k = isLeaving ? 'Q' : 'K';
                 [[maybe_unused]] const ssize_t n = ::send(fd, &k, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
             }
             ::close(fd);
-            if (ours && request) request();
+            if (ours && !isLeaving && request) request();
         }
     });
 }

@@ -89,6 +89,8 @@ int Run(int argc, char** argv) {
         App app;
         app.InstallSignalHandlers();
         instance.listen([&app] { app.ComeForward(); });
+        // A start made while this one saves on its way out waits for it.
+        app.quitBegins = [&instance](bool on) { instance.leaving(on); };
         app.Event_Open();
         starting = false;
         if (!app.Quitting()) status = qa.exec();

@@ -536,12 +536,14 @@ TEST_F(Shell, AFailedSaveKeepsThePreviousFilesAndSaysWhy) {
     }
     EXPECT_EQ(readFile("Settings.txt"), settings);
     EXPECT_EQ(readFile("Memory.txt"), memory);
-    ASSERT_EQ(boxes.size(), 2);
+    // One box names every file that failed, and why.
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(questions, 1);
     EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Settings'"));
     EXPECT_TRUE(boxes[0].contains(folder() + "/Settings.txt"));
-    EXPECT_TRUE(boxes[1].startsWith("Error Saving 'Memory'"));
-    EXPECT_TRUE(boxes[1].contains(folder() + "/Memory.txt"));
-    for (const QString& b : boxes) EXPECT_TRUE(b.contains("File too large", Qt::CaseInsensitive)) << b.toStdString();
+    EXPECT_TRUE(boxes[0].contains("Error Saving 'Memory'"));
+    EXPECT_TRUE(boxes[0].contains(folder() + "/Memory.txt"));
+    EXPECT_EQ(boxes[0].count("File too large", Qt::CaseInsensitive), 2) << boxes[0].toStdString();
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"Memory.txt", "PaperData.txt", "Settings.txt"}));
 }
 

@@ -1,20 +1,26 @@
-// One owner per data folder: however the folder is spelled, whatever the
-// runtime folder, however long the paths; a lock whose holder is gone, or
-// that names a live process of another program, does not block.
+// One owner per data folder, however the folder is spelled; a holder that
+// never answers is named and one that ended does not block; a socket bound
+// by someone else is no answer; a start made while the owner quits waits
+// for it and then owns the folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/AppFixture.h"
@@ -23,34 +29,45 @@
 namespace {
 
 using k7q::testing::EnsureQApp;
+using namespace std::chrono_literals;
 
 struct Start {
     bool owner;
     QString refusal;
 };
 
+std::future<Start> StartLater(const QString& folder) {
+    return std::async(std::launch::async, [folder] {
+        SingleInstance s(folder);
+        return Start{s.owner(), s.refusal()};
+    });
+}
+
+bool Pending(std::future<Start>& f) { return f.wait_for(0ms) != std::future_status::ready; }
+
+// An abstract socket of that name, listening.
+int Listening(const QByteArray& name) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 8) != 0) return -1;
+    return fd;
+}
+
 struct Instance : ::testing::Test {
     QTemporaryDir dir;
-    QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     int requests = 0;
 
     void SetUp() override { EnsureQApp(); }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", oldRuntime); }
 
     QString folder() const { return dir.path() + "/data/VantrelSoftware/Vantrel-K7Q Corvane"; }
-    void runtime(const QString& path) {
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path));
-    }
     // A later start, made on another thread while this one's event loop
     // answers as a running calculator's does.
     static Start later(const QString& folder) {
-        auto start = std::async(std::launch::async, [folder] {
-            SingleInstance s(folder);
-            return Start{s.owner(), s.refusal()};
-        });
-        while (start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) QTest::qWait(5);
+        auto start = StartLater(folder);
+        while (Pending(start)) QTest::qWait(5);
         return start.get();
     }
     std::unique_ptr<SingleInstance> first(const QString& folder) {
@@ -60,13 +77,22 @@ struct Instance : ::testing::Test {
         return s;
     }
     void waitForRequests(int n) {
-        for (int k = 0; k < 200 && requests < n; ++k) QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return requests >= n; }, 2000));
         EXPECT_EQ(requests, n);
+    }
+    // Holds the folder's lock as an owner would, with `record` in the file.
+    int holdLock(const QByteArray& record) {
+        QDir().mkpath(folder());
+        const int fd = ::open(QFile::encodeName(SingleInstance::LockFile(folder())).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(::ftruncate(fd, 0), 0);
+        EXPECT_EQ(::write(fd, record.constData(), size_t(record.size())), record.size());
+        return fd;
     }
 };
 
-TEST_F(Instance, OneOwnerHoweverTheFolderIsSpelledAndWhateverTheRuntimeFolder) {
-    runtime(dir.path() + "/run1");
+TEST_F(Instance, OneOwnerHoweverTheFolderIsSpelled) {
     QDir().mkpath(folder());
     ASSERT_TRUE(QFile::link(dir.path() + "/data", dir.path() + "/link"));
     auto owner = first(folder());
@@ -79,15 +105,11 @@ TEST_F(Instance, OneOwnerHoweverTheFolderIsSpelledAndWhateverTheRuntimeFolder) {
     QDir::setCurrent(dir.path());
     int asked = 0;
     for (const QString& spelling : spellings) {
-        for (const char* run : {"run2", ""}) {
-            SCOPED_TRACE((spelling + " runtime " + run).toStdString());
-            if (*run) runtime(dir.path() + "/" + run);
-            else qunsetenv("XDG_RUNTIME_DIR");
-            const Start s = later(spelling);
-            EXPECT_FALSE(s.owner);
-            EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
-            waitForRequests(++asked);
-        }
+        SCOPED_TRACE(spelling.toStdString());
+        const Start s = later(spelling);
+        EXPECT_FALSE(s.owner);
+        EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
+        waitForRequests(++asked);
     }
     QDir::setCurrent(oldCwd);
     EXPECT_TRUE(later(dir.path() + "/other").owner);  // another folder, another owner
@@ -95,57 +117,136 @@ TEST_F(Instance, OneOwnerHoweverTheFolderIsSpelledAndWhateverTheRuntimeFolder) {
     EXPECT_TRUE(later(spellings[0]).owner);
 }
 
-TEST_F(Instance, LongPathsStillReachTheOwner) {
-    const QString deep = dir.path() + "/" + QString(120, 'r');
-    runtime(deep);
-    const QString data = deep + "/" + QString(100, 'd') + "/VantrelSoftware/Vantrel-K7Q Corvane";
-    auto owner = first(data);
-    const Start s = later(data);
-    EXPECT_FALSE(s.owner);
-    EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
-    waitForRequests(1);
+// The socket's name is in the lock file, for its user alone, and a new one
+// at every start.
+TEST_F(Instance, TheNameIsTheOwnersOwnAndNewAtEveryStart) {
+    QByteArray names[2];
+    for (QByteArray& name : names) {
+        auto owner = first(folder());
+        QFile lock(SingleInstance::LockFile(folder()));
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        name = lock.readLine().trimmed();
+        EXPECT_EQ(lock.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        EXPECT_EQ(Listening(name), -1);  // bound by the owner
+    }
+    EXPECT_TRUE(names[0].startsWith("corvane-"));
+    EXPECT_GE(names[0].size(), 8 + 32);
+    EXPECT_NE(names[0], names[1]);
 }
 
-TEST_F(Instance, OnlyALiveHolderBlocksAndOneThatDoesNotAnswerIsNamed) {
+// A live holder that never answers (no calculator at all): the start ends,
+// says why, and does not wait long; once it dies, the next start owns the
+// folder.
+TEST_F(Instance, AHolderThatNeverAnswersIsNamedAndOneThatEndedDoesNotBlock) {
     QDir().mkpath(folder());
     const QString lock = SingleInstance::LockFile(folder());
-    {
-        // The file names a live process of another program, as one left by
-        // a crash does once its number is taken again.
-        QProcess other;
-        other.start("sleep", {"30"});
-        ASSERT_TRUE(other.waitForStarted());
-        QFile f(lock);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(other.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        f.close();
-        EXPECT_TRUE(later(folder()).owner);
-        other.kill();
-        other.waitForFinished();
-    }
-    {
-        // A live holder that never answers (no calculator at all): the start
-        // ends, says why, and does not wait long; once it dies, the next
-        // start owns the folder.
-        QProcess holder;
-        holder.start("sh", {"-c", "exec 9>>\"$0\" && flock 9 && exec sleep 30", lock});
-        ASSERT_TRUE(holder.waitForStarted());
-        for (int k = 0; k < 200; ++k) {
-            const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
-            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-            ::close(fd);
-            if (held) break;
-            QTest::qWait(10);
+    QProcess holder;
+    holder.start("sh", {"-c", "exec 9>>\"$0\" && flock 9 && exec sleep 30", lock});
+    ASSERT_TRUE(holder.waitForStarted());
+    const bool held = QTest::qWaitFor([&] {
+        const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return locked;
+    }, 2000);
+    ASSERT_TRUE(held);
+    QElapsedTimer clock;
+    clock.start();
+    const Start s = later(folder());
+    EXPECT_FALSE(s.owner);
+    EXPECT_TRUE(s.refusal.contains(folder())) << s.refusal.toStdString();
+    EXPECT_LT(clock.elapsed(), 8000);
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(later(folder()).owner);
+}
+
+// The name in the lock file answers, but not as an owner does: the start
+// says so at once instead of waiting for an answer.
+TEST_F(Instance, ANameBoundBySomeoneElseIsNoAnswer) {
+    const QByteArray name = "corvane-" + QByteArray(32, 'a');
+    struct Case { const char* name; uid_t uid; char reply; };
+    const Case cases[] = {
+        {"another user", 65534, 'K'},
+        {"another program", ::getuid(), 'X'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.uid != ::getuid() && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": only root can listen as another user\n", c.name);
+            continue;
         }
+        const int lockFd = holdLock(name + "\nrunning\n1\n");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            if (c.uid != ::getuid() && (::setgid(c.uid) != 0 || ::setuid(c.uid) != 0)) ::_exit(1);
+            const int fd = Listening(name);
+            [[maybe_unused]] ssize_t n = ::write(ready[1], fd >= 0 ? "y" : "n", 1);
+            for (;;) {
+                const int conn = ::accept(fd, nullptr, nullptr);
+                n = ::send(conn, &c.reply, 1, MSG_NOSIGNAL);
+                ::close(conn);
+            }
+        }
+        char ok = 0;
+        ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+        ASSERT_EQ(ok, 'y');
         QElapsedTimer clock;
         clock.start();
         const Start s = later(folder());
+        ::kill(other, SIGKILL);
+        ::waitpid(other, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ::close(lockFd);
         EXPECT_FALSE(s.owner);
-        EXPECT_TRUE(s.refusal.contains(folder())) << s.refusal.toStdString();
-        EXPECT_LT(clock.elapsed(), 8000);
-        holder.kill();
-        holder.waitForFinished();
-        EXPECT_TRUE(later(folder()).owner);
+        EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
+        EXPECT_LT(clock.elapsed(), 1000);  // not the wait for an owner that is starting
+    }
+}
+
+// A start while the owner quits waits for it and then owns the folder, also
+// when the owner was too busy to answer when asked; an owner that stays after
+// all is asked to come forward.
+TEST_F(Instance, AStartDuringTheOwnersQuitWaitsAndThenOwns) {
+    {
+        SCOPED_TRACE("already quitting");
+        auto owner = first(folder());
+        owner->leaving(true);
+        auto start = StartLater(folder());
+        QTest::qWait(300);
+        ASSERT_TRUE(Pending(start));
+        owner->release();
+        EXPECT_TRUE(start.get().owner);
+    }
+    {
+        SCOPED_TRACE("busy when asked, quitting then");
+        auto owner = first(folder());
+        auto start = StartLater(folder());
+        ::usleep(200 * 1000);  // no event loop here: the request waits unanswered
+        owner->leaving(true);
+        ::usleep(300 * 1000);
+        ASSERT_TRUE(Pending(start));
+        owner->release();
+        const Start s = start.get();
+        EXPECT_TRUE(s.owner) << s.refusal.toStdString();
+    }
+    {
+        SCOPED_TRACE("staying after all");
+        requests = 0;
+        auto owner = first(folder());
+        owner->leaving(true);
+        auto start = StartLater(folder());
+        QTest::qWait(300);
+        ASSERT_TRUE(Pending(start));
+        owner->leaving(false);
+        while (Pending(start)) QTest::qWait(5);
+        const Start s = start.get();
+        EXPECT_FALSE(s.owner);
+        EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
+        waitForRequests(1);
     }
 }
 
