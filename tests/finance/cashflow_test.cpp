@@ -134,7 +134,7 @@ TEST_F(CashFlowTest, TheRootNearestTheGuessIsFound) {
     Keys({42, 15});
     EXPECT_NEAR(calc.Stk[1], 10, 1e-10);
     Global_Methods::RateEnd end;
-    EXPECT_NEAR(M.cfloRateFor(0, 19, end), 20, 1e-10);
+    EXPECT_NEAR(M.cfloRateFor(19, end), 20, 1e-10);
     EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
 }
 
@@ -183,7 +183,7 @@ TEST_F(CashFlowTest, EveryRateIsFound) {
         else Keys({42, 15});
         Global_Methods::RateEnd end;
         G.bError = false;
-        const double r = M.cfloRateFor(0, seeded ? c.seed : 0, end);
+        const double r = M.cfloRateFor(seeded ? c.seed : 0, end);
         EXPECT_EQ(end, c.end);
         if (c.end == End::Failed) {
             EXPECT_TRUE(out.Saw(std::string("error ERROR: 'NPV' calculation|") + none));
@@ -250,23 +250,23 @@ TEST_F(CashFlowTest, RefusedSearchesAndValuesChangeNothing) {
 TEST_F(CashFlowTest, SearchEndings) {
     Global_Methods::RateEnd end;
     Enter({{-1000, 1}, {500, 3}});
-    M.cfloRateFor(0, -100, end);
+    M.cfloRateFor(-100, end);
     EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
     EXPECT_EQ(G.errMsg, "Interest rate ≤ -100%");
     G.bError = false;
     // All flows of one sign: never a root, never a rate called a solution,
     // and no estimate to store either.
     Enter({{100, 1}, {50, 4}});
-    const double r = M.cfloRateFor(0, 0, end);
+    const double r = M.cfloRateFor(0, end);
     EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
     EXPECT_TRUE(G.bError);
     EXPECT_TRUE(std::isfinite(r));
     G.bError = false;
     // A seed near the root below 0 % finds it, from either side.
     Enter({{-1000, 1}, {100, 3}});
-    EXPECT_NEAR(M.cfloRateFor(0, -99, end), -42.441744383163082, 1e-9);
+    EXPECT_NEAR(M.cfloRateFor(-99, end), -42.441744383163082, 1e-9);
     EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
-    EXPECT_NEAR(M.cfloRateFor(0, 500, end), -42.441744383163082, 1e-9);
+    EXPECT_NEAR(M.cfloRateFor(500, end), -42.441744383163082, 1e-9);
     EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
 }
 
