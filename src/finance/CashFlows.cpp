@@ -71,21 +71,7 @@ public:
     // The value at ln(1 + r) = L over the sum of the terms' sizes, in
     // [-1, 1]; its sign holds where the terms pass the double range or
     // sink below it.
-    double Relative(double L) const {
-        double sum, magnitude;
-        Sum(L, sum, magnitude);
-        if (std::isfinite(magnitude) && magnitude > 1e-280) return sum / magnitude;
-        std::array<double, kMost> logs{};
-        double top;
-        Logs(L, logs, top);
-        double rel = 0, total = 0;
-        for (int j = 0; j < size; ++j) {
-            const double t = std::exp(logs[j] - top);
-            rel += std::copysign(t, f[j].amount);
-            total += t;
-        }
-        return rel / total;
-    }
+    double Relative(double L) const { return Weigh(L).g; }
 
     // The value at ln(1 + r) = L as the search weighs it: relative to the
     // sum of the terms' sizes, with the most its rounding can be off by
