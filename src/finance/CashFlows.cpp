@@ -26,6 +26,12 @@ constexpr const char* kOneSign = "Can't Calculate the IRR%.\nThe Cash Flows neve
 // the terms' sizes, without reaching it, is shown as the best estimate.
 constexpr double kNearMiss = 1e-9;
 
+// The lowest rate in percent that a double tells from -100 %.
+const double kLowestRate = std::nextafter(-100.0, 0.0);
+
+double RateOf(double L) { return std::max(kLowestRate, 100 * std::expm1(L)); }
+double LogOf(double x) { return std::log1p(x / 100); }
+
 // The flows CF0..CFn, each with its repeat count (at least 1) and the
 // period its first repetition falls on. Flows of 0 are left out: their
 // discount factor may be infinite.
@@ -91,8 +97,16 @@ public:
             weighted += t * Error(j, L);
         }
         const double magnitude = pos + neg;
-        if (std::isfinite(weighted) && magnitude > 1e-280)
-            return {L, (pos - neg) / magnitude, DBL_EPSILON * weighted / magnitude, std::log(pos), std::log(neg)};
+        if (std::isfinite(weighted) && magnitude > 1e-280) {
+            double g = (pos - neg) / magnitude;
+            // The two sums alike to the last place say nothing of the sign:
+            // the precise value does.
+            if (g == 0) {
+                const double p = Precise(RateOf(L));
+                if (!std::isnan(p)) g = p;
+            }
+            return {L, g, DBL_EPSILON * weighted / magnitude, std::log(pos), std::log(neg)};
+        }
         // Terms beyond the double range: each taken over the largest.
         std::array<double, kMost> logs{};
         double top;
@@ -370,12 +384,6 @@ int FlowCount(double n) {
 }
 
 bool SignChange(double a, double b) { return a * b < 0; }
-
-// The lowest rate in percent that a double tells from -100 %.
-const double kLowestRate = std::nextafter(-100.0, 0.0);
-
-double RateOf(double L) { return std::max(kLowestRate, 100 * std::expm1(L)); }
-double LogOf(double x) { return std::log1p(x / 100); }
 
 // Rates in percent at which the flows' value is nil: where it changes
 // sign, or where it touches zero within the rounding of its terms. A dip

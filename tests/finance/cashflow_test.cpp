@@ -185,6 +185,10 @@ TEST_F(CashFlowTest, EveryRateIsFound) {
         {"close: two rates, the nearer",
          {{274.2885677, 1}, {-634.1061034, 1}, {549.7273726, 1}, {-211.8118277, 1}, {30.60442718, 1}}, NAN,
          -42.032313290953634, End::Solved, 1e-13},
+        // Where the positive and the negative terms sum alike to the last
+        // place, the value reads 0 without being a root.
+        {"close: terms that tie", {{9000, 1}, {-25536.64773, 1}, {27171.67297, 1}, {-12849.49925, 1}, {2278.699959, 1}},
+         NAN, -28.938488070444554, End::Solved, 1e-13},
         // Two rates inside one step of the scan, between long runs of 0 and
         // amounts far apart in size.
         {"sparse: two rates below 0 %", {{2.688117142e43, 1}, {0, 99}, {-1.296e22, 1}, {0, 99}, {1, 1}, {0.00001, 1}},
