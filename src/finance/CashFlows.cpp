@@ -77,7 +77,7 @@ public:
     // The value at ln(1 + r) = L over the sum of the terms' sizes, in
     // [-1, 1]; its sign holds where the terms pass the double range or
     // sink below it.
-    double Relative(double L) const { return Weigh(L).g; }
+    double Relative(double L) const { return Weigh(L, true).g; }
 
     // The value at ln(1 + r) = L as the search weighs it: relative to the
     // sum of the terms' sizes, with the most its rounding can be off by
@@ -86,7 +86,9 @@ public:
     struct Value {
         double L, g, noise, logPos, logNeg;
     };
-    Value Weigh(double L) const {
+    // Unless `quick`, a value that reads 0 only because the two sums are
+    // alike to the last place is worked out precisely.
+    Value Weigh(double L, bool quick = false) const {
         double pos = 0, neg = 0, weighted = 0;
         const double em1 = std::expm1(-L);
         for (int j = 0; j < size; ++j) {
@@ -99,9 +101,7 @@ public:
         const double magnitude = pos + neg;
         if (std::isfinite(weighted) && magnitude > 1e-280) {
             double g = (pos - neg) / magnitude;
-            // The two sums alike to the last place say nothing of the sign:
-            // the precise value does.
-            if (g == 0) {
+            if (g == 0 && !quick) {
                 const double p = Precise(RateOf(L));
                 if (!std::isnan(p)) g = p;
             }
@@ -242,24 +242,32 @@ public:
         const double step = std::fabs(by.hi);
         DD sum{0, 0};
         double magnitude = 0;
-        auto term = [&](double a) {
-            sum = Add(Mul(sum, by), a);
-            magnitude = magnitude * step + std::fabs(a);
+        // Horner's rule over `count` periods of `amount` at once: the sum so
+        // far times by^count, plus amount times 1 + by + .. + by^(count-1).
+        auto run = [&](double amount, double count) {
+            DD power{1, 0}, series{0, 0};
+            Powers(by, count, power, series);
+            sum = AddDD(Mul(sum, power), Mul(series, {amount, 0}));
+            const double p = std::pow(step, count);
+            magnitude = magnitude * p + std::fabs(amount) * (step == 1 ? count : (p - 1) / (step - 1));
         };
         // Every period in turn, the lowest last (in 1 / (1 + r)) or first.
         if (inW) {
             double next = 0;
             for (int j = 0; j < size; ++j) {
-                for (; next < f[j].start; ++next) term(0);
-                for (double c = 0; c < f[j].count; ++c, ++next) term(f[j].amount);
+                if (next < f[j].start) run(0, f[j].start - next);
+                run(f[j].amount, f[j].count);
+                next = f[j].start + f[j].count;
             }
         } else {
             double next = f[size - 1].start + f[size - 1].count - 1;
             for (int j = size - 1; j >= 0; --j) {
-                for (; next > f[j].start + f[j].count - 1; --next) term(0);
-                for (double c = 0; c < f[j].count; ++c, --next) term(f[j].amount);
+                const double end = f[j].start + f[j].count - 1;
+                if (next > end) run(0, next - end);
+                run(f[j].amount, f[j].count);
+                next = f[j].start - 1;
             }
-            for (; next >= 0; --next) term(0);
+            if (next >= 0) run(0, next + 1);
         }
         if (!std::isfinite(magnitude) || !std::isfinite(sum.hi) || magnitude < 1e-280) return NAN;
         return (sum.hi + sum.lo) / magnitude;
@@ -285,6 +293,25 @@ private:
     static DD Mul(DD a, DD b) {
         const double p = a.hi * b.hi;
         return TwoSum(p, std::fma(a.hi, b.hi, -p) + a.hi * b.lo + a.lo * b.hi);
+    }
+    // x^n and 1 + x + .. + x^(n-1), by the bits of n (a whole number >= 1).
+    static void Powers(DD x, double n, DD& power, DD& series) {
+        const long m = static_cast<long>(n);
+        int bit = 0;
+        while ((m >> (bit + 1)) != 0) ++bit;
+        power = x, series = {1, 0};  // x^k and the series of k terms, k = 1
+        for (--bit; bit >= 0; --bit) {
+            series = Mul(series, Add(power, 1));  // 2k terms
+            power = Mul(power, power);
+            if ((m >> bit) & 1) {
+                series = AddDD(series, power);  // 2k + 1 terms
+                power = Mul(power, x);
+            }
+        }
+    }
+    static DD AddDD(DD a, DD b) {
+        const DD s = TwoSum(a.hi, b.hi);
+        return TwoSum(s.hi, s.lo + a.lo + b.lo);
     }
 
     struct Flow {
@@ -399,9 +426,9 @@ public:
     // when there is none.
     double Near(double x) {
         if (!(x > -100)) return NAN;
-        const double gx = At(x);
-        if (gx == 0) return x;
         const double L = LogOf(x);
+        const double gx = flows.Weigh(L).g;
+        if (gx == 0) return x;
         const double w = 1e-6 * std::max(1.0, std::fabs(L));
         const double lo = RateOf(L - w), hi = RateOf(L + w);
         const double glo = At(lo), ghi = At(hi);
