@@ -9,12 +9,15 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "RunPrograms.h"
 #include "engine/Core.h"
 #include "face/qt/CalcFace.h"
 #include "face/qt/FaceArt.h"
 #include "face/qt/FaceOutside.h"
+#include "panels/qt/TapeContainer.h"
 
 namespace {
 
@@ -22,6 +25,18 @@ namespace {
 // benchmark may have no sound server.
 struct QuietOutside : FaceOutside {
     void PlaySound(int) override {}
+    // With a tape beside the face, as the window has it.
+    TapeContainer* tape = nullptr;
+    void PrintKey(const std::string& key, const std::string& value) override {
+        if (tape) tape->PrintKey(key, value);
+    }
+    // Set, every reading of the clock is kept.
+    std::vector<std::chrono::steady_clock::time_point>* reads = nullptr;
+    std::chrono::steady_clock::time_point Now() override {
+        const auto t = FaceOutside::Now();
+        if (reads) reads->push_back(t);
+        return t;
+    }
 };
 
 struct Window {
@@ -99,5 +114,40 @@ void BM_WindowSlowLines(benchmark::State& state) {
     state.counters["worst_wait_ms"] = worst;
 }
 BENCHMARK(BM_WindowSlowLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A traced run (every line printed on the tape) started right after a long
+// untraced one: how long its first slice holds the window (from the slice's
+// first reading of the clock to the one that ends it), and the longest the
+// window waits in all.
+void BM_WindowTracedAfterFast(benchmark::State& state) {
+    Window w;
+    TapeContainer tape(w.core);
+    tape.resize(250, 720);
+    tape.show();
+    w.out.tape = &tape;
+    runbench::LoadCountLoop(w.core.Calc);
+    double worst = 0, firstSlice = 0;
+    std::vector<std::chrono::steady_clock::time_point> reads;
+    for (auto _ : state) {
+        w.core.Globals.bPrint = false;
+        double wait = 0;
+        w.Run(1000, wait);
+        w.core.Globals.bPrint = true;
+        reads.clear();
+        w.out.reads = &reads;
+        state.SetIterationTime(w.Run(500, wait));
+        w.out.reads = nullptr;
+        worst = std::max(worst, wait);
+        if (reads.empty()) continue;
+        const auto end = std::find_if(reads.begin(), reads.end(),
+                                      [&](auto t) { return t - reads.front() >= std::chrono::milliseconds(50); });
+        if (end != reads.end())
+            firstSlice = std::max(firstSlice, std::chrono::duration<double, std::milli>(*end - reads.front()).count());
+    }
+    w.out.tape = nullptr;
+    state.counters["first_slice_ms"] = firstSlice;
+    state.counters["worst_wait_ms"] = worst;
+}
+BENCHMARK(BM_WindowTracedAfterFast)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

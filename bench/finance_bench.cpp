@@ -62,7 +62,7 @@ void BM_IrrScan99x99(benchmark::State& state) {
     k7q::Global_Methods::RateEnd end{};
     double r = 0;
     for (auto _ : state) {
-        r = c.core.Methods.cfloRateFor(0, 1e17, end);
+        r = c.core.Methods.cfloRateFor(1e17, end);
         benchmark::DoNotOptimize(r);
     }
     if (end != k7q::Global_Methods::RateEnd::Solved || r < 0.018 || r > 0.019) state.SkipWithError("no rate");

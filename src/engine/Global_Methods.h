@@ -49,8 +49,8 @@ public:
     // the rate is still to be stored and shown) or Failed (the error report
     // is set and the rate is not to be used).
     enum class RateEnd { Solved, Estimate, Failed };
-    // The rate percent at which cfloNPV equals target, searched from guess.
-    double cfloRateFor(double target, double guess, RateEnd& end);
+    // The rate percent at which cfloNPV is nil, searched from guess.
+    double cfloRateFor(double guess, RateEnd& end);
 
     // --- Program texts
     // Nine-character column text of program line n (memory panel).

@@ -22,33 +22,26 @@ constexpr const char* kNoRate = "Can't Calculate the IRR%.\nThere is no rate abo
 constexpr const char* kAllZero = "Can't Calculate the IRR%.\nAll Cash Flows are 0.";
 constexpr const char* kOneSign = "Can't Calculate the IRR%.\nThe Cash Flows never change sign.\nPlease review the Cash Flow Data.";
 
-// Terms worked out through powers of up to ten thousand periods carry
-// errors of a few hundred units in their last place: a value that small
-// beside the sum of the terms' sizes is as good as zero.
-constexpr double kNoise = 1e-13;
 // Amounts carry ten digits: a value that comes this close to zero beside
 // the terms' sizes, without reaching it, is shown as the best estimate.
 constexpr double kNearMiss = 1e-9;
+
+// The lowest rate in percent that a double tells from -100 %.
+const double kLowestRate = std::nextafter(-100.0, 0.0);
+
+double RateOf(double L) { return std::max(kLowestRate, 100 * std::expm1(L)); }
+double LogOf(double x) { return std::log1p(x / 100); }
 
 // The flows CF0..CFn, each with its repeat count (at least 1) and the
 // period its first repetition falls on. Flows of 0 are left out: their
 // discount factor may be infinite.
 class Flows {
 public:
-    // `extra` is added to CF0 at period 0 alone: a search for the rate at
-    // which the value meets a target looks for a nil value of the flows
-    // less the target.
-    Flows(const Calculator& calc, int n, double extra = 0) {
+    Flows(const Calculator& calc, int n) {
         double period = 0;
         for (int j = 0; j <= n; ++j) {
             const double count = std::max(1, calc.Nj[j]);
-            const double amount = calc.StoReg[j];
-            if (j == 0 && extra != 0) {
-                Add(amount + extra, 1, 0);
-                Add(amount, count - 1, 1);
-            } else {
-                Add(amount, count, period);
-            }
+            Add(calc.StoReg[j], count, period);
             period += count;
         }
     }
@@ -84,26 +77,48 @@ public:
     // The value at ln(1 + r) = L over the sum of the terms' sizes, in
     // [-1, 1]; its sign holds where the terms pass the double range or
     // sink below it.
-    double Relative(double L) const {
-        double sum, magnitude;
-        Sum(L, sum, magnitude);
-        if (std::isfinite(magnitude) && magnitude > 1e-280) return sum / magnitude;
-        double top, total;
-        return OverLargest(L, top, total) / total;
-    }
+    double Relative(double L) const { return Weigh(L, true).g; }
 
-    // The slope of the value over ln(1 + r) = L, where the terms are in
-    // the double range: it is nil where the value touches zero.
-    double Slope(double L) const {
-        const double q = std::exp(-L);
-        double sum = 0;
+    // The value at ln(1 + r) = L as the search weighs it: relative to the
+    // sum of the terms' sizes, with the most its rounding can be off by
+    // (alike relative), and the logarithms of the sums of the positive and
+    // of the negative terms.
+    struct Value {
+        double L, g, noise, logPos, logNeg;
+    };
+    // Unless `quick`, a value that reads 0 only because the two sums are
+    // alike to the last place is worked out precisely.
+    Value Weigh(double L, bool quick = false) const {
+        double pos = 0, neg = 0, weighted = 0;
+        const double em1 = std::expm1(-L);
         for (int j = 0; j < size; ++j) {
             const Flow& fl = f[j];
-            double qp = std::exp(-fl.start * L), part = 0;
-            for (double p = fl.start; p < fl.start + fl.count; ++p, qp *= q) part += p * qp;
-            sum -= fl.amount * part;
+            const double series = fl.count == 1 ? 1 : L == 0 ? fl.count : std::expm1(-fl.count * L) / em1;
+            const double t = std::fabs(fl.amount) * std::exp(-fl.start * L) * series;
+            (fl.amount > 0 ? pos : neg) += t;
+            weighted += t * Error(j, L);
         }
-        return std::isfinite(sum) ? sum : NAN;
+        const double magnitude = pos + neg;
+        if (std::isfinite(weighted) && magnitude > 1e-280) {
+            double g = (pos - neg) / magnitude;
+            if (g == 0 && !quick) {
+                const double p = Precise(RateOf(L));
+                if (!std::isnan(p)) g = p;
+            }
+            return {L, g, DBL_EPSILON * weighted / magnitude, std::log(pos), std::log(neg)};
+        }
+        // Terms beyond the double range: each taken over the largest.
+        std::array<double, kMost> logs{};
+        double top;
+        Logs(L, logs, top);
+        pos = neg = weighted = 0;
+        for (int j = 0; j < size; ++j) {
+            const double t = std::exp(logs[j] - top);
+            (f[j].amount > 0 ? pos : neg) += t;
+            weighted += t * Error(j, L);
+        }
+        return {L, (pos - neg) / (pos + neg), DBL_EPSILON * weighted / (pos + neg), top + std::log(pos),
+                top + std::log(neg)};
     }
 
     // Bounds on ln(1 + r) of every rate at which the value is nil: the
@@ -130,7 +145,175 @@ public:
         lo = -(std::log(2.0) + down);
     }
 
+    // The periods between two flows of opposite signs (the places where
+    // the amounts change sign), the largest first by the size of the terms
+    // on either side at ln(1 + r) = L; at most `most` of them.
+    std::vector<double> Cuts(double L, std::size_t most) const {
+        std::array<double, kMost> big{}, left{}, right{};
+        for (int j = 0; j < size; ++j)
+            big[j] = std::log(std::fabs(f[j].amount)) - L * (L > 0 ? f[j].start : f[j].start + f[j].count - 1);
+        for (int j = 0; j < size; ++j) left[j] = std::max(big[j], j > 0 ? left[j - 1] : -INFINITY);
+        for (int j = size - 1; j >= 0; --j) right[j] = std::max(big[j], j + 1 < size ? right[j + 1] : -INFINITY);
+        struct Cut {
+            double q, weight, near;
+        };
+        std::vector<Cut> cuts;
+        for (int j = 0; j + 1 < size; ++j)
+            if ((f[j].amount > 0) != (f[j + 1].amount > 0))
+                cuts.push_back({(f[j].start + f[j].count - 1 + f[j + 1].start) / 2, std::min(left[j], right[j + 1]),
+                                std::min(big[j], big[j + 1])});
+        std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
+            return a.weight != b.weight ? a.weight > b.weight : a.near > b.near;
+        });
+        std::vector<double> out;
+        for (std::size_t k = 0; k < cuts.size() && k < most; ++k) out.push_back(cuts[k].q);
+        return out;
+    }
+
+    // Whether D(L) = sum of a_p * m(p) * e^((q[k-1] - p) L) keeps one sign
+    // over [La, Lb], where m(p) = (q[0] - p) .. (q[k-1] - p) (1 and q[0]
+    // for k = 0). With k = 1 it is the slope of e^(q0 L) times the value, so
+    // one sign there allows at most one root; with k = 2 at most two. Each
+    // term moves one way over the step, so its ends bound it. `work`
+    // counts the terms looked at.
+    bool OneSign(double La, double Lb, const double* q, int k, long& work) const {
+        const double shift = q[k == 0 ? 0 : k - 1];
+        double top = -INFINITY;
+        for (int j = 0; j < size; ++j) {
+            const double la = std::log(std::fabs(f[j].amount)), e = f[j].start + f[j].count - 1;
+            for (double L : {La, Lb}) top = std::max({top, la + (shift - f[j].start) * L, la + (shift - e) * L});
+        }
+        double posLo = 0, posHi = 0, negLo = 0, negHi = 0;
+        for (int j = 0; j < size; ++j) {
+            const Flow& fl = f[j];
+            work += static_cast<long>(fl.count);
+            Walk wa(fl, La, shift, top), wb(fl, Lb, shift, top);
+            for (double p = fl.start; p < fl.start + fl.count; ++p) {
+                double m = 1;
+                for (int i = 0; i < k; ++i) m *= q[i] - p;
+                const double va = wa.Next() * std::fabs(m), vb = wb.Next() * std::fabs(m);
+                if ((fl.amount > 0) == (m >= 0)) {
+                    posLo += std::min(va, vb), posHi += std::max(va, vb);
+                } else {
+                    negLo += std::min(va, vb), negHi += std::max(va, vb);
+                }
+            }
+        }
+        // Sums of like terms: off by far less than this in their last places.
+        constexpr double kSlack = 1e-9, kFloor = 1e-290;
+        return posLo > negHi * (1 + kSlack) + kFloor || negLo > posHi * (1 + kSlack) + kFloor;
+    }
+
+    // D(L) of OneSign, scaled by a positive factor: its sign is what counts.
+    double Shifted(double L, const double* q, int k) const {
+        const double shift = q[k == 0 ? 0 : k - 1];
+        double top = -INFINITY;
+        for (int j = 0; j < size; ++j) {
+            const double la = std::log(std::fabs(f[j].amount)), e = f[j].start + f[j].count - 1;
+            top = std::max({top, la + (shift - f[j].start) * L, la + (shift - e) * L});
+        }
+        double sum = 0;
+        for (int j = 0; j < size; ++j) {
+            const Flow& fl = f[j];
+            Walk w(fl, L, shift, top);
+            double part = 0;
+            for (double p = fl.start; p < fl.start + fl.count; ++p) {
+                double m = 1;
+                for (int i = 0; i < k; ++i) m *= q[i] - p;
+                part += w.Next() * m;
+            }
+            sum += fl.amount > 0 ? part : -part;
+        }
+        return sum;
+    }
+
+    // The value at x percent over the sum of the terms' sizes, worked out
+    // in double-double arithmetic by Horner's rule in 1 / (1 + r) (or in
+    // 1 + r below 0 %, where that keeps the powers in range): good to far
+    // more digits than the terms' own rounding leaves to At. NaN where the
+    // powers pass the double range.
+    double Precise(double x) const {
+        const double q = x / 100;
+        const DD w = Add(TwoSum(1, q), std::fma(-q, 100, x) / 100);
+        const double v = 1 / w.hi;
+        const DD inv = TwoSum(v, (std::fma(-v, w.hi, 1) - v * w.lo) / w.hi);
+        const bool inW = inv.hi > 1;
+        const DD by = inW ? w : inv;
+        const double step = std::fabs(by.hi);
+        DD sum{0, 0};
+        double magnitude = 0;
+        // Horner's rule over `count` periods of `amount` at once: the sum so
+        // far times by^count, plus amount times 1 + by + .. + by^(count-1).
+        auto run = [&](double amount, double count) {
+            DD power{1, 0}, series{0, 0};
+            Powers(by, count, power, series);
+            sum = AddDD(Mul(sum, power), Mul(series, {amount, 0}));
+            const double p = std::pow(step, count);
+            magnitude = magnitude * p + std::fabs(amount) * (step == 1 ? count : (p - 1) / (step - 1));
+        };
+        // Every period in turn, the lowest last (in 1 / (1 + r)) or first.
+        if (inW) {
+            double next = 0;
+            for (int j = 0; j < size; ++j) {
+                if (next < f[j].start) run(0, f[j].start - next);
+                run(f[j].amount, f[j].count);
+                next = f[j].start + f[j].count;
+            }
+        } else {
+            double next = f[size - 1].start + f[size - 1].count - 1;
+            for (int j = size - 1; j >= 0; --j) {
+                const double end = f[j].start + f[j].count - 1;
+                if (next > end) run(0, next - end);
+                run(f[j].amount, f[j].count);
+                next = f[j].start - 1;
+            }
+            if (next >= 0) run(0, next + 1);
+        }
+        if (!std::isfinite(magnitude) || !std::isfinite(sum.hi) || magnitude < 1e-280) return NAN;
+        return (sum.hi + sum.lo) / magnitude;
+    }
+
+    // What Precise may be off by, relative alike.
+    double PreciseNoise() const {
+        return 64 * (f[size - 1].start + f[size - 1].count) * DBL_EPSILON * DBL_EPSILON;
+    }
+
 private:
+    struct DD {
+        double hi, lo;
+    };
+    static DD TwoSum(double a, double b) {
+        const double s = a + b, bb = s - a;
+        return {s, (a - (s - bb)) + (b - bb)};
+    }
+    static DD Add(DD a, double b) {
+        const DD s = TwoSum(a.hi, b);
+        return TwoSum(s.hi, s.lo + a.lo);
+    }
+    static DD Mul(DD a, DD b) {
+        const double p = a.hi * b.hi;
+        return TwoSum(p, std::fma(a.hi, b.hi, -p) + a.hi * b.lo + a.lo * b.hi);
+    }
+    // x^n and 1 + x + .. + x^(n-1), by the bits of n (a whole number >= 1).
+    static void Powers(DD x, double n, DD& power, DD& series) {
+        const long m = static_cast<long>(n);
+        int bit = 0;
+        while ((m >> (bit + 1)) != 0) ++bit;
+        power = x, series = {1, 0};  // x^k and the series of k terms, k = 1
+        for (--bit; bit >= 0; --bit) {
+            series = Mul(series, Add(power, 1));  // 2k terms
+            power = Mul(power, power);
+            if ((m >> bit) & 1) {
+                series = AddDD(series, power);  // 2k + 1 terms
+                power = Mul(power, x);
+            }
+        }
+    }
+    static DD AddDD(DD a, DD b) {
+        const DD s = TwoSum(a.hi, b.hi);
+        return TwoSum(s.hi, s.lo + a.lo + b.lo);
+    }
+
     struct Flow {
         double amount;
         double count;
@@ -144,6 +327,39 @@ private:
         if (amount != 0 && count >= 1) f[size++] = {amount, count, start};
     }
 
+    // How many units of the last place a term at ln(1 + r) = L may be off
+    // by: its powers take the rounding of L times the periods, and the sum
+    // adds one unit a term.
+    double Error(int j, double L) const {
+        return 2 * ((f[j].start + f[j].count + 1) * std::fabs(L) + size + 8);
+    }
+
+    // |a| e^((shift - p) L - top) for p = start, start + 1, ..: each power
+    // from the one before, taken afresh from e^x often enough that a first
+    // one that sank below the double range comes back before it counts.
+    class Walk {
+    public:
+        Walk(const Flow& fl, double L, double shift, double top)
+            : base(std::log(std::fabs(fl.amount)) + shift * L - top), L(L), ratio(std::exp(-L)), p(fl.start),
+              every(static_cast<int>(std::clamp(16 / std::max(std::fabs(L), 1e-9), 1.0, 64.0))) {}
+        double Next() {
+            if (left == 0) {
+                value = std::exp(base - p * L);
+                left = every;
+            }
+            const double v = value;
+            value *= ratio;
+            --left;
+            ++p;
+            return v;
+        }
+
+    private:
+        double base, L, ratio, p;
+        int every, left = 0;
+        double value = 0;
+    };
+
     void Sum(double L, double& sum, double& magnitude) const {
         sum = 0, magnitude = 0;
         const double em1 = std::expm1(-L);
@@ -156,12 +372,8 @@ private:
         }
     }
 
-    // The sum of the terms, each over the largest one (whose size's
-    // logarithm goes to `top`), with their sizes so summed in `total`: its
-    // sign and relative size hold where the terms pass the double range or
-    // sink below it.
-    double OverLargest(double L, double& top, double& total) const {
-        std::array<double, kMost> logs{};
+    // The logarithms of the terms' sizes, and the largest of them in `top`.
+    void Logs(double L, std::array<double, kMost>& logs, double& top) const {
         top = -INFINITY;
         for (int j = 0; j < size; ++j) {
             const Flow& fl = f[j];
@@ -175,22 +387,17 @@ private:
             logs[j] = std::log(std::fabs(fl.amount)) - fl.start * L + lnSeries;
             top = std::max(top, logs[j]);
         }
-        double rel = 0;
-        total = 0;
-        for (int j = 0; j < size; ++j) {
-            const double t = std::exp(logs[j] - top);
-            rel += std::copysign(t, f[j].amount);
-            total += t;
-        }
-        return rel;
     }
 
     // The value where terms pass the double range: the sum taken relative
     // to the largest term, so the sign of the result is that of the
     // dominant terms; +-infinity when it is out of range.
     double Scaled(double L) const {
-        double top, total;
-        const double rel = OverLargest(L, top, total);
+        std::array<double, kMost> logs{};
+        double top;
+        Logs(L, logs, top);
+        double rel = 0;
+        for (int j = 0; j < size; ++j) rel += std::copysign(std::exp(logs[j] - top), f[j].amount);
         if (rel == 0) return 0;
         const double lnValue = std::log(std::fabs(rel)) + top;
         return std::copysign(lnValue > std::log(DBL_MAX) ? INFINITY : std::exp(lnValue), rel);
@@ -205,14 +412,9 @@ int FlowCount(double n) {
 
 bool SignChange(double a, double b) { return a * b < 0; }
 
-// The lowest rate in percent that a double tells from -100 %.
-const double kLowestRate = std::nextafter(-100.0, 0.0);
-
-double RateOf(double L) { return std::max(kLowestRate, 100 * std::expm1(L)); }
-double LogOf(double x) { return std::log1p(x / 100); }
-
-// Rates in percent at which the flows' value is nil: a change of sign, or
-// a value that touches zero within the noise of its terms.
+// Rates in percent at which the flows' value is nil: where it changes
+// sign, or where it touches zero within the rounding of its terms. A dip
+// that stays above that is no rate.
 class RateSearch {
 public:
     explicit RateSearch(const Flows& flows) : flows(flows) {}
@@ -224,9 +426,9 @@ public:
     // when there is none.
     double Near(double x) {
         if (!(x > -100)) return NAN;
-        const double gx = At(x);
-        if (gx == 0) return x;
         const double L = LogOf(x);
+        const double gx = flows.Weigh(L).g;
+        if (gx == 0) return x;
         const double w = 1e-6 * std::max(1.0, std::fabs(L));
         const double lo = RateOf(L - w), hi = RateOf(L + w);
         const double glo = At(lo), ghi = At(hi);
@@ -234,63 +436,43 @@ public:
         if (hi > x && SignChange(gx, ghi)) return Bracketed(x, gx, hi, ghi);
         if (std::fabs(gx) > kNearMiss) return NAN;
         found.clear();
-        Dip(L - w, L + w, std::copysign(1.0, gx));
-        return found.empty() ? NAN : found.front();
+        Step(flows.Weigh(L - w), flows.Weigh(L + w));
+        double best = NAN;
+        for (double r : found)
+            if (std::isnan(best) || std::fabs(r - x) < std::fabs(best - x)) best = r;
+        return best;
     }
 
     // Every rate above -100 %, by a scan of ln(1 + r) between the bounds
-    // of the roots, fine where rates are usual and coarser far out; each
-    // change of sign is narrowed by Brent's method, each dip of |value|
-    // looked into for a touching root. Gives the rate nearest the guess,
-    // or NaN with `miss` set to the best estimate (NaN when there is none).
+    // of the roots, fine where rates are usual and coarser far out. Each
+    // change of sign is narrowed by Brent's method; a step whose ends have
+    // one sign is split until the flows show it holds no root, or one
+    // root, or two about one extreme of the value. Gives the rate nearest
+    // the guess, or NaN with `miss` set to the best estimate (NaN when
+    // there is none).
     double Nearest(double guess, double& miss) {
         double lo, hi;
         flows.Bounds(lo, hi);
         lo = std::max(lo, LogOf(kLowestRate));
         hi = std::min(hi, 700.0);
-        struct Point {
-            double L, x, g;
-        };
-        std::vector<Point> grid;
+        std::vector<Flows::Value> grid;
+        double last = -INFINITY;
         for (double L = lo;; L += std::max(0.05, 0.02 * std::fabs(L))) {
             L = std::min(L, hi);
             const double x = RateOf(L);
-            if (grid.empty() || x > grid.back().x) grid.push_back({L, x, At(x)});
+            if (x > last) grid.push_back(flows.Weigh(L)), last = x;
             if (L >= hi) break;
         }
         found.clear();
         nearMiss = NAN, nearMissSize = INFINITY;
-        struct Dent {
-            int at;
-            double size;
-        };
-        std::vector<Dent> dents;
         for (std::size_t k = 0; k < grid.size(); ++k) {
-            const Point& p = grid[k];
-            if (p.g == 0) {
-                found.push_back(p.x);
-                continue;
-            }
-            if (k + 1 < grid.size() && SignChange(p.g, grid[k + 1].g))
-                found.push_back(Bracketed(p.x, p.g, grid[k + 1].x, grid[k + 1].g));
-            if (k > 0 && k + 1 < grid.size()) {
-                const Point &a = grid[k - 1], &b = grid[k + 1];
-                const double m = std::fabs(p.g);
-                if (m < std::fabs(a.g) && m <= std::fabs(b.g) && !SignChange(a.g, p.g) && !SignChange(p.g, b.g) &&
-                    m < 0.25)
-                    dents.push_back({static_cast<int>(k), m});
-            }
+            if (grid[k].g == 0) found.push_back(RateOf(grid[k].L));
+            if (k + 1 < grid.size()) Step(grid[k], grid[k + 1]);
         }
-        // The deepest dents first; flows with many wiggles are looked into
-        // as far as a bounded count.
-        std::sort(dents.begin(), dents.end(), [](const Dent& a, const Dent& b) { return a.size < b.size; });
-        if (dents.size() > 24) dents.resize(24);
-        for (const Dent& d : dents)
-            Dip(grid[d.at - 1].L, grid[d.at + 1].L, std::copysign(1.0, grid[d.at].g));
         // A root beyond a clipped end: the end itself is the best estimate.
         if (found.empty() && std::isnan(nearMiss)) {
-            if (grid.back().g * flows.SignAtHighest() < 0) nearMiss = grid.back().x;
-            else if (grid.front().g * flows.SignNearLowest() < 0) nearMiss = grid.front().x;
+            if (grid.back().g * flows.SignAtHighest() < 0) nearMiss = RateOf(grid.back().L);
+            else if (grid.front().g * flows.SignNearLowest() < 0) nearMiss = RateOf(grid.front().L);
         }
         miss = nearMiss;
         // Nearest in percent; where a seed is too large to tell them apart
@@ -307,41 +489,132 @@ public:
     }
 
 private:
+    using Value = Flows::Value;
     const Flows& flows;
     std::vector<double> found;
     double nearMiss = NAN, nearMissSize = INFINITY;
+    // Terms looked at while settling steps: flows of many long runs and
+    // many changes of sign stop being split past this.
+    static constexpr long kWorkBudget = 20000000;
+    long work = 0;
 
     double Bracketed(double a, double ga, double b, double gb) const {
         double root = std::fabs(ga) < std::fabs(gb) ? a : b;
         BrentRoot([this](double x) { return At(x); }, a, ga, b, gb, 400, root);
+        return Polished(root, a, b);
+    }
+
+    // A root between two places of ln(1 + r) with values of opposite signs.
+    double Between(const Value& a, const Value& b) const {
+        double L = std::fabs(a.g) < std::fabs(b.g) ? a.L : b.L;
+        BrentRoot([this](double t) { return flows.Relative(t); }, a.L, a.g, b.L, b.g, 400, L);
+        return Polished(RateOf(L), RateOf(a.L), RateOf(b.L));
+    }
+
+    // Where the value is so flat about a root that the rounding of its
+    // terms hides which side of it a rate lies on, the root found in the
+    // bracket [a, b] is found again from the precise value.
+    double Polished(double x, double a, double b) const {
+        const double L = LogOf(x), t = 1e-10 * std::max(1.0, std::fabs(L));
+        const Value lo = flows.Weigh(L - t), hi = flows.Weigh(L + t);
+        if (SignChange(lo.g, hi.g) && std::fabs(lo.g) > 4 * lo.noise && std::fabs(hi.g) > 4 * hi.noise) return x;
+        auto precise = [this](double r) { return flows.Precise(r); };
+        const double pa = precise(a), pb = precise(b);
+        if (!SignChange(pa, pb)) return x;
+        double root = x;
+        BrentRoot(precise, a, pa, b, pb, 400, root);
         return root;
     }
 
-    // Looks for the least of |value| over ln(1 + r) in [a, b], where the
-    // value has the sign s at both ends and below them in between: a place
-    // of the other sign gives two roots, a value within the noise one.
-    void Dip(double a, double b, double s) {
-        auto h = [&](double L) { return s * At(RateOf(L)); };
-        double least;
-        const double L = GoldenMin(h, a, b, 0, least);
-        const double x = RateOf(L);
-        if (least < 0) {
-            const double xa = RateOf(a), xb = RateOf(b), g = At(x);
-            found.push_back(Bracketed(xa, At(xa), x, g));
-            found.push_back(Bracketed(x, g, xb, At(xb)));
-        } else if (least <= kNoise) {
-            // The least lies where the slope is nil, which a root search
-            // finds to the last digit where the minimum's is only half.
-            const double sa = flows.Slope(a), sb = flows.Slope(b);
-            double at = L;
-            if (SignChange(sa, sb) && BrentRoot([this](double t) { return flows.Slope(t); }, a, sa, b, sb, 400, at) &&
-                h(at) <= kNoise)
-                found.push_back(RateOf(at));
-            else
-                found.push_back(x);
-        } else if (least <= kNearMiss && least < nearMissSize) {
-            nearMiss = x, nearMissSize = least;
+    // The roots in one step of the scan (the ends' own zeros aside).
+    void Step(const Value& a, const Value& b) {
+        if (SignChange(a.g, b.g)) found.push_back(Bracketed(RateOf(a.L), a.g, RateOf(b.L), b.g));
+        else if (a.g != 0 && b.g != 0) Settle(a, b);
+    }
+
+    // The roots in [a, b], where the value has one sign at both ends.
+    void Settle(const Value& a, const Value& b) {
+        if (work > kWorkBudget) return;
+        // The terms of one sign outweigh the others all over the step:
+        // every term shrinks as the rate grows.
+        constexpr double kSlack = 1e-9;
+        if (b.logPos > a.logNeg + kSlack || b.logNeg > a.logPos + kSlack) return;
+        const double mid = (a.L + b.L) / 2;
+        const std::vector<double> cuts = flows.Cuts(mid, 4);
+        // e^(q L) times the value, for q between two flows of opposite
+        // signs, has the same roots; where its slope keeps one sign there
+        // is none between ends of one sign.
+        for (double q : cuts)
+            if (flows.OneSign(a.L, b.L, &q, 1, work)) return;
+        // Where the slope's slope keeps one sign, the value has one
+        // extreme at most: the roots are there or nowhere.
+        for (std::size_t i = 0; i < cuts.size(); ++i)
+            for (std::size_t j = i + 1; j < cuts.size(); ++j) {
+                const double q[2] = {std::min(cuts[i], cuts[j]), std::max(cuts[i], cuts[j])};
+                if (flows.OneSign(a.L, b.L, q, 2, work)) {
+                    Extreme(a, b, q[0]);
+                    return;
+                }
+            }
+        if (!(b.L - a.L > 1e-13 * std::max(1.0, std::fabs(mid)))) {
+            Touch(std::fabs(a.g) < std::fabs(b.g) ? a : b);
+            return;
         }
+        const Value m = flows.Weigh(mid);
+        if (m.g == 0) {
+            found.push_back(RateOf(mid));
+        } else if (SignChange(a.g, m.g)) {
+            found.push_back(Between(a, m));
+            found.push_back(Between(m, b));
+        } else {
+            Settle(a, m);
+            Settle(m, b);
+        }
+    }
+
+    // [a, b] holds one extreme of e^(q L) times the value at most: where
+    // its slope is nil. Two roots about it, one touching root, or none.
+    void Extreme(const Value& a, const Value& b, double q) {
+        auto slope = [&](double L) { return flows.Shifted(L, &q, 1); };
+        const double sa = slope(a.L), sb = slope(b.L);
+        if (!SignChange(sa, sb)) {
+            // The extreme at an end, or none: the end nearer zero is looked at.
+            Touch(std::fabs(a.g) < std::fabs(b.g) ? a : b);
+            return;
+        }
+        double L = (a.L + b.L) / 2;
+        BrentRoot(slope, a.L, sa, b.L, sb, 400, L);
+        const Value e = flows.Weigh(L);
+        if (e.g == 0) {
+            found.push_back(RateOf(L));
+        } else if (SignChange(a.g, e.g)) {
+            found.push_back(Between(a, e));
+            found.push_back(Between(e, b));
+        } else {
+            Touch(e);
+        }
+    }
+
+    // A value of one sign around v: a root only where it is within its
+    // rounding of zero, else a best estimate where it comes close. The
+    // precise value leaves little rounding beside that of the rate itself,
+    // which the values one unit in its last place away show.
+    void Touch(const Value& v) {
+        const double x = RateOf(v.L);
+        double size = std::fabs(v.g), bound = v.noise;
+        const double p = flows.Precise(x);
+        if (!std::isnan(p)) {
+            const double up = flows.Precise(std::nextafter(x, INFINITY));
+            const double down = x > kLowestRate ? flows.Precise(std::nextafter(x, -INFINITY)) : p;
+            if (p == 0 || SignChange(p, up) || SignChange(p, down)) {
+                found.push_back(x);
+                return;
+            }
+            size = std::fabs(p);
+            bound = flows.PreciseNoise() + std::max(std::fabs(up - p), std::fabs(down - p));
+        }
+        if (size <= bound) found.push_back(x);
+        else if (size <= kNearMiss && size < nearMissSize) nearMiss = x, nearMissSize = size;
     }
 };
 
@@ -365,7 +638,7 @@ double Global_Methods::cfloNPV(double rate) {
     return ClampRange(Flows(C.Calc, n).At(r));
 }
 
-double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
+double Global_Methods::cfloRateFor(double guess, RateEnd& end) {
     Global_Variables& G = C.Globals;
     end = RateEnd::Failed;
     if (G.bError) return guess;
@@ -378,8 +651,7 @@ double Global_Methods::cfloRateFor(double target, double guess, RateEnd& end) {
     const int n = FlowCount(C.Calc.Fin.N);
     if (n < 0) return fail(kIllegalN, 0);
     if (guess / 100 <= -1) return fail(kRateTooLow, 0);
-    // The flows less the target: their rate is where the value is nil.
-    const Flows flows(C.Calc, n, -target);
+    const Flows flows(C.Calc, n);
     if (flows.Empty()) return fail(kAllZero, 0);
     // Amounts of one sign have a value of that sign at every rate.
     if (!flows.ChangeSign()) return fail(kOneSign, 0);
@@ -529,7 +801,7 @@ void Calculator::Key4213() {
 void Calculator::Key4215() {
     PrintEntry();
     Global_Methods::RateEnd end;
-    const double r = M.cfloRateFor(0, 0, end);
+    const double r = M.cfloRateFor(0, end);
     if (end == Global_Methods::RateEnd::Failed) return;
     if (bLift && !S.bALG) LiftStack();
     Stk[1] = r;

@@ -59,30 +59,4 @@ bool BrentRoot(F&& f, double a, double fa, double b, double fb, int passes, doub
     return false;
 }
 
-// The least of f over [a, b] by golden sections, stopping early where f
-// drops to `floor` or below. Gives the place; `least` receives the value.
-template <class F>
-double GoldenMin(F&& f, double a, double b, double floor, double& least) {
-    constexpr double kInv = 0.6180339887498949;
-    double c = b - kInv * (b - a), d = a + kInv * (b - a);
-    double fc = f(c), fd = f(d);
-    for (int pass = 0; pass < 200; ++pass) {
-        if (fc <= floor || fd <= floor) break;
-        if (!(std::fabs(b - a) > 1e-10 * (std::fabs(a) + std::fabs(b)) + 1e-12)) break;
-        if (fc < fd) {
-            b = d, d = c, fd = fc;
-            c = b - kInv * (b - a);
-            if (c == d) break;
-            fc = f(c);
-        } else {
-            a = c, c = d, fc = fd;
-            d = a + kInv * (b - a);
-            if (c == d) break;
-            fd = f(d);
-        }
-    }
-    least = std::min(fc, fd);
-    return fc < fd ? c : d;
-}
-
 }  // namespace k7q

@@ -14,6 +14,9 @@ void Calculator::Key31() {
     }
     C.Out.DspNumber(prgcode::kRunningText);
     bPrgRun = true;
+    // A fast run learns its own pace between clock readings: one carried
+    // over from a run of quick lines would let slow ones hold the window.
+    C.Face.linesPerCheck = 1;
     C.Out.StartRunTimer();
     Print("[ R/S ]->RUN", "");
 }

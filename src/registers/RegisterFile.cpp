@@ -198,7 +198,7 @@ void Calculator::RclCashFlow(bool count) {
 void Calculator::Key454331() {
     PrintEntry();
     Global_Methods::RateEnd end;
-    const double rate = M.cfloRateFor(0, Stk[1], end);
+    const double rate = M.cfloRateFor(Stk[1], end);
     if (end == Global_Methods::RateEnd::Failed) {
         // Ends the key action, so no RCL g is left pending for the next key.
         EndOfEditing();

@@ -134,7 +134,7 @@ TEST_F(CashFlowTest, TheRootNearestTheGuessIsFound) {
     Keys({42, 15});
     EXPECT_NEAR(calc.Stk[1], 10, 1e-10);
     Global_Methods::RateEnd end;
-    EXPECT_NEAR(M.cfloRateFor(0, 19, end), 20, 1e-10);
+    EXPECT_NEAR(M.cfloRateFor(19, end), 20, 1e-10);
     EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
 }
 
@@ -169,7 +169,36 @@ TEST_F(CashFlowTest, EveryRateIsFound) {
         {"the rate nearest a seed", {{-1000, 1}, {500, 3}}, 1e17, 23.375192852825879, End::Solved, 1e-12},
         // A hair from a double root: shown, with the best-estimate text.
         {"a near miss", {{100, 1}, {-220, 1}, {121.0000001, 1}}, NAN, 10, End::Estimate, 1e-6},
+        // A dip a little above the rounding of the terms is no root.
+        {"a dip just above the rounding", {{100, 1}, {-220, 1}, {121.000000000001, 1}}, NAN, 10, End::Estimate,
+         1e-6},
         {"no rate at all", {{100, 1}, {-220, 1}, {122, 1}}, NAN, NAN, End::Failed, 0},
+        // Rates close together: the value is so flat about them that a
+        // place where it is only small passed for a rate. The rates are
+        // those of the amounts as the registers hold them.
+        {"close: one rate beside a flat stretch",
+         {{5.22, 1}, {-29.48493508, 1}, {66.6177315, 1}, {-75.25745159, 1}, {42.50883279, 1}, {-9.60436914, 1}},
+         NAN, 11.789757441194128, End::Solved, 1e-13},
+        {"close: a rate past the flat stretch",
+         {{27.994, 1}, {-346.4154337, 1}, {1714.70533, 1}, {-4243.7693, 1}, {5251.508097, 1}, {-2599.419082, 1}},
+         NAN, 145.24214248732507, End::Solved, 1e-13},
+        {"close: two rates, the nearer",
+         {{274.2885677, 1}, {-634.1061034, 1}, {549.7273726, 1}, {-211.8118277, 1}, {30.60442718, 1}}, NAN,
+         -42.032313290953634, End::Solved, 1e-13},
+        // Where the positive and the negative terms sum alike to the last
+        // place, the value reads 0 without being a root.
+        {"close: terms that tie", {{9000, 1}, {-25536.64773, 1}, {27171.67297, 1}, {-12849.49925, 1}, {2278.699959, 1}},
+         NAN, -28.938488070444554, End::Solved, 1e-13},
+        // Two rates inside one step of the scan, between long runs of 0 and
+        // amounts far apart in size.
+        {"sparse: two rates below 0 %", {{2.688117142e43, 1}, {0, 99}, {-1.296e22, 1}, {0, 99}, {1, 1}, {0.00001, 1}},
+         NAN, -38.925200470512137, End::Solved, 1e-13},
+        {"sparse: two rates above 100 %",
+         {{3.25192295e-33, 1}, {0, 53}, {-8.357783279e-15, 1}, {0, 65}, {57324426.87, 1}, {6.099745538e-57, 1}}, NAN,
+         116.68975615374157, End::Solved, 1e-13},
+        {"sparse: two rates from a seed",
+         {{39.84515147, 1}, {0, 52}, {-2.472731865e-9, 1}, {0, 96}, {8.058454306e-29, 1}, {2.714679477e-32, 1}}, -99,
+         -36.446773200933973, End::Solved, 1e-13},
         {"no rate from a seed", {{0, 1}, {500, 1}, {-300, 1}, {250, 1}}, 35, NAN, End::Failed, 0},
     };
     for (const Case& c : cases) {
@@ -183,7 +212,7 @@ TEST_F(CashFlowTest, EveryRateIsFound) {
         else Keys({42, 15});
         Global_Methods::RateEnd end;
         G.bError = false;
-        const double r = M.cfloRateFor(0, seeded ? c.seed : 0, end);
+        const double r = M.cfloRateFor(seeded ? c.seed : 0, end);
         EXPECT_EQ(end, c.end);
         if (c.end == End::Failed) {
             EXPECT_TRUE(out.Saw(std::string("error ERROR: 'NPV' calculation|") + none));
@@ -250,23 +279,23 @@ TEST_F(CashFlowTest, RefusedSearchesAndValuesChangeNothing) {
 TEST_F(CashFlowTest, SearchEndings) {
     Global_Methods::RateEnd end;
     Enter({{-1000, 1}, {500, 3}});
-    M.cfloRateFor(0, -100, end);
+    M.cfloRateFor(-100, end);
     EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
     EXPECT_EQ(G.errMsg, "Interest rate ≤ -100%");
     G.bError = false;
     // All flows of one sign: never a root, never a rate called a solution,
     // and no estimate to store either.
     Enter({{100, 1}, {50, 4}});
-    const double r = M.cfloRateFor(0, 0, end);
+    const double r = M.cfloRateFor(0, end);
     EXPECT_EQ(end, Global_Methods::RateEnd::Failed);
     EXPECT_TRUE(G.bError);
     EXPECT_TRUE(std::isfinite(r));
     G.bError = false;
     // A seed near the root below 0 % finds it, from either side.
     Enter({{-1000, 1}, {100, 3}});
-    EXPECT_NEAR(M.cfloRateFor(0, -99, end), -42.441744383163082, 1e-9);
+    EXPECT_NEAR(M.cfloRateFor(-99, end), -42.441744383163082, 1e-9);
     EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
-    EXPECT_NEAR(M.cfloRateFor(0, 500, end), -42.441744383163082, 1e-9);
+    EXPECT_NEAR(M.cfloRateFor(500, end), -42.441744383163082, 1e-9);
     EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
 }
 

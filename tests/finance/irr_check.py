@@ -125,9 +125,50 @@ def family_wiggly(rng):
     return [(signed(rng, amount(rng, 1, 2)), rng.choice([1, 1, 1, 2, 3])) for _ in range(rng.randint(8, 15))]
 
 
+def family_close(rng):
+    """Rates built close together: a pair or three within 1E-2..1E-7 of
+    ln(1 + r), at times with a pair that only just fails to be real (a dip
+    of the value), rounded to 10 digits, which may part or join them."""
+    L = rng.uniform(-1.5, 1.5)
+    factors = []
+    for _ in range(rng.choice([2, 2, 3])):
+        factors.append([1.0, -mpmath_exp(L)])
+        L += 10 ** rng.uniform(-7, -2)
+    if rng.random() < 0.4:  # (1 - (1 + r) v)^2 + e v^2: a dip, no root
+        a = mpmath_exp(L + 10 ** rng.uniform(-6, -2))
+        factors.append([1.0, -2 * a, a * a * (1 + 10 ** rng.uniform(-12, -6))])
+    scale = amount(rng, 0, 4)
+    return [(round10(c * scale), 1) for c in product_flows(factors)]
+
+
+def family_sparse(rng):
+    """Few flows apart by long runs of 0 (counts up to 99), two rates close
+    together, amounts far apart in size: A, 0s, -B, 0s, C and at times a
+    tiny last flow."""
+    p1 = rng.randint(2, 100)
+    p2 = p1 + rng.randint(2, 100)
+    L1 = rng.uniform(-0.7, 0.9)
+    L2 = L1 + 10 ** rng.uniform(-3.5, -1.3)
+    x1, x2 = mpmath.exp(-p1 * L1), mpmath.exp(-p1 * L2)
+    y1, y2 = mpmath.exp(-p2 * L1), mpmath.exp(-p2 * L2)
+    b = (y1 - y2) / (x1 - x2)  # A - B e^(-p1 L) + e^(-p2 L) is nil at L1 and L2
+    a = b * x1 - y1
+    scale = mpmath.mpf(10) ** rng.uniform(-30, 10)
+    flows = [(round10(float(a * scale)), 1), (0.0, p1 - 1), (round10(float(-b * scale)), 1),
+             (0.0, p2 - p1 - 1), (round10(float(scale)), 1)]
+    if rng.random() < 0.5:
+        flows.append((round10(float(scale * mpmath.mpf(10) ** rng.uniform(-30, -3))), 1))
+    return flows
+
+
 FAMILIES = [(family_conventional, 25), (family_mixed, 25), (family_roots, 20), (family_double, 4),
             (family_small_later, 12), (family_low_rate, 14),
-            (family_wiggly, 5)]
+            (family_wiggly, 5), (family_close, 10), (family_sparse, 10)]
+
+
+def keyable(flows):
+    """Amounts a person can key: 0, or 1E-99 up to below 1E100."""
+    return all(a == 0 or 1e-99 <= abs(a) < 1e100 for a, _ in flows)
 
 
 def random_set(rng):
@@ -191,11 +232,12 @@ def run_driver(driver, sets):
 
 # ---- exact rates
 
-def rates_of(flows):
-    """[(rate in percent as an mpf, multiplicity)] of every rate above -100 %."""
+def rates_of(flows, held=False):
+    """[(rate in percent as an mpf, multiplicity)] of every rate above -100 %:
+    of the amounts as keyed (decimal), or as held (the nearest doubles)."""
     coeffs = []
     for a, c in flows:
-        coeffs += [Fraction(repr(a))] * max(1, c)
+        coeffs += [Fraction(a) if held else Fraction(repr(a))] * max(1, c)
     nonzero = [f for f in coeffs if f != 0]
     if not nonzero:
         return None
@@ -204,6 +246,8 @@ def rates_of(flows):
         return []
     if changes == 1:  # exactly one positive root, a simple one (Descartes)
         return [(100 * (1 / one_root(coeffs) - 1), 1)]
+    if len(nonzero) <= 8 and len(coeffs) > 40:  # few terms far apart
+        return sparse_rates([(f, p) for p, f in enumerate(coeffs) if f != 0])
     # As a polynomial in v = 1 / (1 + r), or in w = 1 + r: the root isolation
     # crawls towards a very large root, which the other form holds small.
     rationals = [sympy.Rational(f.numerator, f.denominator) for f in coeffs]
@@ -232,6 +276,47 @@ def exact_rates(poly, in_w):
                 continue
             rates.append((100 * (root - 1 if in_w else 1 / root - 1), mult))
     return sorted(rates, key=lambda t: t[0])
+
+
+def sparse_rates(terms):
+    """The rates of a few terms a e^(-p L), L = ln(1 + r), by Rolle's theorem:
+    e^(p0 L) times the sum has the same roots, and between two roots of it
+    lies one of its slope, itself a sum of one term fewer. Worked at 120
+    digits, which holds the terms' sizes and periods exactly enough."""
+    with mpmath.workdps(120):
+        terms = [(mpmath.mpf(f.numerator) / f.denominator, p) for f, p in terms]
+        roots = exp_roots(terms, mpmath.mpf(-3000), mpmath.mpf(3000))
+        return [(100 * mpmath.expm1(L), mult) for L, mult in roots]
+
+
+def exp_roots(terms, lo, hi):
+    """[(L, multiplicity)] of the roots of the sum of a e^(-p L) in (lo, hi)."""
+    if len(terms) < 2:
+        return []
+    p0 = terms[0][1]
+    slope = exp_roots([(a * (p0 - p), p) for a, p in terms[1:]], lo, hi)
+    f = lambda L: mpmath.fsum(a * mpmath.exp(-p * L) for a, p in terms)
+    size = lambda L: mpmath.fsum(abs(a) * mpmath.exp(-p * L) for a, p in terms)
+    roots = []
+    for L, _ in slope:  # a root of the slope where the value is nil too
+        if abs(f(L)) <= size(L) * mpmath.mpf(10) ** -90:
+            roots.append((L, 2))
+    points = [lo] + [L for L, _ in slope] + [hi]
+    for u, w in zip(points, points[1:]):
+        fu, fw = f(u), f(w)
+        if fu == 0 or fw == 0 or (fu > 0) == (fw > 0):
+            continue
+        for _ in range(500):
+            m = (u + w) / 2
+            fm = f(m)
+            if (fm > 0) == (fu > 0):
+                u, fu = m, fm
+            else:
+                w = m
+            if w - u < mpmath.mpf(10) ** -100 * max(1, abs(u)):
+                break
+        roots.append(((u + w) / 2, 1))
+    return sorted(roots)
 
 
 def on_alarm(signum, frame):
@@ -321,6 +406,12 @@ def verdict(flows, guess, result, rates):
     if failed:
         return "WRONG: refused, a rate exists"
     if hit is None:
+        # Where rates lie so close together that the amounts' rounding to
+        # doubles moves them by more than the tolerance, the rate of the
+        # amounts as held is the one a double can be asked for.
+        held = rates_of(flows, held=True)
+        if isinstance(held, list) and held and at_rate(x, held) is not None:
+            return "rate: at a rate of the amounts as held" + (", best estimate" if estimate else "")
         return "WRONG: best estimate off every rate" if estimate else "WRONG: called solved off every rate"
     return "rate: best estimate at a rate" if estimate else "rate: solved"
 
@@ -335,20 +426,35 @@ def main():
     args = ap.parse_args()
     rng = random.Random(args.seed)
     sets = [random_set(rng) for _ in range(args.sets)]
+    # Sets left out are counted, by family and reason.
+    left = {}
+    kept = []
+    for s in sets:
+        if not keyable(s[1]):
+            left[(s[0], "amounts no one can key")] = left.get((s[0], "amounts no one can key"), 0) + 1
+        else:
+            kept.append(s)
+    sets = kept
     rates = [rates_of(flows) for _, flows, _ in sets]
-    slow = sum(1 for rs in rates if rs == "slow")
+    for s, rs in zip(sets, rates):
+        if rs == "slow":
+            key = (s[0], "rates not isolated within 10 s")
+            left[key] = left.get(key, 0) + 1
     sets = [s for s, rs in zip(sets, rates) if rs != "slow"]
     rates = [rs for rs in rates if rs != "slow"]
-    if slow:
-        print(f"left out: {slow} sets whose rates the exact search did not isolate within 10 s")
+    print(f"left out: {sum(left.values())} sets")
+    for (fam, why), n in sorted(left.items()):
+        print(f"  {n:5d}  {fam}: {why}")
     drivers = [("new", args.driver)] + ([("old", args.old)] if args.old else [])
     chosen = {}
     for name, driver in drivers:
         results = run_driver(driver, sets)
         counts, examples = {}, {}
         low, double, several = [0, 0], [0, 0], [0, 0]
+        verdicts = []
         for s, r, rs in zip(sets, results, rates):
             v = verdict(s[1], s[2], r, rs or [])
+            verdicts.append(v)
             counts[v] = counts.get(v, 0) + 1
             examples.setdefault(v, []).append((s, r, rs))
             for kind, holds in ((low, rs and any(rho < -50 for rho, _ in rs)),
@@ -365,6 +471,12 @@ def main():
               f" (found: {several[1]})")
         for v in sorted(counts):
             print(f"  {counts[v]:5d}  {v}")
+        print("  by family: sets / with a rate / wrong")
+        for family, _ in FAMILIES:
+            fam = family.__name__[7:]
+            mine = [(v, rs) for (f, _, _), v, rs in zip(sets, verdicts, rates) if f == fam]
+            wrong = sum(1 for v, _ in mine if v.startswith("WRONG"))
+            print(f"    {fam:14s} {len(mine):5d} {sum(1 for _, rs in mine if rs):5d} {wrong:5d}")
         for v in sorted(examples):
             if not v.startswith("WRONG"):
                 continue
