@@ -9,6 +9,7 @@
 #include "engine/Core.h"
 #include "face/qt/CalcFace.h"
 #include "face/qt/FaceArt.h"
+#include "face/LcdCells.h"
 
 namespace {
 
@@ -60,6 +61,36 @@ void BM_FaceRefresh(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FaceRefresh)->Unit(benchmark::kMicrosecond);
+
+// The keyboard picture stretched to its size at a scale, by the face's own
+// scaler and, for comparison, by Qt's smooth scaling.
+void BM_KeyboardScaled(benchmark::State& state) {
+    ForgetPictures();
+    const QImage& art = FaceArt::picture("KxCxN");
+    const QSize to(2400 * state.range(0) / 100, 960 * state.range(0) / 100);
+    for (auto _ : state) benchmark::DoNotOptimize(FaceArt::scaled(art, to).constBits());
+}
+BENCHMARK(BM_KeyboardScaled)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KeyboardScaledByQt(benchmark::State& state) {
+    ForgetPictures();
+    const QImage& art = FaceArt::picture("KxCxN");
+    const QSize to(2400 * state.range(0) / 100, 960 * state.range(0) / 100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(art.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).constBits());
+}
+BENCHMARK(BM_KeyboardScaledByQt)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bezel's slices composed at their size on the face at a scale.
+void BM_BezelComposed(benchmark::State& state) {
+    ForgetPictures();
+    const QImage& art = FaceArt::picture("DspFrm");
+    std::vector<FaceArt::Strip> strips;
+    for (const k7q::Lcd::Slice& sl : k7q::Lcd::BezelSlices(10)) strips.push_back({sl.srcX, sl.srcW, sl.dstX, sl.dstW});
+    const QSize to(2400 * state.range(0) / 100, 440 * state.range(0) / 100);
+    for (auto _ : state) benchmark::DoNotOptimize(FaceArt::composed(art, strips, 2400, to).constBits());
+}
+BENCHMARK(BM_BezelComposed)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Cutting the 78 key pictures (after the CLx-key setting changes).
 void BM_KeyPicturesCut(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // The face's files beside the program: the uncompressed form of a picture
-// is mapped and preferred, a damaged one falls back to the PNG, key
-// cut-outs share the mapped pixels for as long as they are held; the sound
-// and speech library is found and loaded on request.
+// is mapped and preferred, a damaged one falls back to the PNG, a picture
+// held keeps its mapping; the sound and speech library is found and loaded
+// on request.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -86,35 +86,18 @@ TEST_F(FaceArtTest, ReadyToDrawFileIsPreferredAndADamagedOneFallsBackToThePng) {
     EXPECT_EQ(Reread(), Drawn(png));
 }
 
-TEST_F(FaceArtTest, CutsOfAMappedPictureShareItsPixelsAndOutliveTheCache) {
+TEST_F(FaceArtTest, AMappedPictureHeldOutlivesTheCache) {
     Write(dir.filePath("P.argb"), RawPicture::Encode(raw));
-    const QImage& whole = Reread();
-    const QRect region(10, 7, 20, 30);
-    QImage cut = FaceArt::cut("P", region);
-    EXPECT_EQ(cut, Drawn(raw).copy(region));
-    EXPECT_EQ(cut.constBits(), whole.constBits() + 7 * whole.bytesPerLine() + 10 * 4);  // no copy made
-
-    // Cut-outs reaching outside, or empty, are copies as QImage::copy makes them.
-    for (const QRect& r : {QRect(50, 40, 20, 20), QRect(-5, 0, 10, 10), QRect(3, 3, 0, 5)})
-        EXPECT_EQ(FaceArt::cut("P", r), Drawn(raw).copy(r)) << r.x() << "," << r.y();
-
-    // Dropping every picture leaves the cut-out whole: it holds the mapping.
+    QImage held = Reread();
+    EXPECT_EQ(held, Drawn(raw));
+    // Dropping every picture leaves the one held whole: it holds the mapping.
     FaceArt::setFolder(QString());
     QFile::remove(dir.filePath("P.argb"));
-    EXPECT_EQ(cut, Drawn(raw).copy(region));
-    // Drawing on it changes the cut-out only, never the file.
-    cut.setPixel(0, 0, 0xff000000);
+    EXPECT_EQ(held, Drawn(raw));
+    // Drawing on it changes that copy only, never the file.
+    held.setPixel(0, 0, 0xff000000);
     FaceArt::setFolder(dir.path());
     EXPECT_EQ(FaceArt::picture("P"), Drawn(png));
-}
-
-TEST_F(FaceArtTest, CutsOfADecodedPictureAreCopiesAndAbsentPicturesCutToNothing) {
-    const QImage& whole = Reread();
-    const QRect region(4, 5, 16, 8);
-    const QImage cut = FaceArt::cut("P", region);
-    EXPECT_EQ(cut, Drawn(png).copy(region));
-    EXPECT_NE(cut.constBits(), whole.constBits() + 5 * whole.bytesPerLine() + 4 * 4);
-    EXPECT_TRUE(FaceArt::cut("Nothing", region).isNull());
 }
 
 TEST_F(FaceArtTest, APipeInAPicturesPlaceNeverBlocks) {
@@ -188,6 +171,45 @@ TEST(FaceArtScaled, AreaMeansShrinkingAndBlendsGrowing) {
             }
         EXPECT_LT(diff / (4.0 * to.width() * to.height()), 2.0) << to.width() << "x" << to.height();
     }
+}
+
+// However strong the shrink, each pixel is the mean of the span it covers
+// (within a step of rounding). A flat picture cannot show weights that went
+// wrong as long as they still add up; a comb and a ramp do.
+TEST(FaceArtScaled, StrongShrinksGiveTheMeanOfEachSpan) {
+    // One row (or column) of opaque greys, level(i) at pixel i.
+    auto line = [](int n, bool across, auto level) {
+        QImage img(across ? n : 1, across ? 1 : n, RawPicture::kFormat);
+        for (int i = 0; i < n; ++i) img.setPixel(across ? i : 0, across ? 0 : i, qRgb(level(i), level(i), level(i)));
+        return img;
+    };
+    auto comb = [](int i) { return i % 30 == 0 ? 255 : 0; };
+    auto ramp = [](int i) { return i * 255 / 5999; };
+    const struct {
+        const char* name;
+        int from, to;
+        int (*level)(int);
+    } cases[] = {
+        {"comb 600 to 20", 600, 20, comb},    {"comb 600 to 7", 600, 7, comb},
+        {"ramp 6000 to 200", 6000, 200, ramp}, {"ramp 6000 to 42", 6000, 42, ramp},
+        {"ramp 6000 to 3", 6000, 3, ramp},     {"ramp 6000 to 1", 6000, 1, ramp},
+    };
+    for (const auto& c : cases)
+        for (bool across : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (across ? " across" : " down"));
+            const QImage out = FaceArt::scaled(line(c.from, across, c.level), across ? QSize(c.to, 1) : QSize(1, c.to));
+            ASSERT_EQ(out.size(), across ? QSize(c.to, 1) : QSize(1, c.to));
+            const double span = double(c.from) / c.to;
+            for (int i = 0; i < c.to; ++i) {
+                double sum = 0;
+                for (int k = int(i * span); k < c.from && k < (i + 1) * span; ++k)
+                    sum += c.level(k) * (std::min((i + 1) * span, k + 1.0) - std::max(i * span, double(k)));
+                const QRgb got = out.pixel(across ? i : 0, across ? 0 : i);
+                EXPECT_EQ(qAlpha(got), 255) << i;
+                EXPECT_NEAR(qRed(got), sum / span, 1.0) << i;
+                EXPECT_EQ(qRed(got), qBlue(got)) << i;
+            }
+        }
 }
 
 // The bezel keeps only its display-size picture, and the first one is
