@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -212,6 +213,61 @@ TEST(FaceArtScaled, StrongShrinksGiveTheMeanOfEachSpan) {
         }
 }
 
+// Strips composed and scaled in one pass give what scaling the composed
+// picture gives, within a step of rounding: pieces kept, stretched and
+// shrunk, and a gap left clear.
+TEST(FaceArtScaled, ComposedStripsScaleAsTheComposedPicture) {
+    const QImage art = Drawn(Gradient(300, 40, 5));
+    const std::vector<FaceArt::Strip> strips = {
+        {0, 30, 0, 30}, {30, 5, 30, 100}, {200, 30, 130, 30}, {100, 90, 160, 40}, {260, 40, 210, 40}};
+    QImage design(250, 40, RawPicture::kFormat);
+    design.fill(Qt::transparent);
+    {
+        QPainter p(&design);
+        for (const FaceArt::Strip& s : strips)
+            p.drawImage(QPoint(s.dstX, 0), FaceArt::scaled(art.copy(s.srcX, 0, s.srcW, 40), QSize(s.dstW, 40)));
+    }
+    for (const QSize& to : {QSize(250, 40), QSize(75, 12), QSize(61, 9), QSize(400, 50)}) {
+        SCOPED_TRACE(std::to_string(to.width()) + "x" + std::to_string(to.height()));
+        const QImage one = FaceArt::composed(art, strips, 250, to), two = FaceArt::scaled(design, to);
+        ASSERT_EQ(one.size(), to);
+        int worst = 0;
+        for (int y = 0; y < to.height(); ++y)
+            for (int x = 0; x < to.width(); ++x) {
+                const QRgb a = one.pixel(x, y), b = two.pixel(x, y);
+                ASSERT_LE(std::max({qRed(a), qGreen(a), qBlue(a)}), qAlpha(a));
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+// Every key shows the keyboard picture exactly as the keyboard beneath it
+// shows it: no seam where a key meets the plate, whatever the scale.
+TEST(FaceKeys, ShowTheKeyboardAsItLiesBeneathThem) {
+    facetest::EnsureApp();
+    QTemporaryDir art;
+    Gradient(2400, 960, 11).save(art.filePath("KxCxN.png"));
+    FaceArt::setFolder(art.path());
+    facetest::RecordingOutside out;
+    k7q::Core core(out);
+    for (double s : {0.3, 0.37, 0.5}) {
+        core.Globals.scrScale = s;
+        CalcFace face(core);
+        face.show();
+        const QImage plate = face.keyboard()->grab().toImage();
+        for (int i = 0; i < 39; ++i) {
+            QWidget* key = face.key(i);
+            const QImage shown = key->grab().toImage();
+            const QImage beneath = plate.copy(QRect(key->pos() - face.keyboard()->pos(), key->size()));
+            ASSERT_EQ(shown.convertToFormat(RawPicture::kFormat), beneath.convertToFormat(RawPicture::kFormat))
+                << "key " << i << " at " << s;
+        }
+    }
+    FaceArt::setFolder(QString());
+}
+
 // The bezel keeps only its display-size picture, and the first one is
 // composed ahead: a change of digits or of size still brings the frame to
 // the digits (the test art's frame is grey,
@@ -225,15 +281,16 @@ TEST_F(BezelTest, FollowsTheDigitsAndTheSize) {
         return bezel->grab().toImage().pixelColor(int(1500 * s), int(350 * s));
     };
     auto at1500 = [&](double s) { return probe(face->bezel(), s); };
-    // A face made at 10 digits composes that bezel ahead; digits changed
-    // before its first drawing win.
-    {
+    // A face made at 10 digits makes that bezel ahead; digits changed before
+    // its first drawing win, with or without a new layout.
+    for (bool relaid : {false, true}) {
         core->Settings.nDigits = 10;
+        core->Globals.scrScale = relaid ? 0.3 : 0.5;
         CalcFace fresh(*core);
         core->Settings.nDigits = 16;
         core->Globals.scrScale = 0.5;
-        fresh.applyScale();
-        EXPECT_EQ(probe(fresh.bezel(), 0.5), lcd);
+        if (relaid) fresh.applyScale();
+        EXPECT_EQ(probe(fresh.bezel(), 0.5), lcd) << relaid;
     }
     for (double s : {0.5, 0.3}) {
         core->Globals.scrScale = s;
