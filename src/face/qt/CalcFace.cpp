@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -36,13 +36,22 @@ class AheadPicture {
 public:
     AheadPicture(std::function<QImage()> make, qint64 art, QSize pixels, qreal dpr, int digits = 0)
         : art(art), pixels(pixels), dpr(dpr), digits(digits), make_(std::move(make)) {}
-    // On the worker: makes it unless that has begun.
+    // On the worker: makes it unless that has begun. A worker that fails
+    // (out of memory) leaves it to the paint.
     void offer() {
         std::unique_lock lock(m_);
         if (begun_) return;
         begun_ = true;
         lock.unlock();
-        QImage made = make_();
+        QImage made;
+        try {
+            made = make_();
+        } catch (const std::exception&) {
+            lock.lock();
+            begun_ = false;
+            done_.notify_all();
+            return;
+        }
         lock.lock();
         picture_ = std::move(made);
         made_ = true;
@@ -51,15 +60,15 @@ public:
     // Where it is drawn: made here unless begun elsewhere, then waited for.
     QImage take() {
         std::unique_lock lock(m_);
-        if (!begun_) {
-            begun_ = true;
-            lock.unlock();
-            return make_();
-        }
-        done_.wait(lock, [this] { return made_; });
-        return picture_;
+        done_.wait(lock, [this] { return made_ || !begun_; });
+        if (made_) return picture_;
+        begun_ = true;
+        lock.unlock();
+        return make_();
     }
-    bool fits(qint64 a, const QSize& p, qreal r, int n = 0) const { return a == art && p == pixels && r == dpr && n == digits; }
+    bool fits(qint64 a, const QSize& p, qreal r, int n = 0) const {
+        return a == art && p == pixels && r == dpr && n == digits;
+    }
 
     const qint64 art;
     const QSize pixels;
@@ -473,7 +482,8 @@ void CalcFace::prepareAhead() {
     if (isVisible()) return;  // a face on screen draws at once
     const qreal dpr = devicePixelRatioF();
     const int n = core_.Settings.Digits();
-    const QSize bezel = (QSizeF(backFrame_->size()) * dpr).toSize(), keyboard = (QSizeF(kbdNormal_->size()) * dpr).toSize();
+    const QSize bezel = (QSizeF(backFrame_->size()) * dpr).toSize();
+    const QSize keyboard = (QSizeF(kbdNormal_->size()) * dpr).toSize();
     const QImage frame = FaceArt::picture("DspFrm"), keys = FaceArt::picture("KxCxN");
     if (bezelAhead_ && bezelAhead_->fits(frame.cacheKey(), bezel, dpr, n) && sheetAhead_ &&
         sheetAhead_->fits(keys.cacheKey(), keyboard, dpr))
@@ -488,7 +498,7 @@ void CalcFace::prepareAhead() {
             b->offer();
             k->offer();
         }).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
         // No thread to be had: the first paint makes them.
     }
 }

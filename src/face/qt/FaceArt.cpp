@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 #include <memory>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -163,7 +163,6 @@ struct Taps {
         }
         offset.push_back(int(at.size()));
     }
-    int size() const { return int(offset.size()) - 1; }
 };
 
 Taps TapsFor(int from, int to) {
@@ -310,7 +309,7 @@ QImage Resample(const QImage& src, Taps across, const Taps& down, const QSize& s
     for (int b = 1; b < bands; ++b) {
         try {
             helpers.emplace_back(band, b);
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {  // no thread to be had
             band(b);
         }
     }

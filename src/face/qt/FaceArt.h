@@ -18,11 +18,13 @@ void setFolder(const QString& path);
 // The picture "<name>.png".
 const QImage& picture(const QString& name);
 
-// A picture stretched to `size` on the calling thread: area-averaged where
-// it shrinks, bilinear where it grows, alpha kept premultiplied. Qt's own
-// smooth scaling hands a large picture to a pool of threads and waits for
-// them, and a thread that cannot be made (a low address-space limit) would
-// leave the paint waiting for ever.
+// A picture stretched to `size`: area-averaged where it shrinks, bilinear
+// where it grows, alpha kept premultiplied. A large picture is done in
+// bands of rows on threads of their own where they can be made, and on the
+// calling thread where they cannot: Qt's own smooth scaling hands a large
+// picture to a pool of threads and waits for them, and a thread that
+// cannot be made (a low address-space limit) would leave the paint
+// waiting for ever.
 QImage scaled(const QImage& picture, const QSize& size);
 
 // Source columns [srcX, srcX + srcW) of a picture stretched over columns
