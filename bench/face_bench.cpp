@@ -1,6 +1,7 @@
 // Preparing the face's pictures, drawn offscreen: reading the pictures the
-// face shows at start, opening a face (key pictures cut, display line drawn)
-// up to its first complete drawing, and a key's refresh of the whole face.
+// face shows at start, opening a face up to its first complete drawing, a
+// key's refresh of the whole face, and the scaling of the keyboard and the
+// bezel on their own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,8 +9,8 @@
 
 #include "engine/Core.h"
 #include "face/qt/CalcFace.h"
-#include "face/qt/FaceArt.h"
 #include "face/LcdCells.h"
+#include "face/qt/FaceArt.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ void BM_FacePicturesRead(benchmark::State& state) {
 }
 BENCHMARK(BM_FacePicturesRead)->Unit(benchmark::kMillisecond);
 
-// The face as the program opens it: pictures read, keys cut, first drawing.
+// The face as the program opens it: pictures read, bezel and keyboard made
+// for the scale, first drawing.
 void BM_FaceOpenToFirstDrawing(benchmark::State& state) {
     FreshCore f(state.range(0) / 100.0);
     for (auto _ : state) {
@@ -91,14 +93,5 @@ void BM_BezelComposed(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(FaceArt::composed(art, strips, 2400, to).constBits());
 }
 BENCHMARK(BM_BezelComposed)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Cutting the 78 key pictures (after the CLx-key setting changes).
-void BM_KeyPicturesCut(benchmark::State& state) {
-    FreshCore f(0.3);
-    ForgetPictures();
-    CalcFace face(f.core);
-    for (auto _ : state) face.UpdKeyImgs();
-}
-BENCHMARK(BM_KeyPicturesCut)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

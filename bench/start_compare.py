@@ -5,7 +5,8 @@ XSTART is the side-by-side harness's timer (exec to first paint, then
 smaps_rollup). Each round starts every program once, in a shuffled order,
 each with a fresh data folder; one round more is run first and discarded.
 Prints, for each program, the median first paint with its range, the
-median processor time and thread count after the start, and the median of
+median processor time, thread count and private dirty memory after the
+start, and the median of
 its ratio to the first program's paint in the same round (the rounds share
 the machine's load of the moment). With NICE set (say -10) the display
 server and the starts run at that niceness, above a busy machine's builds."""
@@ -21,7 +22,7 @@ def main():
     xvfb = subprocess.Popen(nice + ["Xvfb", disp, "-screen", "0", "1920x1200x24"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1)
-    res = {name: {"paint": [], "cpu": [], "threads": [], "ratio": []} for name in progs}
+    res = {name: {"paint": [], "cpu": [], "threads": [], "dirty": [], "ratio": []} for name in progs}
     first = next(iter(progs))
     try:
         for rnd in range(rounds + 1):
@@ -39,7 +40,7 @@ def main():
                     continue
                 res[name]["paint"].append(float(m.group(1)))
                 paint[name] = float(m.group(1))
-                for key, field in (("cpu", "cpu_ms"), ("threads", "Threads")):
+                for key, field in (("cpu", "cpu_ms"), ("threads", "Threads"), ("dirty", "Private_Dirty")):
                     v = re.search(field + r"=(\d+)", out)
                     if v:
                         res[name][key].append(int(v.group(1)))
@@ -57,6 +58,7 @@ def main():
         med = lambda xs: statistics.median(xs) if xs else float("nan")
         print(f"{name}: first paint {med(p):.0f} ms (range {min(p):.0f}-{max(p):.0f}, {len(p)} starts), "
               f"cpu {med(r['cpu']):.0f} ms, threads {med(r['threads']):.0f}, "
+              f"private dirty {med(r['dirty']) / 1024:.1f} MiB, "
               f"to {first} in its round {med(r['ratio']):.3f}")
 
 

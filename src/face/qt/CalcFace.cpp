@@ -494,9 +494,10 @@ void CalcFace::prepareAhead() {
         [keys, keyboard] { return keys.isNull() || keyboard.isEmpty() ? QImage() : FaceArt::scaled(keys, keyboard); },
         keys.cacheKey(), keyboard, dpr);
     try {
+        // One the face has let go of meanwhile (a new layout) is skipped.
         std::thread([b = bezelAhead_, k = sheetAhead_] {
-            b->offer();
-            k->offer();
+            if (b.use_count() > 1) b->offer();
+            if (k.use_count() > 1) k->offer();
         }).detach();
     } catch (const std::exception&) {
         // No thread to be had: the first paint makes them.
