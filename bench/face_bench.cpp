@@ -51,15 +51,18 @@ void BM_FaceOpenToFirstDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_FaceOpenToFirstDrawing)->Arg(30)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// After a key: the whole face refreshed and drawn again, pictures at hand.
+// After a key: the whole face refreshed and drawn again, pictures at hand,
+// into one picture kept from key to key as the window's own is.
 void BM_FaceRefresh(benchmark::State& state) {
     FreshCore f(0.3);
     ForgetPictures();
     CalcFace face(f.core);
-    face.grab();
+    QImage drawn(face.size(), QImage::Format_ARGB32_Premultiplied);
+    face.render(&drawn);
     for (auto _ : state) {
         face.UpdateDisplay();
-        benchmark::DoNotOptimize(face.grab().cacheKey());
+        face.render(&drawn);
+        benchmark::DoNotOptimize(drawn.constBits());
     }
 }
 BENCHMARK(BM_FaceRefresh)->Unit(benchmark::kMicrosecond);

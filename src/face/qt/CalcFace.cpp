@@ -393,15 +393,16 @@ void CalcFace::DspNumber(const std::string& line) {
 }
 
 void CalcFace::renderLine(const std::string& line) {
-    QImage pic(Lcd::PictureWidth(core_.Settings.Digits()), Lcd::kPictureH, QImage::Format_ARGB32_Premultiplied);
-    pic.fill(Qt::transparent);
-    QPainter p(&pic);
+    // Drawn afresh in the picture it replaces while the size holds, so a key
+    // takes no new memory (a copy held elsewhere keeps what it showed).
+    const QSize size(Lcd::PictureWidth(core_.Settings.Digits()), Lcd::kPictureH);
+    if (dspPic_.size() != size) dspPic_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    dspPic_.fill(Qt::transparent);
+    QPainter p(&dspPic_);
     for (const Lcd::Glyph& g : Lcd::Layout(line)) {
         const QImage& art = FaceArt::picture(QString::fromStdString(g.picture));
         if (!art.isNull()) p.drawImage(QRect(g.x, g.y, g.w, g.h), art, QRect(0, 0, g.w, g.h));
     }
-    p.end();
-    dspPic_ = pic;
 }
 
 void CalcFace::UpdateDisplay() {

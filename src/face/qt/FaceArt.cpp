@@ -279,23 +279,25 @@ QImage Resample(const QImage& src, Taps across, const Taps& down, const QSize& s
     if (out.isNull()) return QImage();
     // Only the source columns some output pixel takes are blended down, in
     // runs of neighbours; the taps across then index the blended row.
-    std::vector<int> used(across.at);
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::vector<int> slot(size_t(src.width()), -1);
+    for (int at : across.at) slot[size_t(at)] = 0;
     std::vector<std::pair<int, int>> columns;
-    for (int c : used) {
+    int n = 0;
+    for (int c = 0; c < src.width(); ++c) {
+        if (slot[size_t(c)] < 0) continue;
+        slot[size_t(c)] = n++;
         if (!columns.empty() && columns.back().first + columns.back().second == c) ++columns.back().second;
         else columns.emplace_back(c, 1);
     }
-    for (int& at : across.at) at = int(std::lower_bound(used.begin(), used.end(), at) - used.begin());
+    for (int& at : across.at) at = slot[size_t(at)];
 
     // Bands of rows, the first on this thread and each other on a thread of
     // its own where one can be made, else here as well: nothing waits on a
     // thread that does not exist. Everything a band needs is made here.
-    const qint64 work = qint64(used.size()) * qint64(down.at.size());
-    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int bands = work < kThreadedWork ? 1 : std::clamp(std::min(hardware, size.height()), 1, kMostBands);
-    const int n = int(used.size());
+    const qint64 work = qint64(n) * qint64(down.at.size());
+    const int bands = work < kThreadedWork ? 1
+                                           : std::clamp(std::min(int(std::thread::hardware_concurrency()), size.height()),
+                                                        1, kMostBands);
     std::vector<quint32> blended(size_t(2 * n) * size_t(bands));
     const uchar* from = src.constBits();
     uchar* into = out.bits();
