@@ -11,7 +11,12 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <system_error>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "dispatch/HelpTags.h"
 #include "engine/Core.h"
@@ -22,6 +27,61 @@
 
 using namespace k7q;
 namespace FL = k7q::FaceLayout;
+
+// A picture made ahead of its first drawing by a worker thread, for what
+// the face will draw if nothing changes before. Whichever comes first makes
+// it: a paint that finds it not begun makes it there, so nothing ever waits
+// on a thread that was not made or has not begun.
+class AheadPicture {
+public:
+    AheadPicture(std::function<QImage()> make, qint64 art, QSize pixels, qreal dpr, int digits = 0)
+        : art(art), pixels(pixels), dpr(dpr), digits(digits), make_(std::move(make)) {}
+    // On the worker: makes it unless that has begun. A worker that fails
+    // (out of memory) leaves it to the paint.
+    void offer() {
+        std::unique_lock lock(m_);
+        if (begun_) return;
+        begun_ = true;
+        lock.unlock();
+        QImage made;
+        try {
+            made = make_();
+        } catch (const std::exception&) {
+            lock.lock();
+            begun_ = false;
+            done_.notify_all();
+            return;
+        }
+        lock.lock();
+        picture_ = std::move(made);
+        made_ = true;
+        done_.notify_all();
+    }
+    // Where it is drawn: made here unless begun elsewhere, then waited for.
+    QImage take() {
+        std::unique_lock lock(m_);
+        done_.wait(lock, [this] { return made_ || !begun_; });
+        if (made_) return picture_;
+        begun_ = true;
+        lock.unlock();
+        return make_();
+    }
+    bool fits(qint64 a, const QSize& p, qreal r, int n = 0) const {
+        return a == art && p == pixels && r == dpr && n == digits;
+    }
+
+    const qint64 art;
+    const QSize pixels;
+    const qreal dpr;
+    const int digits;
+
+private:
+    std::function<QImage()> make_;
+    std::mutex m_;
+    std::condition_variable done_;
+    bool begun_ = false, made_ = false;
+    QImage picture_;
+};
 
 namespace {
 
@@ -74,8 +134,8 @@ protected:
 };
 
 // The bezel: the frame art cut into slices so the window fits the digits.
-// Only its display-size picture is kept; the design-size one is composed
-// again when the digits, the size or the art change.
+// The slices are composed straight at display size, and only that picture
+// is kept; it is made again when the digits, the size or the art change.
 class Bezel : public Canvas {
 public:
     using Canvas::Canvas;
@@ -85,13 +145,12 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), lcdColour());
         const int digits = face_->core().Settings.Digits();
-        const qint64 art = FaceArt::picture("DspFrm").cacheKey();
+        const QImage& art = FaceArt::picture("DspFrm");
         const qreal dpr = p.device()->devicePixelRatioF();
-        if (digits != digits_ || art != art_ || size() != size_ || dpr != dpr_) {
-            Stretched once;
-            shown_ = once.of(face_->bezelPicture(digits), size(), dpr);
+        if (digits != digits_ || art.cacheKey() != art_ || size() != size_ || dpr != dpr_) {
+            shown_ = face_->bezelPicture(digits, (QSizeF(size()) * dpr).toSize(), dpr);
             digits_ = digits;
-            art_ = art;
+            art_ = art.cacheKey();
             size_ = size();
             dpr_ = dpr;
         }
@@ -181,22 +240,23 @@ protected:
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(rect(), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        drawStretched(p, rect(), FaceArt::picture(name_), cache_);
+        const QImage& sheet = face_->sheet(name_, p.device()->devicePixelRatioF());
+        if (!sheet.isNull()) p.drawImage(QPoint(0, 0), sheet);
     }
 
 private:
     QString name_;
-    Stretched cache_;
 };
 
-// One calculator key: its own cut of the keyboard art, lit by a pending
-// prefix, darkened while pressed.
+// One calculator key: its own part of a keyboard picture, lit by a pending
+// prefix, darkened while pressed. The part is cut from the picture as the
+// keyboard shows it, so the keyboard is scaled once for all its keys.
 class Key : public Canvas {
 public:
     Key(CalcFace* face, QWidget* parent, int index) : Canvas(face, parent), index_(index) {
         setCursor(Qt::PointingHandCursor);
     }
-    QImage picNor, picSel;
+    QString sheetNor, sheetSel;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -204,9 +264,9 @@ protected:
         const int code = CalcContainer::Code(index_);
         const FaceState::KeyLook look = FaceState::LookFor(code, core.Calc.LastFn);
         QPainter p(this);
-        if (look.lit) drawStretched(p, rect(), picSel, sel_);
-        else drawStretched(p, rect(), picNor, nor_);
-        if (look.litOver) drawStretched(p, rect(), picSel, sel_);
+        if (look.lit) drawPart(p, sheetSel);
+        else drawPart(p, sheetNor);
+        if (look.litOver) drawPart(p, sheetSel);
         if (core.Face.down[index_]) {
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(Qt::NoPen);
@@ -226,8 +286,14 @@ protected:
     }
 
 private:
+    void drawPart(QPainter& p, const QString& name) {
+        const qreal dpr = p.device()->devicePixelRatioF();
+        const QImage& sheet = face_->sheet(name, dpr);
+        if (sheet.isNull()) return;
+        const QPointF at = QPointF(pos() - face_->keyboard()->pos()) * dpr;
+        p.drawImage(QPointF(0, 0), sheet, QRectF(at, QSizeF(size()) * dpr));
+    }
     int index_;
-    Stretched nor_, sel_;
 };
 
 } // namespace facewidgets
@@ -285,9 +351,6 @@ CalcFace::CalcFace(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
         core_.Face.ShowRunReport();
     });
 
-    // Composing the bezel is the largest part of the first drawing: it goes
-    // on meanwhile, on a worker thread, for the digits as they stand now.
-    composeBezelAhead();
     applyScale();
     UpdKeyImgs();
     DspNumber(core_.Calc.dspLine);
@@ -315,46 +378,12 @@ void CalcFace::applyScale() {
     setRect(kbdFon_, FL::Scaled(FL::kKeyboard, s));
     setRect(kbdNormal_, FL::Scaled(FL::kKeyboard, s));
     update();
+    prepareAhead();
 }
 
 void CalcFace::syncLcdWidth() {
     const int w = FL::LcdPixelWidth(core_.Settings.Digits(), core_.Globals.scrScale);
     if (display_->width() != w) display_->resize(w, display_->height());
-}
-
-QImage CalcFace::composeBezel(const QImage& art, int n) {
-    if (art.isNull()) return QImage();
-    QImage pic(Lcd::kBezelW, Lcd::kBezelH, QImage::Format_ARGB32_Premultiplied);
-    pic.fill(Qt::transparent);
-    QPainter p(&pic);
-    // Each slice stretched here, drawn unscaled: a scaled draw may wait on
-    // Qt's pool of threads (see FaceArt::scaled).
-    for (const Lcd::Slice& sl : Lcd::BezelSlices(n))
-        p.drawImage(QPoint(sl.dstX, 0), FaceArt::scaled(art.copy(sl.srcX, 0, sl.srcW, Lcd::kBezelH),
-                                                        QSize(sl.dstW, Lcd::kBezelH)));
-    p.end();
-    return pic;
-}
-
-void CalcFace::composeBezelAhead() {
-    const QImage art = FaceArt::picture("DspFrm");
-    if (art.isNull()) return;
-    bezelAheadDigits_ = core_.Settings.Digits();
-    bezelAheadArt_ = art.cacheKey();
-    try {
-        bezelAhead_ = std::async(std::launch::async, [art, n = bezelAheadDigits_] { return composeBezel(art, n); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the first paint composes it.
-    }
-}
-
-QImage CalcFace::bezelPicture(int n) {
-    const QImage& art = FaceArt::picture("DspFrm");
-    if (bezelAhead_.valid()) {
-        QImage ahead = bezelAhead_.get();
-        if (n == bezelAheadDigits_ && art.cacheKey() == bezelAheadArt_) return ahead;
-    }
-    return composeBezel(art, n);
 }
 
 void CalcFace::DspNumber(const std::string& line) {
@@ -364,15 +393,16 @@ void CalcFace::DspNumber(const std::string& line) {
 }
 
 void CalcFace::renderLine(const std::string& line) {
-    QImage pic(Lcd::PictureWidth(core_.Settings.Digits()), Lcd::kPictureH, QImage::Format_ARGB32_Premultiplied);
-    pic.fill(Qt::transparent);
-    QPainter p(&pic);
+    // Drawn afresh in the picture it replaces while the size holds, so a key
+    // takes no new memory (a copy held elsewhere keeps what it showed).
+    const QSize size(Lcd::PictureWidth(core_.Settings.Digits()), Lcd::kPictureH);
+    if (dspPic_.size() != size) dspPic_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    dspPic_.fill(Qt::transparent);
+    QPainter p(&dspPic_);
     for (const Lcd::Glyph& g : Lcd::Layout(line)) {
         const QImage& art = FaceArt::picture(QString::fromStdString(g.picture));
         if (!art.isNull()) p.drawImage(QRect(g.x, g.y, g.w, g.h), art, QRect(0, 0, g.w, g.h));
     }
-    p.end();
-    dspPic_ = pic;
 }
 
 void CalcFace::UpdateDisplay() {
@@ -404,11 +434,74 @@ void CalcFace::UpdateDisplay() {
 
 void CalcFace::UpdKeyImgs() {
     for (int i = 0; i < CalcContainer::kKeys; ++i) {
-        const DesignRect r = FL::KeyRect(i);
-        const QRect cut(r.x, r.y - FL::kKeyboardTop, r.w, r.h);
         const FaceState::KeySheets sheets = FaceState::SheetsFor(CalcContainer::Code(i), core_.Settings.bDelDigit);
-        keys_[i]->picNor = FaceArt::cut(QString::fromStdString(sheets.normal), cut);
-        keys_[i]->picSel = FaceArt::cut(QString::fromStdString(sheets.lit), cut);
+        keys_[i]->sheetNor = QString::fromStdString(sheets.normal);
+        keys_[i]->sheetSel = QString::fromStdString(sheets.lit);
+    }
+}
+
+const QImage& CalcFace::sheet(const QString& name, qreal dpr) {
+    const QSize pixels = (QSizeF(kbdNormal_->size()) * dpr).toSize();
+    if (pixels != sheetPixels_ || dpr != sheetRatio_) {
+        sheets_.clear();
+        sheetPixels_ = pixels;
+        sheetRatio_ = dpr;
+    }
+    const QImage& art = FaceArt::picture(name);
+    Sheet& s = sheets_[name];
+    if (s.art != art.cacheKey()) {
+        s.art = art.cacheKey();
+        if (name == QLatin1String("KxCxN") && sheetAhead_ && sheetAhead_->fits(art.cacheKey(), pixels, dpr))
+            s.shown = sheetAhead_->take();
+        else s.shown = (art.isNull() || pixels.isEmpty()) ? QImage() : FaceArt::scaled(art, pixels);
+        s.shown.setDevicePixelRatio(dpr);
+    }
+    if (name == QLatin1String("KxCxN")) sheetAhead_.reset();
+    return s.shown;
+}
+
+namespace {
+
+QImage ComposedBezel(const QImage& art, int n, const QSize& pixels) {
+    if (art.isNull() || pixels.isEmpty()) return QImage();
+    std::vector<FaceArt::Strip> strips;
+    for (const Lcd::Slice& sl : Lcd::BezelSlices(n)) strips.push_back({sl.srcX, sl.srcW, sl.dstX, sl.dstW});
+    return FaceArt::composed(art, strips, Lcd::kBezelW, pixels);
+}
+
+} // namespace
+
+QImage CalcFace::bezelPicture(int n, const QSize& pixels, qreal dpr) {
+    const QImage& art = FaceArt::picture("DspFrm");
+    std::shared_ptr<AheadPicture> ahead = std::exchange(bezelAhead_, nullptr);
+    QImage pic = ahead && ahead->fits(art.cacheKey(), pixels, dpr, n) ? ahead->take() : ComposedBezel(art, n, pixels);
+    pic.setDevicePixelRatio(dpr);
+    return pic;
+}
+
+void CalcFace::prepareAhead() {
+    if (isVisible()) return;  // a face on screen draws at once
+    const qreal dpr = devicePixelRatioF();
+    const int n = core_.Settings.Digits();
+    const QSize bezel = (QSizeF(backFrame_->size()) * dpr).toSize();
+    const QSize keyboard = (QSizeF(kbdNormal_->size()) * dpr).toSize();
+    const QImage frame = FaceArt::picture("DspFrm"), keys = FaceArt::picture("KxCxN");
+    if (bezelAhead_ && bezelAhead_->fits(frame.cacheKey(), bezel, dpr, n) && sheetAhead_ &&
+        sheetAhead_->fits(keys.cacheKey(), keyboard, dpr))
+        return;  // already in the making
+    bezelAhead_ = std::make_shared<AheadPicture>([frame, n, bezel] { return ComposedBezel(frame, n, bezel); },
+                                                 frame.cacheKey(), bezel, dpr, n);
+    sheetAhead_ = std::make_shared<AheadPicture>(
+        [keys, keyboard] { return keys.isNull() || keyboard.isEmpty() ? QImage() : FaceArt::scaled(keys, keyboard); },
+        keys.cacheKey(), keyboard, dpr);
+    try {
+        // One the face has let go of meanwhile (a new layout) is skipped.
+        std::thread([b = bezelAhead_, k = sheetAhead_] {
+            if (b.use_count() > 1) b->offer();
+            if (k.use_count() > 1) k->offer();
+        }).detach();
+    } catch (const std::exception&) {
+        // No thread to be had: the first paint makes them.
     }
 }
 

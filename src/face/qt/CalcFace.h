@@ -3,13 +3,15 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <future>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "face/FaceLayout.h"
 
 class QLabel;
+class AheadPicture;
 
 namespace k7q {
 class Core;
@@ -41,7 +43,8 @@ public:
     void DspNumber(const std::string& line);
     // Brings the whole face in line with the engine state.
     void UpdateDisplay();
-    // Cuts every key's normal and lit pictures (after a CLx-key setting change).
+    // Chooses every key's normal and lit keyboard pictures (after a CLx-key
+    // setting change).
     void UpdKeyImgs();
     // Sets each key's tooltip to the label of its PC key.
     void UpdHelpTagKeyEq();
@@ -89,12 +92,17 @@ private:
     friend class facewidgets::Bezel;
     friend class facewidgets::LcdCanvas;
     friend class facewidgets::Key;
+    friend class facewidgets::Keyboard;
     void syncLcdWidth();
+    // A keyboard picture scaled to the keyboard's size in device pixels,
+    // kept until that size or the pixel ratio changes.
+    const QImage& sheet(const QString& name, qreal dpr);
+    // The bezel's picture for a digit count at a size in device pixels.
+    QImage bezelPicture(int nDigits, const QSize& pixels, qreal dpr);
+    // Before the face is first shown, the bezel and the keyboard are made
+    // for the layout on a worker thread meanwhile, where one can be made.
+    void prepareAhead();
     void renderLine(const std::string& line);  // dspPic_ only, no repaint
-    // The bezel art composed for a digit count, at design size.
-    static QImage composeBezel(const QImage& art, int nDigits);
-    void composeBezelAhead();
-    QImage bezelPicture(int nDigits);
 
     k7q::Core& core_;
     facewidgets::Bezel* backFrame_ = nullptr;
@@ -109,8 +117,12 @@ private:
     QTimer sliceTimer_;
     QTimer reportTimer_;
     QImage dspPic_;
-    // The first bezel, composed while the window is being built.
-    std::future<QImage> bezelAhead_;
-    int bezelAheadDigits_ = 0;
-    qint64 bezelAheadArt_ = 0;
+    struct Sheet {
+        qint64 art = -1;
+        QImage shown;
+    };
+    std::map<QString, Sheet> sheets_;
+    QSize sheetPixels_;
+    qreal sheetRatio_ = 0;
+    std::shared_ptr<AheadPicture> bezelAhead_, sheetAhead_;
 };

@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 #include <memory>
+#include <exception>
+#include <thread>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,52 +119,205 @@ const Entry& entry(const QString& name) {
     return it->second;
 }
 
-// What each output pixel of one axis takes from the source: `count` source
-// pixels from `first`, with their weights in 256ths (summing to 256).
+// One axis sampled from `from` pixels to `to`: the source pixels that
+// output pixel `i` takes, with their shares (summing to 1). Shrinking, the
+// mean over the span the pixel covers; growing, between the two nearest
+// source pixel centres.
+template <typename Add>
+void Sample(int from, int to, int i, Add add) {
+    const double ratio = double(from) / to;
+    if (ratio >= 1.0) {
+        const double a = i * ratio, b = std::min<double>((i + 1) * ratio, from);
+        const int last = std::min(from - 1, int(std::ceil(b)) - 1);
+        for (int k = int(a); k <= last; ++k) add(k, (std::min<double>(b, k + 1) - std::max<double>(a, k)) / ratio);
+        return;
+    }
+    const double at = std::clamp((i + 0.5) * ratio - 0.5, 0.0, double(from - 1));
+    const int first = std::min(int(at), std::max(from - 2, 0));
+    const double f = from > 1 ? at - first : 0.0;
+    add(first, 1.0 - f);
+    if (from > 1) add(first + 1, f);
+}
+
+// What each output pixel of one axis takes from the source: source pixels
+// with weights in 256ths. The weights are the running sum of the shares,
+// rounded, less the rounded sum before: never below zero, and 256 in all
+// for shares that add up to 1, however many there are. A flat picture
+// stays flat, and no weighted sum of 8-bit values leaves 16 bits.
 struct Taps {
-    std::vector<int> first, count, offset;
-    std::vector<quint32> weight;
+    std::vector<int> offset{0};  // taps of output i: [offset[i], offset[i + 1])
+    std::vector<int> at;
+    std::vector<quint16> weight;
+
+    void add(const std::vector<std::pair<int, double>>& shares) {
+        double sum = 0;
+        int before = 0;
+        for (const auto& [k, share] : shares) {
+            sum += share;
+            const int upTo = std::clamp(int(std::lround(sum * 256)), 0, 256);
+            if (upTo > before) {
+                at.push_back(k);
+                weight.push_back(quint16(upTo - before));
+                before = upTo;
+            }
+        }
+        offset.push_back(int(at.size()));
+    }
 };
 
 Taps TapsFor(int from, int to) {
     Taps t;
-    t.first.resize(size_t(to));
-    t.count.resize(size_t(to));
-    t.offset.resize(size_t(to));
-    const double ratio = double(from) / to;
-    std::vector<double> w;
+    std::vector<std::pair<int, double>> shares;
     for (int i = 0; i < to; ++i) {
-        w.clear();
-        int first;
-        if (ratio >= 1.0) {
-            // Shrinking: the mean over the source span the pixel covers.
-            const double a = i * ratio, b = std::min<double>((i + 1) * ratio, from);
-            first = int(a);
-            const int last = std::min(from - 1, int(std::ceil(b)) - 1);
-            for (int k = first; k <= last; ++k) w.push_back((std::min<double>(b, k + 1) - std::max<double>(a, k)) / ratio);
-        } else {
-            // Growing: between the two nearest source pixel centres.
-            const double at = std::clamp((i + 0.5) * ratio - 0.5, 0.0, double(from - 1));
-            first = std::min(int(at), std::max(from - 2, 0));
-            const double f = from > 1 ? at - first : 0.0;
-            w.push_back(1.0 - f);
-            if (from > 1) w.push_back(f);
-        }
-        // Whole 256ths that sum to 256 exactly, so a flat picture stays flat.
-        t.first[size_t(i)] = first;
-        t.count[size_t(i)] = int(w.size());
-        t.offset[size_t(i)] = int(t.weight.size());
-        int total = 0;
-        size_t largest = 0;
-        for (size_t k = 0; k < w.size(); ++k) {
-            const int q = int(std::lround(w[k] * 256));
-            t.weight.push_back(quint32(q));
-            total += q;
-            if (w[k] > w[largest]) largest = k;
-        }
-        t.weight[size_t(t.offset[size_t(i)]) + largest] += quint32(256 - total);
+        shares.clear();
+        Sample(from, to, i, [&](int k, double w) { shares.emplace_back(k, w); });
+        t.add(shares);
     }
     return t;
+}
+
+// Across a picture composed of strips: design column d of the composed
+// picture is sampled from its strip's columns of the source, so an output
+// pixel takes, for each design column it covers, that column's source
+// columns. Columns of no strip, or outside the source, are clear.
+Taps TapsAcross(int sourceW, const std::vector<Strip>& strips, int width, int to) {
+    Taps t;
+    std::vector<std::pair<int, double>> shares;
+    for (int i = 0; i < to; ++i) {
+        shares.clear();
+        Sample(width, to, i, [&](int d, double wd) {
+            for (const Strip& s : strips) {
+                if (d < s.dstX || d >= s.dstX + s.dstW || s.srcW <= 0) continue;
+                Sample(s.srcW, s.dstW, d - s.dstX, [&](int k, double ws) {
+                    const int col = s.srcX + k;
+                    if (col < 0 || col >= sourceW) return;
+                    auto same = std::find_if(shares.begin(), shares.end(), [col](const auto& e) { return e.first == col; });
+                    if (same != shares.end()) same->second += wd * ws;
+                    else shares.emplace_back(col, wd * ws);
+                });
+                break;
+            }
+        });
+        std::sort(shares.begin(), shares.end());
+        t.add(shares);
+    }
+    return t;
+}
+
+// A pixel's four 8-bit channels in two words of two 16-bit lanes: blue and
+// red, green and alpha.
+inline quint32 LowLanes(quint32 px) { return px & 0x00ff00ffu; }
+inline quint32 HighLanes(quint32 px) { return (px >> 8) & 0x00ff00ffu; }
+// Two 16-bit lanes widened to 32 bits each, for sums of 16-bit values.
+inline quint64 Widened(quint32 lanes) { return (lanes & 0xffffu) | quint64(lanes >> 16) << 32; }
+
+typedef quint16 Lanes8 __attribute__((vector_size(16)));
+
+// low[j] += w * LowLanes(line[j]) and high[j] likewise, for j < n; four
+// pixels at a time.
+void Accumulate(const quint32* line, quint32* low, quint32* high, int n, quint16 w) {
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        Lanes8 px, lo, hi;
+        std::memcpy(&px, line + j, 16);
+        std::memcpy(&lo, low + j, 16);
+        std::memcpy(&hi, high + j, 16);
+        lo += (px & 0xff) * w;
+        hi += (px >> 8) * w;
+        std::memcpy(low + j, &lo, 16);
+        std::memcpy(high + j, &hi, 16);
+    }
+    for (; j < n; ++j) {
+        low[j] += w * LowLanes(line[j]);
+        high[j] += w * HighLanes(line[j]);
+    }
+}
+
+// Output rows [y0, y1) of `src` sampled down by `down` and across by
+// `across`, whose taps index `columns` (source columns in runs of
+// neighbours, first and length). `low` and `high` hold the blended row.
+void ResampleRows(const uchar* src, qsizetype srcBpl, const Taps& across, const std::vector<std::pair<int, int>>& columns,
+                  const Taps& down, uchar* out, qsizetype outBpl, int width, int y0, int y1, quint32* low,
+                  quint32* high, int used) {
+    for (int y = y0; y < y1; ++y) {
+        // Down first, then across the one blended row. With weights summing
+        // to 256 no 16-bit lane leaves its 16 bits.
+        std::fill(low, low + used, 0u);
+        std::fill(high, high + used, 0u);
+        for (int j = down.offset[size_t(y)]; j < down.offset[size_t(y) + 1]; ++j) {
+            const auto* line = reinterpret_cast<const quint32*>(src + srcBpl * down.at[size_t(j)]);
+            int into = 0;
+            for (const auto& [first, length] : columns) {
+                Accumulate(line + first, low + into, high + into, length, down.weight[size_t(j)]);
+                into += length;
+            }
+        }
+        auto* dst = reinterpret_cast<quint32*>(out + outBpl * y);
+        for (int x = 0; x < width; ++x) {
+            quint64 br = 0, ga = 0;
+            for (int k = across.offset[size_t(x)]; k < across.offset[size_t(x) + 1]; ++k) {
+                const quint64 w = across.weight[size_t(k)];
+                br += w * Widened(low[across.at[size_t(k)]]);
+                ga += w * Widened(high[across.at[size_t(k)]]);
+            }
+            // In 65536ths, rounded; premultiplied: no colour above its alpha.
+            const quint32 A = quint32(((ga >> 32) + 32768) >> 16);
+            auto ch = [A](quint64 v) { return std::min(A, quint32(((v & 0xffffffffu) + 32768) >> 16)); };
+            dst[x] = A << 24 | ch(br >> 32) << 16 | ch(ga) << 8 | ch(br);
+        }
+    }
+}
+
+// Source pixels read, above which a picture is sampled in bands of rows
+// on threads of their own: the keyboard and the bezel, not a key.
+constexpr qint64 kThreadedWork = 1 << 18;
+constexpr int kMostBands = 4;
+
+// `src` sampled down by `down` and across by `across` into `size`.
+QImage Resample(const QImage& src, Taps across, const Taps& down, const QSize& size) {
+    QImage out(size, RawPicture::kFormat);
+    if (out.isNull()) return QImage();
+    // Only the source columns some output pixel takes are blended down, in
+    // runs of neighbours; the taps across then index the blended row.
+    std::vector<int> slot(size_t(src.width()), -1);
+    for (int at : across.at) slot[size_t(at)] = 0;
+    std::vector<std::pair<int, int>> columns;
+    int n = 0;
+    for (int c = 0; c < src.width(); ++c) {
+        if (slot[size_t(c)] < 0) continue;
+        slot[size_t(c)] = n++;
+        if (!columns.empty() && columns.back().first + columns.back().second == c) ++columns.back().second;
+        else columns.emplace_back(c, 1);
+    }
+    for (int& at : across.at) at = slot[size_t(at)];
+
+    // Bands of rows, the first on this thread and each other on a thread of
+    // its own where one can be made, else here as well: nothing waits on a
+    // thread that does not exist. Everything a band needs is made here.
+    const qint64 work = qint64(n) * qint64(down.at.size());
+    const int bands = work < kThreadedWork ? 1
+                                           : std::clamp(std::min(int(std::thread::hardware_concurrency()), size.height()),
+                                                        1, kMostBands);
+    std::vector<quint32> blended(size_t(2 * n) * size_t(bands));
+    const uchar* from = src.constBits();
+    uchar* into = out.bits();
+    auto band = [&, from, into](int b) {
+        quint32* low = blended.data() + size_t(2 * n) * size_t(b);
+        ResampleRows(from, src.bytesPerLine(), across, columns, down, into, out.bytesPerLine(), size.width(),
+                     size.height() * b / bands, size.height() * (b + 1) / bands, low, low + n, n);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(bands));
+    for (int b = 1; b < bands; ++b) {
+        try {
+            helpers.emplace_back(band, b);
+        } catch (const std::exception&) {  // no thread to be had
+            band(b);
+        }
+    }
+    band(0);
+    for (std::thread& t : helpers) t.join();
+    return out;
 }
 
 } // namespace
@@ -170,43 +326,14 @@ QImage scaled(const QImage& picture, const QSize& size) {
     if (picture.isNull() || size.isEmpty()) return QImage();
     const QImage src = Premultiplied(picture);
     if (src.size() == size) return src;
-    const int w = size.width(), h = size.height();
-    QImage out(size, RawPicture::kFormat);
-    if (out.isNull()) return QImage();
-    const Taps across = TapsFor(src.width(), w), down = TapsFor(src.height(), h);
-    // Down first, then across the one blended row. Down, two channels share
-    // a word (blue and red, green and alpha, 16 bits each): with weights
-    // summing to 256 no channel's sum leaves its 16 bits.
-    std::vector<quint32> br(size_t(src.width())), ga(size_t(src.width()));
-    for (int y = 0; y < h; ++y) {
-        std::fill(br.begin(), br.end(), 0u);
-        std::fill(ga.begin(), ga.end(), 0u);
-        for (int j = 0; j < down.count[size_t(y)]; ++j) {
-            const quint32 wy = down.weight[size_t(down.offset[size_t(y)] + j)];
-            const auto* line = reinterpret_cast<const quint32*>(src.constScanLine(down.first[size_t(y)] + j));
-            for (size_t x = 0; x < br.size(); ++x) {
-                br[x] += wy * (line[x] & 0x00ff00ffu);
-                ga[x] += wy * ((line[x] >> 8) & 0x00ff00ffu);
-            }
-        }
-        auto* dst = reinterpret_cast<quint32*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            quint32 b = 0, r = 0, g = 0, a = 0;
-            const quint32* wx = &across.weight[size_t(across.offset[size_t(x)])];
-            const size_t first = size_t(across.first[size_t(x)]);
-            for (int k = 0; k < across.count[size_t(x)]; ++k) {
-                b += wx[k] * (br[first + size_t(k)] & 0xffffu);
-                r += wx[k] * (br[first + size_t(k)] >> 16);
-                g += wx[k] * (ga[first + size_t(k)] & 0xffffu);
-                a += wx[k] * (ga[first + size_t(k)] >> 16);
-            }
-            // In 65536ths, rounded; premultiplied: no colour above its alpha.
-            const quint32 A = (a + 32768) >> 16;
-            auto ch = [A](quint32 v) { return std::min(A, (v + 32768) >> 16); };
-            dst[x] = A << 24 | ch(r) << 16 | ch(g) << 8 | ch(b);
-        }
-    }
-    return out;
+    return Resample(src, TapsFor(src.width(), size.width()), TapsFor(src.height(), size.height()), size);
+}
+
+QImage composed(const QImage& picture, const std::vector<Strip>& strips, int width, const QSize& size) {
+    if (picture.isNull() || size.isEmpty() || width <= 0) return QImage();
+    const QImage src = Premultiplied(picture);
+    return Resample(src, TapsAcross(src.width(), strips, width, size.width()), TapsFor(src.height(), size.height()),
+                    size);
 }
 
 QString folder() {
@@ -223,14 +350,5 @@ void setFolder(const QString& path) {
 QString path(const QString& fileName) { return QDir(folder()).filePath(fileName); }
 
 const QImage& picture(const QString& name) { return entry(name).image; }
-
-QImage cut(const QString& name, const QRect& region) {
-    const Entry& e = entry(name);
-    if (e.image.isNull()) return QImage();
-    if (!e.mapping || region.isEmpty() || !e.image.rect().contains(region)) return e.image.copy(region);
-    const qsizetype bpl = e.image.bytesPerLine();
-    const uchar* bits = e.image.constBits() + region.y() * bpl + qsizetype(region.x()) * 4;
-    return Over(e.mapping, bits, region.width(), region.height(), bpl);
-}
 
 } // namespace FaceArt

@@ -1,10 +1,11 @@
 // The face's files beside the program: the uncompressed form of a picture
-// is mapped and preferred, a damaged one falls back to the PNG, key
-// cut-outs share the mapped pixels for as long as they are held; the sound
-// and speech library is found and loaded on request.
+// is mapped and preferred, a damaged one falls back to the PNG, a picture
+// held keeps its mapping; the sound and speech library is found and loaded
+// on request.
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -86,35 +87,18 @@ TEST_F(FaceArtTest, ReadyToDrawFileIsPreferredAndADamagedOneFallsBackToThePng) {
     EXPECT_EQ(Reread(), Drawn(png));
 }
 
-TEST_F(FaceArtTest, CutsOfAMappedPictureShareItsPixelsAndOutliveTheCache) {
+TEST_F(FaceArtTest, AMappedPictureHeldOutlivesTheCache) {
     Write(dir.filePath("P.argb"), RawPicture::Encode(raw));
-    const QImage& whole = Reread();
-    const QRect region(10, 7, 20, 30);
-    QImage cut = FaceArt::cut("P", region);
-    EXPECT_EQ(cut, Drawn(raw).copy(region));
-    EXPECT_EQ(cut.constBits(), whole.constBits() + 7 * whole.bytesPerLine() + 10 * 4);  // no copy made
-
-    // Cut-outs reaching outside, or empty, are copies as QImage::copy makes them.
-    for (const QRect& r : {QRect(50, 40, 20, 20), QRect(-5, 0, 10, 10), QRect(3, 3, 0, 5)})
-        EXPECT_EQ(FaceArt::cut("P", r), Drawn(raw).copy(r)) << r.x() << "," << r.y();
-
-    // Dropping every picture leaves the cut-out whole: it holds the mapping.
+    QImage held = Reread();
+    EXPECT_EQ(held, Drawn(raw));
+    // Dropping every picture leaves the one held whole: it holds the mapping.
     FaceArt::setFolder(QString());
     QFile::remove(dir.filePath("P.argb"));
-    EXPECT_EQ(cut, Drawn(raw).copy(region));
-    // Drawing on it changes the cut-out only, never the file.
-    cut.setPixel(0, 0, 0xff000000);
+    EXPECT_EQ(held, Drawn(raw));
+    // Drawing on it changes that copy only, never the file.
+    held.setPixel(0, 0, 0xff000000);
     FaceArt::setFolder(dir.path());
     EXPECT_EQ(FaceArt::picture("P"), Drawn(png));
-}
-
-TEST_F(FaceArtTest, CutsOfADecodedPictureAreCopiesAndAbsentPicturesCutToNothing) {
-    const QImage& whole = Reread();
-    const QRect region(4, 5, 16, 8);
-    const QImage cut = FaceArt::cut("P", region);
-    EXPECT_EQ(cut, Drawn(png).copy(region));
-    EXPECT_NE(cut.constBits(), whole.constBits() + 5 * whole.bytesPerLine() + 4 * 4);
-    EXPECT_TRUE(FaceArt::cut("Nothing", region).isNull());
 }
 
 TEST_F(FaceArtTest, APipeInAPicturesPlaceNeverBlocks) {
@@ -190,6 +174,100 @@ TEST(FaceArtScaled, AreaMeansShrinkingAndBlendsGrowing) {
     }
 }
 
+// However strong the shrink, each pixel is the mean of the span it covers
+// (within a step of rounding). A flat picture cannot show weights that went
+// wrong as long as they still add up; a comb and a ramp do.
+TEST(FaceArtScaled, StrongShrinksGiveTheMeanOfEachSpan) {
+    // One row (or column) of opaque greys, level(i) at pixel i.
+    auto line = [](int n, bool across, auto level) {
+        QImage img(across ? n : 1, across ? 1 : n, RawPicture::kFormat);
+        for (int i = 0; i < n; ++i) img.setPixel(across ? i : 0, across ? 0 : i, qRgb(level(i), level(i), level(i)));
+        return img;
+    };
+    auto comb = [](int i) { return i % 30 == 0 ? 255 : 0; };
+    auto ramp = [](int i) { return i * 255 / 5999; };
+    const struct {
+        const char* name;
+        int from, to;
+        int (*level)(int);
+    } cases[] = {
+        {"comb 600 to 20", 600, 20, comb},    {"comb 600 to 7", 600, 7, comb},
+        {"ramp 6000 to 200", 6000, 200, ramp}, {"ramp 6000 to 42", 6000, 42, ramp},
+        {"ramp 6000 to 3", 6000, 3, ramp},     {"ramp 6000 to 1", 6000, 1, ramp},
+    };
+    for (const auto& c : cases)
+        for (bool across : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (across ? " across" : " down"));
+            const QImage out = FaceArt::scaled(line(c.from, across, c.level), across ? QSize(c.to, 1) : QSize(1, c.to));
+            ASSERT_EQ(out.size(), across ? QSize(c.to, 1) : QSize(1, c.to));
+            const double span = double(c.from) / c.to;
+            for (int i = 0; i < c.to; ++i) {
+                double sum = 0;
+                for (int k = int(i * span); k < c.from && k < (i + 1) * span; ++k)
+                    sum += c.level(k) * (std::min((i + 1) * span, k + 1.0) - std::max(i * span, double(k)));
+                const QRgb got = out.pixel(across ? i : 0, across ? 0 : i);
+                EXPECT_EQ(qAlpha(got), 255) << i;
+                EXPECT_NEAR(qRed(got), sum / span, 1.0) << i;
+                EXPECT_EQ(qRed(got), qBlue(got)) << i;
+            }
+        }
+}
+
+// Strips composed and scaled in one pass give what scaling the composed
+// picture gives, within a step of rounding: pieces kept, stretched and
+// shrunk, and a gap left clear.
+TEST(FaceArtScaled, ComposedStripsScaleAsTheComposedPicture) {
+    const QImage art = Drawn(Gradient(300, 40, 5));
+    const std::vector<FaceArt::Strip> strips = {
+        {0, 30, 0, 30}, {30, 5, 30, 100}, {200, 30, 130, 30}, {100, 90, 160, 40}, {260, 40, 210, 40}};
+    QImage design(250, 40, RawPicture::kFormat);
+    design.fill(Qt::transparent);
+    {
+        QPainter p(&design);
+        for (const FaceArt::Strip& s : strips)
+            p.drawImage(QPoint(s.dstX, 0), FaceArt::scaled(art.copy(s.srcX, 0, s.srcW, 40), QSize(s.dstW, 40)));
+    }
+    for (const QSize& to : {QSize(250, 40), QSize(75, 12), QSize(61, 9), QSize(400, 50)}) {
+        SCOPED_TRACE(std::to_string(to.width()) + "x" + std::to_string(to.height()));
+        const QImage one = FaceArt::composed(art, strips, 250, to), two = FaceArt::scaled(design, to);
+        ASSERT_EQ(one.size(), to);
+        int worst = 0;
+        for (int y = 0; y < to.height(); ++y)
+            for (int x = 0; x < to.width(); ++x) {
+                const QRgb a = one.pixel(x, y), b = two.pixel(x, y);
+                ASSERT_LE(std::max({qRed(a), qGreen(a), qBlue(a)}), qAlpha(a));
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+// Every key shows the keyboard picture exactly as the keyboard beneath it
+// shows it: no seam where a key meets the plate, whatever the scale.
+TEST(FaceKeys, ShowTheKeyboardAsItLiesBeneathThem) {
+    facetest::EnsureApp();
+    QTemporaryDir art;
+    Gradient(2400, 960, 11).save(art.filePath("KxCxN.png"));
+    FaceArt::setFolder(art.path());
+    facetest::RecordingOutside out;
+    k7q::Core core(out);
+    for (double s : {0.3, 0.37, 0.5}) {
+        core.Globals.scrScale = s;
+        CalcFace face(core);
+        face.show();
+        const QImage plate = face.keyboard()->grab().toImage();
+        for (int i = 0; i < 39; ++i) {
+            QWidget* key = face.key(i);
+            const QImage shown = key->grab().toImage();
+            const QImage beneath = plate.copy(QRect(key->pos() - face.keyboard()->pos(), key->size()));
+            ASSERT_EQ(shown.convertToFormat(RawPicture::kFormat), beneath.convertToFormat(RawPicture::kFormat))
+                << "key " << i << " at " << s;
+        }
+    }
+    FaceArt::setFolder(QString());
+}
+
 // The bezel keeps only its display-size picture, and the first one is
 // composed ahead: a change of digits or of size still brings the frame to
 // the digits (the test art's frame is grey,
@@ -203,15 +281,16 @@ TEST_F(BezelTest, FollowsTheDigitsAndTheSize) {
         return bezel->grab().toImage().pixelColor(int(1500 * s), int(350 * s));
     };
     auto at1500 = [&](double s) { return probe(face->bezel(), s); };
-    // A face made at 10 digits composes that bezel ahead; digits changed
-    // before its first drawing win.
-    {
+    // A face made at 10 digits makes that bezel ahead; digits changed before
+    // its first drawing win, with or without a new layout.
+    for (bool relaid : {false, true}) {
         core->Settings.nDigits = 10;
+        core->Globals.scrScale = relaid ? 0.3 : 0.5;
         CalcFace fresh(*core);
         core->Settings.nDigits = 16;
         core->Globals.scrScale = 0.5;
-        fresh.applyScale();
-        EXPECT_EQ(probe(fresh.bezel(), 0.5), lcd);
+        if (relaid) fresh.applyScale();
+        EXPECT_EQ(probe(fresh.bezel(), 0.5), lcd) << relaid;
     }
     for (double s : {0.5, 0.3}) {
         core->Globals.scrScale = s;
