@@ -92,10 +92,8 @@ public:
         double pos = 0, neg = 0, weighted = 0;
         const double em1 = std::expm1(-L);
         for (int j = 0; j < size; ++j) {
-            const Flow& fl = f[j];
-            const double series = fl.count == 1 ? 1 : L == 0 ? fl.count : std::expm1(-fl.count * L) / em1;
-            const double t = std::fabs(fl.amount) * std::exp(-fl.start * L) * series;
-            (fl.amount > 0 ? pos : neg) += t;
+            const double t = TermSize(f[j], L, em1);
+            (f[j].amount > 0 ? pos : neg) += t;
             weighted += t * Error(j, L);
         }
         const double magnitude = pos + neg;
@@ -177,20 +175,14 @@ public:
     // term moves one way over the step, so its ends bound it. `work`
     // counts the terms looked at.
     bool OneSign(double La, double Lb, const double* q, int k, long& work) const {
-        const double shift = q[k == 0 ? 0 : k - 1];
-        double top = -INFINITY;
-        for (int j = 0; j < size; ++j) {
-            const double la = std::log(std::fabs(f[j].amount)), e = f[j].start + f[j].count - 1;
-            for (double L : {La, Lb}) top = std::max({top, la + (shift - f[j].start) * L, la + (shift - e) * L});
-        }
+        const double shift = Shift(q, k), top = std::max(Top(La, shift), Top(Lb, shift));
         double posLo = 0, posHi = 0, negLo = 0, negHi = 0;
         for (int j = 0; j < size; ++j) {
             const Flow& fl = f[j];
             work += static_cast<long>(fl.count);
             Walk wa(fl, La, shift, top), wb(fl, Lb, shift, top);
             for (double p = fl.start; p < fl.start + fl.count; ++p) {
-                double m = 1;
-                for (int i = 0; i < k; ++i) m *= q[i] - p;
+                const double m = Multiplier(p, q, k);
                 const double va = wa.Next() * std::fabs(m), vb = wb.Next() * std::fabs(m);
                 if ((fl.amount > 0) == (m >= 0)) {
                     posLo += std::min(va, vb), posHi += std::max(va, vb);
@@ -206,22 +198,13 @@ public:
 
     // D(L) of OneSign, scaled by a positive factor: its sign is what counts.
     double Shifted(double L, const double* q, int k) const {
-        const double shift = q[k == 0 ? 0 : k - 1];
-        double top = -INFINITY;
-        for (int j = 0; j < size; ++j) {
-            const double la = std::log(std::fabs(f[j].amount)), e = f[j].start + f[j].count - 1;
-            top = std::max({top, la + (shift - f[j].start) * L, la + (shift - e) * L});
-        }
+        const double shift = Shift(q, k), top = Top(L, shift);
         double sum = 0;
         for (int j = 0; j < size; ++j) {
             const Flow& fl = f[j];
             Walk w(fl, L, shift, top);
             double part = 0;
-            for (double p = fl.start; p < fl.start + fl.count; ++p) {
-                double m = 1;
-                for (int i = 0; i < k; ++i) m *= q[i] - p;
-                part += w.Next() * m;
-            }
+            for (double p = fl.start; p < fl.start + fl.count; ++p) part += w.Next() * Multiplier(p, q, k);
             sum += fl.amount > 0 ? part : -part;
         }
         return sum;
@@ -334,6 +317,25 @@ private:
         return 2 * ((f[j].start + f[j].count + 1) * std::fabs(L) + size + 8);
     }
 
+    // The power of e^L that OneSign and Shifted take their terms by.
+    static double Shift(const double* q, int k) { return q[k == 0 ? 0 : k - 1]; }
+    // (q[0] - p) .. (q[k-1] - p): 1 for k = 0.
+    static double Multiplier(double p, const double* q, int k) {
+        double m = 1;
+        for (int i = 0; i < k; ++i) m *= q[i] - p;
+        return m;
+    }
+    // The logarithm of the largest |a| e^((shift - p) L) over every period p
+    // of every flow, which each term is taken over.
+    double Top(double L, double shift) const {
+        double top = -INFINITY;
+        for (int j = 0; j < size; ++j) {
+            const double la = std::log(std::fabs(f[j].amount)), e = f[j].start + f[j].count - 1;
+            top = std::max({top, la + (shift - f[j].start) * L, la + (shift - e) * L});
+        }
+        return top;
+    }
+
     // |a| e^((shift - p) L - top) for p = start, start + 1, ..: each power
     // from the one before, taken afresh from e^x often enough that a first
     // one that sank below the double range comes back before it counts.
@@ -360,13 +362,18 @@ private:
         double value = 0;
     };
 
+    // The size of a flow's terms summed at ln(1 + r) = L, em1 = e^-L - 1:
+    // its repetitions are one geometric series, in closed form.
+    static double TermSize(const Flow& fl, double L, double em1) {
+        const double series = fl.count == 1 ? 1 : L == 0 ? fl.count : std::expm1(-fl.count * L) / em1;
+        return std::fabs(fl.amount) * std::exp(-fl.start * L) * series;
+    }
+
     void Sum(double L, double& sum, double& magnitude) const {
         sum = 0, magnitude = 0;
         const double em1 = std::expm1(-L);
         for (int j = 0; j < size; ++j) {
-            const Flow& fl = f[j];
-            const double series = fl.count == 1 ? 1 : L == 0 ? fl.count : std::expm1(-fl.count * L) / em1;
-            const double term = fl.amount * std::exp(-fl.start * L) * series;
+            const double term = std::copysign(TermSize(f[j], L, em1), f[j].amount);
             sum += term;
             magnitude += std::fabs(term);
         }
@@ -561,15 +568,25 @@ private:
             return;
         }
         const Value m = flows.Weigh(mid);
+        if (!Split(a, m, b)) {
+            Settle(a, m);
+            Settle(m, b);
+        }
+    }
+
+    // The roots about m inside [a, b], whose ends have one sign: m itself,
+    // or one on either side where m has the other sign. False where m has
+    // the ends' sign, and the question is still open.
+    bool Split(const Value& a, const Value& m, const Value& b) {
         if (m.g == 0) {
-            found.push_back(RateOf(mid));
+            found.push_back(RateOf(m.L));
         } else if (SignChange(a.g, m.g)) {
             found.push_back(Between(a, m));
             found.push_back(Between(m, b));
         } else {
-            Settle(a, m);
-            Settle(m, b);
+            return false;
         }
+        return true;
     }
 
     // [a, b] holds one extreme of e^(q L) times the value at most: where
@@ -585,14 +602,7 @@ private:
         double L = (a.L + b.L) / 2;
         BrentRoot(slope, a.L, sa, b.L, sb, 400, L);
         const Value e = flows.Weigh(L);
-        if (e.g == 0) {
-            found.push_back(RateOf(L));
-        } else if (SignChange(a.g, e.g)) {
-            found.push_back(Between(a, e));
-            found.push_back(Between(e, b));
-        } else {
-            Touch(e);
-        }
+        if (!Split(a, e, b)) Touch(e);
     }
 
     // A value of one sign around v: a root only where it is within its

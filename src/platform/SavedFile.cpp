@@ -168,6 +168,10 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
 
 } // namespace
 
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
 bool IsTemporaryName(const std::string& name) {
     if (name.size() != kTempHead.size() + kTempTag + kTempTail.size()) return false;
     if (name.compare(0, kTempHead.size(), kTempHead) != 0) return false;
@@ -331,7 +335,7 @@ AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& re
             return AsideOutcome::Failed;
         }
         if (n == 0) return AsideOutcome::NothingToKeep;
-        blank = std::all_of(buf, buf + n, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+        blank = IsBlank(std::string_view(buf, static_cast<std::size_t>(n)));
     }
     if (::lseek(from.fd, 0, SEEK_SET) != 0) {
         reason = SystemReason(errno);

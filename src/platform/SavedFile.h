@@ -73,6 +73,10 @@ AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& re
 // was nothing to keep.
 std::string AsideSentence(AsideOutcome outcome, const std::string& bad, const std::string& reason);
 
+// Text of blanks alone (spaces, tabs, line and page breaks), or none: a
+// saved file that holds nothing.
+bool IsBlank(std::string_view text);
+
 // The name of a temporary file the writers make, as it stands in a folder.
 bool IsTemporaryName(const std::string& name);
 

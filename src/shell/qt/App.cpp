@@ -231,7 +231,7 @@ QString App::readFile(const char* name, bool memory) {
     case SF::ReadOutcome::Missing: return {};
     default: why = QString::fromStdString(SF::Refusal(got, reason)); break;
     case SF::ReadOutcome::Ok:
-        if (text.find_first_not_of(" \t\n\v\f\r") == std::string::npos) {
+        if (SF::IsBlank(text)) {
             // The program never writes an empty file: one is a damaged one.
             why = "The file is empty.";
             break;
@@ -288,17 +288,21 @@ QStringList App::saveAll() {
                         "The settings, the memory and the paper tape were not saved.")
                     .arg(folder, QString::fromLocal8Bit(ec.message()))};
     }
+    struct Saved {
+        const char* name;
+        const char* what;  // as the report names it
+        std::function<QString()> write;
+    };
+    const Saved files[] = {{SS::kSettingsFile, "'Settings'", [this] { return WriteSettingsFile(); }},
+                           {SS::kMemoryFile, "'Memory'", [this] { return WriteMemoryFile(); }},
+                           {k7q::TapeLines::kFileName, "Paper Tape content", [this] { return tape->Save(); }}};
     QStringList failed;
-    for (const char* name : {SS::kSettingsFile, SS::kMemoryFile, k7q::TapeLines::kFileName}) {
-        const QString path = folder + "/" + name;
+    for (const Saved& file : files) {
+        const QString path = folder + "/" + file.name;
         const bool existed = QFileInfo::exists(path);
-        const QString why = name == SS::kSettingsFile  ? WriteSettingsFile()
-                            : name == SS::kMemoryFile ? WriteMemoryFile()
-                                                      : tape->Save();
+        const QString why = file.write();
         if (why.isEmpty()) continue;
-        const QString what = name == k7q::TapeLines::kFileName ? QString("Paper Tape content")
-                                                               : "'" + QString(name).section('.', 0, 0) + "'";
-        QString text = QString("Error Saving %1: \"%2\" could not be written.\n\n%3").arg(what, path, why);
+        QString text = QString("Error Saving %1: \"%2\" could not be written.\n\n%3").arg(file.what, path, why);
         if (existed) text += "\n\nThe previous file is unchanged.";
         failed << text;
     }
