@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace k7q::SavedFile {
 
@@ -181,6 +182,13 @@ bool IsTemporaryName(const std::string& name) {
 }
 
 namespace {
+// A read that failed: no text is held, and `reason` says why.
+ReadOutcome Failure(std::string& text, std::string& reason, std::string why) {
+    std::string().swap(text);
+    reason = std::move(why);
+    return ReadOutcome::Failed;
+}
+
 // Opens a regular file for reading; Ok with its size in `st`.
 ReadOutcome OpenRegular(const std::string& path, Fd& f, struct stat& st, std::string& reason) {
     // Anything but a regular file is refused unopened: opening a device can
@@ -223,11 +231,7 @@ ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text
             } else {
                 n = ReadSome(f.fd, text.data() + got, text.size() - got);
             }
-            if (n < 0) {
-                reason = SystemReason(errno);
-                std::string().swap(text);
-                return ReadOutcome::Failed;
-            }
+            if (n < 0) return Failure(text, reason, SystemReason(errno));
             if (n == 0) break;
             got += static_cast<std::size_t>(n);
         }
@@ -237,9 +241,7 @@ ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text
             return ReadOutcome::TooLarge;
         }
     } catch (const std::bad_alloc&) {
-        std::string().swap(text);
-        reason = kNotEnoughMemory;
-        return ReadOutcome::Failed;
+        return Failure(text, reason, kNotEnoughMemory);
     }
     return ReadOutcome::Ok;
 }
@@ -262,19 +264,13 @@ ReadOutcome ReadTail(const std::string& path, std::size_t size, std::string& tex
         std::size_t got = 0;
         while (got < text.size()) {
             const ssize_t n = ReadSome(f.fd, text.data() + got, text.size() - got);
-            if (n < 0) {
-                reason = SystemReason(errno);
-                std::string().swap(text);
-                return ReadOutcome::Failed;
-            }
+            if (n < 0) return Failure(text, reason, SystemReason(errno));
             if (n == 0) break;  // cut short meanwhile
             got += static_cast<std::size_t>(n);
         }
         text.resize(got);
     } catch (const std::bad_alloc&) {
-        std::string().swap(text);
-        reason = kNotEnoughMemory;
-        return ReadOutcome::Failed;
+        return Failure(text, reason, kNotEnoughMemory);
     }
     return ReadOutcome::Ok;
 }
