@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/Core.h"
 #include "platform/SavedFile.h"
 #include "shell/Json.h"
+#include "shell/SavedState.h"
 
 namespace k7q::MemoryFile {
 
@@ -62,11 +64,18 @@ struct Staged {
     std::optional<int> decs, digits;
 };
 
+// A number as a report shows it: the shortest text that reads back.
+std::string Shown(double v) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
 // Checks the members of one object of the file; the first fault found is
-// kept as the report's text.
+// kept as the report's text, and every value brought into range is named.
 class Checker {
 public:
     std::string error;
+    SavedState::ReadResult changed;  // its "skipped" members are the values changed
 
     bool ok() const { return error.empty(); }
 
@@ -117,6 +126,7 @@ public:
         if (v.kind != Kind::Number || std::trunc(v.number) != v.number)
             return Fail(Member(section, name) + " is not a whole number.");
         out = static_cast<int>(std::clamp(v.number, static_cast<double>(lo), static_cast<double>(hi)));
+        if (out != v.number) Changed(section, name, Shown(v.number), std::to_string(out));
         return true;
     }
 
@@ -124,8 +134,15 @@ public:
     bool OneOf(const char* section, const std::string& name, const JsonValue& v, bool (*valid)(const std::string&),
                const char* fallback, std::string& out) {
         if (!Text(section, name, v, out)) return false;
-        if (!valid(out)) out = fallback;
+        if (!valid(out)) {
+            Changed(section, name, Quoted(out), Quoted(fallback));
+            out = fallback;
+        }
         return true;
+    }
+
+    void Changed(const char* section, const std::string& name, const std::string& was, const std::string& now) {
+        changed.Skip(Member(section, name) + " holds " + was + ", read as " + now + ".");
     }
 
     // A section member: absent (null), an object, or a fault.
@@ -229,12 +246,14 @@ public:
     }
 };
 
-// Checks every section of the file into `st`; false with the fault's text.
-bool Check(const JsonValue& top, Staged& st, std::string& error) {
+// Checks every section of the file into `st`; false with the fault's text,
+// else `changed` names the values brought into range.
+bool Check(const JsonValue& top, Staged& st, std::string& error, SavedState::ReadResult& changed) {
     Checker c;
     if (const JsonValue* logic = top.find("LOGIC")) {
         std::string t;
-        if (c.Text(nullptr, "LOGIC", *logic, t)) st.logicAlg = t == "ALG";
+        if (c.OneOf(nullptr, "LOGIC", *logic, [](const std::string& m) { return m == "ALG" || m == "RPN"; }, "RPN", t))
+            st.logicAlg = t == "ALG";
     }
     if (const JsonValue* s = c.ok() ? c.Section(top, "STK") : nullptr) c.Stack(*s, st);
     if (const JsonValue* s = c.ok() ? c.Section(top, "FIN") : nullptr) c.Financial(*s, st);
@@ -242,6 +261,7 @@ bool Check(const JsonValue& top, Staged& st, std::string& error) {
     if (const JsonValue* s = c.ok() ? c.Section(top, "PRG") : nullptr) c.Program(*s, st);
     if (const JsonValue* s = c.ok() ? c.Section(top, "SETT") : nullptr) c.Settings(*s, st);
     error = c.error;
+    changed = c.changed;
     return c.ok();
 }
 
@@ -381,8 +401,13 @@ Outcome Apply(Core& core, const std::string& text, const std::string& name) {
 
     Staged st;
     std::string error;
-    if (!Check(top, st, error)) return OpenFailure(core, name, error);
+    SavedState::ReadResult changed;
+    if (!Check(top, st, error, changed)) return OpenFailure(core, name, error);
     Commit(core, st);
+    // Applied whole, but nothing changed to fit goes without a word.
+    if (changed.skipped)
+        return Report(core, Outcome::Applied, "Values Changed",
+                      "The '" + name + "' file is loaded with values brought into range.\n" + changed.Report());
     return Outcome::Applied;
 }
 

@@ -40,7 +40,8 @@ enum class Outcome {
 
 // Checks a whole memory-file text, then applies all of it. A file that is
 // refused or fails changes nothing; its report is shown at once, naming
-// the file as `name`.
+// the file as `name`, as is the list of values an applied file had
+// brought into range.
 Outcome Apply(Core& core, const std::string& text, const std::string& name);
 
 // Reads at most kMaxSize bytes of a regular file; false with the reason.

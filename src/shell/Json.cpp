@@ -90,7 +90,8 @@ bool WellFormedNumber(const std::string& s) {
 // 12.5, -2 for 0.05, 310 for a 1 with 320 zeros and e-10; 0 for zero. Held
 // within a range far beyond any double's, however long the digits.
 long long DecimalScale(const std::string& s) {
-    const size_t mantissa = s.find_first_of("eE"), point = std::min(s.find('.'), mantissa);
+    // Digits alone have their point after the last one.
+    const size_t mantissa = s.find_first_of("eE"), point = std::min({s.find('.'), mantissa, s.size()});
     const size_t first = s.find_first_of("123456789");
     if (first >= mantissa) return 0;
     long long exponent = 0;

@@ -19,24 +19,15 @@ namespace {
 
 using Kind = JsonValue::Kind;
 
-// A decimal number as the index and binding texts hold it ("07", "1.5",
-// "-3"), truncated toward zero; false for anything else or beyond int.
-bool ReadWhole(const std::string& t, long long& out) {
+// A whole decimal number as a binding text holds it ("48", "-3"); false
+// for anything else, a fraction or a number beyond int.
+bool ReadWhole(const std::string& t, int& out) {
     double d = 0;
     auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-    if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(d)) return false;
-    d = std::trunc(d);
+    if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || std::trunc(d) != d) return false;
     if (d < INT_MIN || d > INT_MAX) return false;
-    out = static_cast<long long>(d);
+    out = static_cast<int>(d);
     return true;
-}
-
-// A JSON number as an int: truncated, and held within the int range.
-int ToInt(double d) {
-    d = std::trunc(d);
-    if (d < INT_MIN) return INT_MIN;
-    if (d > INT_MAX) return INT_MAX;
-    return static_cast<int>(d);
 }
 
 // The settings in the order the writer adds them; f is called with the
@@ -93,7 +84,7 @@ Kind KindOf(double) { return Kind::Number; }
 
 void Assign(bool& p, const JsonValue& v) { p = v.boolean; }
 void Assign(std::string& p, const JsonValue& v) { p = v.text; }
-void Assign(int& p, const JsonValue& v) { p = ToInt(v.number); }
+void Assign(int& p, const JsonValue& v) { p = static_cast<int>(v.number); }  // checked by Fits first
 void Assign(double& p, const JsonValue& v) { p = v.number; }
 
 JsonValue ToJson(bool p) { return JsonValue::Bool(p); }
@@ -128,22 +119,39 @@ std::string Damaged(const std::string& name, JsonValue::Damage damage) {
     return "The member " + Quoted(name) + " is beyond the range of numbers.";
 }
 
-// Whether a setting read from a file lies within its values.
-bool Allowed(const std::string& name, int v) {
-    if (name == "VCLK" || name == "VEFX") return Settings_Vars::kVolume.Holds(v);
-    if (name == "BRGH") return Settings_Vars::kBrightness.Holds(v);
-    if (name == "DECS") return Settings_Vars::kDecimals.Holds(v);
-    if (name == "NDIG") return Settings_Vars::kDigits.Holds(v);
-    return true;
+std::string OutOfRange(const std::string& name) { return "The member " + Quoted(name) + " is out of range."; }
+
+// The values an integer member may hold. A repeat count is 0..99 as the Nj
+// key takes it: a larger one would stall the cash-flow loops.
+Settings_Vars::Range IntRange(const std::string& name) {
+    if (name == "VCLK" || name == "VEFX") return Settings_Vars::kVolume;
+    if (name == "BRGH") return Settings_Vars::kBrightness;
+    if (name == "DECS") return Settings_Vars::kDecimals;
+    if (name == "NDIG") return Settings_Vars::kDigits;
+    if (name.rfind("Nj-", 0) == 0) return {0, 99};
+    return {INT_MIN, INT_MAX};
 }
-bool Allowed(const std::string& name, const std::string& v) {
-    if (name == "DSEP") return Settings_Vars::ValidDecSep(v);
-    if (name == "DATE") return Settings_Vars::ValidDate(v);
-    if (name == "FIXM") return Settings_Vars::ValidFixMode(v);
-    return true;
+
+// Why a value of the right kind cannot be held as it is written, or "": a
+// value is never changed to fit, so a fraction or one out of range is
+// skipped.
+std::string Fits(const std::string& name, const JsonValue& v, int) {
+    if (std::trunc(v.number) != v.number) return "The member " + Quoted(name) + " is not a whole number.";
+    const Settings_Vars::Range r = IntRange(name);
+    if (v.number < r.lo || v.number > r.hi) return OutOfRange(name);
+    return "";
 }
-bool Allowed(const std::string&, bool) { return true; }
-bool Allowed(const std::string&, double v) { return std::isfinite(v); }
+std::string Fits(const std::string& name, const JsonValue& v, const std::string&) {
+    const bool valid = name == "DSEP"   ? Settings_Vars::ValidDecSep(v.text)
+                       : name == "DATE" ? Settings_Vars::ValidDate(v.text)
+                       : name == "FIXM" ? Settings_Vars::ValidFixMode(v.text)
+                                        : true;
+    return valid ? "" : OutOfRange(name);
+}
+std::string Fits(const std::string&, const JsonValue&, bool) { return ""; }
+std::string Fits(const std::string&, const JsonValue&, double) { return ""; }
+
+std::string Unknown(const std::string& name) { return "The member " + Quoted(name) + " is unknown."; }
 
 std::string Padded(int n, int width) {
     char buf[16];
@@ -151,48 +159,48 @@ std::string Padded(int n, int width) {
     return buf;
 }
 
-// Stores a member whose kind fits its property. Returns the error text of a
-// member of the wrong kind, else "".
+// Why a member cannot be stored in a property like `p` as it is written,
+// or "".
 template <class T>
-std::string Take(const std::string& name, const JsonValue& v, T& p) {
+std::string Unfit(const std::string& name, const JsonValue& v, const T& p) {
     if (v.kind != KindOf(p)) return WrongKind(name, KindOf(p));
     if (v.damage != JsonValue::Damage::None) return Damaged(name, v.damage);
-    Assign(p, v);
-    return "";
+    return Fits(name, v, p);
 }
 
-// Stores one "Memory.txt" member. Returns the error text of a member of the
-// wrong kind, else "".
+// Stores a member that fits its property. Returns why it does not, else "".
+template <class T>
+std::string Take(const std::string& name, const JsonValue& v, T& p) {
+    std::string e = Unfit(name, v, p);
+    if (e.empty()) Assign(p, v);
+    return e;
+}
+
+// The index of a name written as `prefix` and `width` digits, as the writer
+// writes it ("REG-07"); -1 for any other name, however alike ("REG-7").
+int IndexOf(const std::string& name, const char* prefix, int width) {
+    const std::size_t n = std::char_traits<char>::length(prefix);
+    if (name.size() != n + width || name.compare(0, n, prefix) != 0) return -1;
+    int index = 0;
+    for (std::size_t k = n; k < name.size(); ++k) {
+        if (name[k] < '0' || name[k] > '9') return -1;
+        index = index * 10 + (name[k] - '0');
+    }
+    return index;
+}
+
+// Stores one "Memory.txt" member. Returns why it was not stored, else "".
 std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v) {
-    size_t dash = name.find('-');
-    std::string group = name.substr(0, dash);
-    std::string item;
-    if (dash != std::string::npos) {
-        size_t end = name.find('-', dash + 1);
-        item = name.substr(dash + 1, end == std::string::npos ? std::string::npos : end - dash - 1);
-    }
-    if (group == "Stk" || group == "Fin") {
-        const std::string key = group + "-" + item;
-        std::string e;
-        ForEachRegister(c, [&](const char* n, auto& p) {
-            if (key == n) e = Take(name, v, p);
-        });
-        return e;
-    }
     auto& calc = c.Calc;
-    long long index = -1;
-    if (!ReadWhole(item, index)) return "";
-    if (group == "REG" && index >= 0 && index <= 99) return Take(name, v, calc.StoReg[index]);
-    if (group == "Nj" && index >= 0 && index <= 99) {
-        int count = 0;
-        std::string e = Take(name, v, count);
-        // A repeat count is 0..99 as the Nj key takes it; a larger one would
-        // stall the cash-flow loops.
-        if (e.empty()) calc.Nj[index] = Settings_Vars::ClampInt(count, 0, 99);
-        return e;
-    }
-    if (group == "PRG" && index >= 0 && index <= 999) return Take(name, v, calc.PrgLst[index]);
-    return "";
+    if (name == "TYPE") return "";  // always "MEMORY": never read
+    if (const int k = IndexOf(name, "REG-", 2); k >= 0) return Take(name, v, calc.StoReg[k]);
+    if (const int k = IndexOf(name, "Nj-", 2); k >= 0) return Take(name, v, calc.Nj[k]);
+    if (const int k = IndexOf(name, "PRG-", 3); k >= 0) return Take(name, v, calc.PrgLst[k]);
+    std::optional<std::string> e;
+    ForEachRegister(c, [&](const char* n, auto& p) {
+        if (name == n) e = Take(name, v, p);
+    });
+    return e ? *e : Unknown(name);
 }
 
 // What a memory text sets, kept so that a read that runs out of memory
@@ -259,21 +267,19 @@ std::string KeyEquivText(const std::map<int, int>& table) {
     return out;
 }
 
-std::map<int, int> ParseKeyEquiv(const std::string& text) {
+std::map<int, int> ParseKeyEquiv(const std::string& text, ReadResult& skipped) {
     std::map<int, int> table;
     size_t pos = 0;
     for (;;) {
         size_t end = text.find("//", pos);
         std::string item = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        size_t eq = item.find('=');
-        if (eq != std::string::npos) {
-            size_t eq2 = item.find('=', eq + 1);
-            long long code = 0, index = 0;
-            if (ReadWhole(item.substr(0, eq), code) &&
-                ReadWhole(item.substr(eq + 1, eq2 == std::string::npos ? std::string::npos : eq2 - eq - 1), index) &&
-                index >= 0 && index < kKeyCount)
-                table[static_cast<int>(code)] = static_cast<int>(index);
-        }
+        const size_t eq = item.find('=');
+        int code = 0, index = 0;
+        if (eq != std::string::npos && ReadWhole(item.substr(0, eq), code) && ReadWhole(item.substr(eq + 1), index) &&
+            index >= 0 && index < kKeyCount)
+            table[code] = index;
+        else if (!item.empty())  // an empty item (the text of an empty table) holds nothing to lose
+            skipped.Skip("The item " + Quoted(item) + " of \"KEQU\" binds no key and is left out.");
         if (end == std::string::npos) break;
         pos = end + 2;
     }
@@ -300,26 +306,19 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
             text, true,
             [&](const std::string& name, const JsonValue& v) {
                 if (std::find(names.begin(), names.end(), name) != names.end()) found[name] = v;
+                else res.Skip(Unknown(name));
             },
             error);
         if (!parsed) {
             res = {false, false, error};
         } else {
             ForEachSetting(core, [&](const char* name, auto& p) {
-                const auto it = found.find(name);
-                if (it == found.end()) return;
-                const JsonValue* v = &it->second;
-                if (v->kind != KindOf(p)) return res.Skip(WrongKind(name, KindOf(p)));
-                if (v->damage != JsonValue::Damage::None) return res.Skip(Damaged(name, v->damage));
-                auto value = p;
-                Assign(value, *v);
-                if (!Allowed(name, value)) return res.Skip("The member " + Quoted(name) + " is out of range.");
-                p = value;
+                if (const auto it = found.find(name); it != found.end())
+                    if (std::string e = Take(name, it->second, p); !e.empty()) res.Skip(e);
             });
             if (const auto keq = found.find("KEQU"); keq != found.end()) {
-                if (keq->second.kind != Kind::String) res.Skip(WrongKind("KEQU", Kind::String));
-                else if (keq->second.damage != JsonValue::Damage::None) res.Skip(Damaged("KEQU", keq->second.damage));
-                else core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->second.text);
+                if (std::string e = Unfit("KEQU", keq->second, std::string()); !e.empty()) res.Skip(e);
+                else core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->second.text, res);
             }
         }
     } catch (const std::bad_alloc&) {

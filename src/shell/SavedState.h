@@ -15,8 +15,9 @@ namespace SavedState {
 inline constexpr const char* kSettingsFile = "Settings.txt";
 inline constexpr const char* kMemoryFile = "Memory.txt";
 
-// Both files are read member by member: a member of the wrong kind or out
-// of range is skipped and named, and the others apply. The report names the
+// Both files are read member by member: a member of the wrong kind, out of
+// range or of a name the writer never writes is skipped and named, and the
+// others apply. No value is changed to fit. The report names the
 // first few skipped members and counts the rest, so it stays readable
 // whatever the file holds.
 struct ReadResult {
@@ -46,10 +47,10 @@ ReadResult ApplyMemoryText(Core& core, const std::string& text);
 void CheckSettings(Settings_Vars& s);
 
 // The key-equivalents text: "code=index" items joined by "//", in the
-// table's order. Reading drops items that are no numbers and bindings to
-// key indexes outside 0..38.
+// table's order. Reading leaves out, and names in `skipped`, every item
+// that is not two whole numbers with a key index in 0..38.
 std::string KeyEquivText(const std::map<int, int>& table);
-std::map<int, int> ParseKeyEquiv(const std::string& text);
+std::map<int, int> ParseKeyEquiv(const std::string& text, ReadResult& skipped);
 
 } // namespace SavedState
 } // namespace k7q

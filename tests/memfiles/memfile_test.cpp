@@ -199,6 +199,7 @@ TEST_F(MemFile, FullyLoadedMemoryReadsBackBitForBit) {
 
     SetUp();
     ASSERT_EQ(Apply(text), MF::Outcome::Applied);
+    EXPECT_TRUE(out.calls.empty());  // nothing the writer writes is changed
     for (int k = 0; k < 5; ++k) EXPECT_TRUE(SameBits(calc.Stk[k], stk[k])) << k;
     for (int i = 0; i < 100; ++i) EXPECT_TRUE(SameBits(calc.StoReg[i], reg[i])) << i;
     EXPECT_EQ(calc.Nj, nj);
@@ -250,8 +251,8 @@ TEST_F(MemFile, ReadingRulesOfTheSections) {
     EXPECT_FALSE(S.bALG);
     ASSERT_EQ(Apply(R"({"ID":"K7Q","TYPE":"MEMORY","LOGIC":"ALG"})"), MF::Outcome::Applied);
     EXPECT_TRUE(S.bALG);
-    ASSERT_EQ(Apply(R"({"LOGIC":"alg","GRP":5,"stk":{"X":"x"}})"), MF::Outcome::Applied);
-    EXPECT_FALSE(S.bALG);  // any other text is RPN; unknown members are ignored
+    ASSERT_EQ(Apply(R"({"LOGIC":"RPN","GRP":5,"stk":{"X":"x"}})"), MF::Outcome::Applied);
+    EXPECT_FALSE(S.bALG);  // unknown members are ignored
 
     // Whole numbers may carry a point; the edges of the ranges are taken.
     ASSERT_EQ(Apply(R"({"SETT":{"DECS":9.0,"NDIG":16,"DATE":"Y.MD","FIXM":"ALL"},"FIN":{"GRP":-3}})"),
@@ -264,32 +265,59 @@ TEST_F(MemFile, ReadingRulesOfTheSections) {
     EXPECT_TRUE(out.calls.empty());
 }
 
-TEST_F(MemFile, SettingsAndCountsOutOfRangeAreBroughtIntoRange) {
-    struct Case { const char* text; std::function<int()> got; int want; };
+// The file applies with every value brought into range, and the report
+// that follows names each value changed; one already in range is not named.
+TEST_F(MemFile, SettingsAndCountsOutOfRangeAreBroughtIntoRangeWithAWord) {
+    struct Case { const char* text; std::function<int()> got; int want; const char* named; };
     const Case cases[] = {
-        {R"({"SETT":{"NDIG":40}})", [&] { return S.nDigits; }, 16},
-        {R"({"SETT":{"NDIG":3}})", [&] { return S.nDigits; }, 10},
-        {R"({"SETT":{"NDIG":-1e300}})", [&] { return S.nDigits; }, 10},
-        {R"({"SETT":{"DECS":10}})", [&] { return S.nDecs; }, 9},
-        {R"({"SETT":{"DECS":-2}})", [&] { return S.nDecs; }, 0},
-        {R"({"REG":{"N42":100}})", [&] { return calc.Nj[42]; }, 99},
-        {R"({"REG":{"N42":-1}})", [&] { return calc.Nj[42]; }, 0},
-        {R"({"REG":{"N42":0}})", [&] { return calc.Nj[42]; }, 0},
-        {R"({"FIN":{"GRP":1e12}})", [&] { return calc.Fin.Group; }, std::numeric_limits<int>::max()},
+        {R"({"SETT":{"NDIG":40}})", [&] { return S.nDigits; }, 16, R"(The member "NDIG" of "SETT" holds 40, read as 16.)"},
+        {R"({"SETT":{"NDIG":3}})", [&] { return S.nDigits; }, 10, R"("NDIG" of "SETT" holds 3, read as 10.)"},
+        {R"({"SETT":{"NDIG":-1e300}})", [&] { return S.nDigits; }, 10, R"(holds -1e+300, read as 10.)"},
+        {R"({"SETT":{"DECS":10}})", [&] { return S.nDecs; }, 9, R"("DECS" of "SETT" holds 10, read as 9.)"},
+        {R"({"SETT":{"DECS":-2}})", [&] { return S.nDecs; }, 0, R"(holds -2, read as 0.)"},
+        {R"({"REG":{"N42":100}})", [&] { return calc.Nj[42]; }, 99, R"(The member "N42" of "REG" holds 100, read as 99.)"},
+        {R"({"REG":{"N42":-1}})", [&] { return calc.Nj[42]; }, 0, R"("N42" of "REG" holds -1, read as 0.)"},
+        {R"({"REG":{"N42":4294967296}})", [&] { return calc.Nj[42]; }, 99, R"(holds 4294967296, read as 99.)"},
+        {R"({"FIN":{"GRP":1e12}})", [&] { return calc.Fin.Group; }, std::numeric_limits<int>::max(),
+         R"(The member "GRP" of "FIN" holds 1e+12, read as 2147483647.)"},
+        {R"({"SETT":{"FIXM":"fix"}})", [&] { return int(S.fixMode == "FIX"); }, 1,
+         R"(The member "FIXM" of "SETT" holds "fix", read as "FIX".)"},
+        {R"({"SETT":{"DATE":"D/M/Y"}})", [&] { return int(S.fDate == "M.DY"); }, 1, R"(holds "D/M/Y", read as "M.DY".)"},
+        {R"({"LOGIC":"alg"})", [&] { return int(S.bALG); }, 0, R"(The member "LOGIC" holds "alg", read as "RPN".)"},
+        // In range, as written: no word.
+        {R"({"REG":{"N42":0}})", [&] { return calc.Nj[42]; }, 0, nullptr},
+        {R"({"REG":{"N42":99.0}})", [&] { return calc.Nj[42]; }, 99, nullptr},
+        {R"({"SETT":{"NDIG":10,"DECS":0,"FIXM":"ALL","DATE":"Y.MD"},"FIN":{"GRP":-2147483648}})",
+         [&] { return S.nDigits; }, 10, nullptr},
+        {R"({"LOGIC":"ALG"})", [&] { return int(S.bALG); }, 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SetUp();
+        out.calls.clear();
+        S.fixMode = "SCI";
+        S.fDate = "D.MY";
+        S.bALG = true;
         EXPECT_EQ(Apply(c.text), MF::Outcome::Applied);
         EXPECT_EQ(c.got(), c.want);
-        EXPECT_TRUE(out.calls.empty());
+        if (!c.named) {
+            EXPECT_TRUE(out.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(out.calls.size(), 1u);
+        EXPECT_EQ(out.calls[0].rfind("error Values Changed|The 'm.k7q' file is loaded with values brought into range.\n", 0), 0u)
+            << out.calls[0];
+        EXPECT_NE(out.calls[0].find(c.named), std::string::npos) << out.calls[0];
+        EXPECT_FALSE(G.bError);
     }
-    // A format or date the calculator does not know takes its default.
-    S.fixMode = "SCI";
-    S.fDate = "D.MY";
-    EXPECT_EQ(Apply(R"({"SETT":{"FIXM":"fix","DATE":"D/M/Y"}})"), MF::Outcome::Applied);
-    EXPECT_EQ(S.fixMode, "FIX");
-    EXPECT_EQ(S.fDate, "M.DY");
+    // Every value changed is counted, the first few named.
+    out.calls.clear();
+    std::string text = R"({"SETT":{"NDIG":40},"REG":{)";
+    for (int i = 0; i < 100; ++i) text += (i ? ",\"N" : "\"N") + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\":-5";
+    EXPECT_EQ(Apply(text + "}}"), MF::Outcome::Applied);
+    EXPECT_EQ(calc.Nj[99], 0);
+    ASSERT_EQ(out.calls.size(), 1u);
+    EXPECT_NE(out.calls[0].find("\u2026 and 96 more."), std::string::npos) << out.calls[0];
 }
 
 TEST_F(MemFile, EmptyOrBlankFileAppliesNothingAndSaysNothing) {
@@ -326,6 +354,8 @@ TEST_F(MemFile, DamagedOrForeignFilesChangeNothing) {
         {R"({"STK":{"X":NaN}})", MF::Outcome::Failed, "It is not valid JSON"},
         {R"({"STK":{"X":1e400}})", MF::Outcome::Failed, "out-of-range number"},
         {R"({"STK":{"X":0.1e400}})", MF::Outcome::Failed, "out-of-range number"},
+        {R"({"STK":{"X":1)" + std::string(309, '0') + "}}", MF::Outcome::Failed, "out-of-range number"},
+        {R"({"REG":{"N01":-1)" + std::string(309, '0') + "}}", MF::Outcome::Failed, "out-of-range number"},
         {"5", MF::Outcome::Failed, "not a JSON object"},
         {"[1]", MF::Outcome::Failed, "not a JSON object"},
         // Wrong types, section by section.

@@ -96,6 +96,12 @@ TEST(JsonNumbers, OverflowAndUnderflowWhateverTheSpelling) {
         {"0." + zeros.substr(0, 5) + "1e320", std::nullopt},
         {"1e999", std::nullopt},
         {"1e99999999999999999999999", std::nullopt},
+        // Digits alone, with no point and no exponent.
+        {"1" + zeros.substr(0, 309), std::nullopt},
+        {"-1" + zeros.substr(0, 309), std::nullopt},
+        {"1" + zeros, std::nullopt},
+        {"1" + zeros.substr(0, 308), 1e308},
+        {"-1" + zeros.substr(0, 308), -1e308},
         {"1e-400", 0.0},
         {"-1000e-400", -0.0},
         {"0." + zeros + "1", 0.0},
@@ -200,16 +206,14 @@ TEST_F(Saved, SettingsRoundTrip) {
 TEST_F(Saved, SettingsReaderChecks) {
     struct Case { const char* text; void (*check)(const Settings_Vars&); };
     const Case cases[] = {
-        {R"({"NDIG":16,"VCLK":0,"VEFX":100,"BRGH":4.9})", [](const Settings_Vars& v) {
+        {R"({"NDIG":16,"VCLK":0,"VEFX":100,"BRGH":4.0})", [](const Settings_Vars& v) {
              EXPECT_EQ(v.nDigits, 16); EXPECT_EQ(v.iClickVol, 0); EXPECT_EQ(v.iEffVol, 100); EXPECT_EQ(v.iDspBrth, 4); }},
         {R"({"DSEP":","})", [](const Settings_Vars& v) { EXPECT_EQ(v.thSep, "."); }},
         {R"({"FIXM":"ENG","DATE":"Y.MD"})", [](const Settings_Vars& v) { EXPECT_EQ(v.fDate, "Y.MD"); EXPECT_EQ(v.fixMode, "ENG"); }},
         {R"({"KEQU":"97=5"})", [](const Settings_Vars& v) { EXPECT_EQ(v.keyAsciiEquiv, (std::map<int, int>{{97, 5}})); }},
         {R"({"KEQU":""})", [](const Settings_Vars& v) { EXPECT_TRUE(v.keyAsciiEquiv.empty()); }},
-        {R"({"KEQU":"97=5=9\/\/98=39\/\/99=-1\/\/x=3\/\/100=2.7\/\/97=6\/\/"})", [](const Settings_Vars& v) {
-             EXPECT_EQ(v.keyAsciiEquiv, (std::map<int, int>{{97, 6}, {100, 2}})); }},
-        {R"({"ALGM":true,"Unknown":[1,2]})", [](const Settings_Vars& v) {
-             EXPECT_TRUE(v.bALG); EXPECT_EQ(v.keyAsciiEquiv.size(), 39u); EXPECT_EQ(v.nDecs, 2); }},
+        {R"({"KEQU":"97=5\/\/97=6\/\/-2147483648=0\/\/2147483647=38"})", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.keyAsciiEquiv, (std::map<int, int>{{97, 6}, {INT_MIN, 0}, {INT_MAX, 38}})); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -240,7 +244,7 @@ TEST_F(Saved, UnreadableSettingsTextChangesNothingButStillChecks) {
 // One member of the wrong kind or out of range is skipped and named; the
 // others apply.
 TEST_F(Saved, SettingsMembersAreReadOneByOne) {
-    struct Case { const char* text; const char* named; void (*check)(const Settings_Vars&); };
+    struct Case { std::string text; const char* named; void (*check)(const Settings_Vars&); };
     const Case cases[] = {
         {R"({"ALGM":true,"DECS":"5","NDIG":12})", "DECS", [](const Settings_Vars& v) {
              EXPECT_TRUE(v.bALG); EXPECT_EQ(v.nDecs, 2); EXPECT_EQ(v.nDigits, 12); }},
@@ -258,6 +262,19 @@ TEST_F(Saved, SettingsMembersAreReadOneByOne) {
         {R"({"KEQU":"97=5","WScale":-1e400,"BRGH":3})", "WScale", [](const Settings_Vars& v) {
              EXPECT_EQ(v.keyAsciiEquiv.size(), 1u); EXPECT_EQ(v.iDspBrth, 3); }},
         {R"({"WScale":0.5e400,"BRGH":3})", "WScale", [](const Settings_Vars& v) { EXPECT_EQ(v.iDspBrth, 3); }},
+        {R"({"WScale":1)" + std::string(309, '0') + R"(,"BRGH":3})", "WScale", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.iDspBrth, 3); }},
+        {R"({"WScale":-1)" + std::string(400, '0') + R"(,"BRGH":3})", "WScale", [](const Settings_Vars& v) {
+             EXPECT_EQ(v.iDspBrth, 3); }},
+        // No value is changed to fit: a fraction is no whole number.
+        {R"({"VCLK":2.5,"VEFX":30})", "VCLK", [](const Settings_Vars& v) { EXPECT_EQ(v.iClickVol, 100); EXPECT_EQ(v.iEffVol, 30); }},
+        {R"({"BRGH":4.9})", "BRGH", [](const Settings_Vars& v) { EXPECT_EQ(v.iDspBrth, 9); }},
+        {R"({"DECS":-0.5})", "DECS", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 2); }},
+        // A name is read only as the writer spells it.
+        {R"({"ALGM":true,"Unknown":[1,2]})", "Unknown", [](const Settings_Vars& v) {
+             EXPECT_TRUE(v.bALG); EXPECT_EQ(v.keyAsciiEquiv.size(), 39u); }},
+        {R"({"algm":true,"DECS":4})", "algm", [](const Settings_Vars& v) { EXPECT_FALSE(v.bALG); EXPECT_EQ(v.nDecs, 4); }},
+        {R"({"NDIG ":12,"DECS":4})", "NDIG ", [](const Settings_Vars& v) { EXPECT_EQ(v.nDigits, 10); EXPECT_EQ(v.nDecs, 4); }},
         {R"({"DSEP":"\ud800","DECS":4})", "DSEP", [](const Settings_Vars& v) {
              EXPECT_EQ(v.decSep, "."); EXPECT_EQ(v.nDecs, 4); }},
         {R"({"KEQU":"97=5\/\/\udc00","DECS":4})", "KEQU", [](const Settings_Vars& v) {
@@ -271,13 +288,38 @@ TEST_F(Saved, SettingsMembersAreReadOneByOne) {
         {R"({"FIXM":"eng"})", "FIXM", [](const Settings_Vars& v) { EXPECT_EQ(v.fixMode, "FIX"); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         s.InitSettings();
+        core.Globals.scrScale = 0.3;
         SS::ReadResult r = SS::ApplySettingsText(core, c.text);
+        EXPECT_EQ(r.skipped, 1);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.parsed);
         EXPECT_NE(r.error.find(std::string("\"") + c.named + "\""), std::string::npos) << r.error;
+        EXPECT_EQ(core.Globals.scrScale, 0.3);
         c.check(s);
+    }
+}
+
+// A key-equivalent item that binds no key as it is written is left out and
+// named; the other items apply.
+TEST_F(Saved, KeyItemsThatBindNoKeyAreNamed) {
+    const std::string items[] = {"66=999", "67=-1", "1e400=3", "1" + std::string(309, '0') + "=3", "68=2.7",
+                                 "69.5=2", "70=5=9", "x=3", "71", "=4", "72=", " 73=1", "74=+1", "nan=2", "inf=2"};
+    for (const std::string& item : items) {
+        SCOPED_TRACE(item);
+        s.InitSettings();
+        const SS::ReadResult r = SS::ApplySettingsText(core, R"({"KEQU":"97=5\/\/)" + item + R"(\/\/98=6"})");
+        EXPECT_EQ(r.skipped, 1);
+        EXPECT_TRUE(r.parsed);
+        EXPECT_NE(r.error.find("\"KEQU\""), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(item.substr(0, 10)), std::string::npos) << r.error;
+        EXPECT_EQ(s.keyAsciiEquiv, (std::map<int, int>{{97, 5}, {98, 6}}));
+    }
+    // An empty item holds nothing: the text of an empty table among them.
+    for (const char* text : {R"({"KEQU":""})", R"({"KEQU":"97=5\/\/\/\/98=6\/\/"})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(SS::ApplySettingsText(core, text).ok);
     }
 }
 
@@ -332,25 +374,29 @@ TEST_F(Saved, MemoryRoundTrip) {
     EXPECT_EQ(SS::MemoryText(other), text);
 }
 
-TEST_F(Saved, MemoryReaderIgnoresStrangersAndClampsCounts) {
+// Only names spelled as the writer spells them are read; any other, however
+// alike, is named as unknown and changes nothing.
+TEST_F(Saved, MemoryReaderNamesStrangers) {
     const char* text = R"({"TYPE":5,"Stk-W":1,"Fin-Q":2,"REG-100":3,"PRG-1000":"x","REG-x":4,"Other":[],
-        "Nj-07":0,"Nj-08":-3,"Nj-09":1e9,"Nj-10":2.9,"REG-5":8,"REG-06-extra":9,"PRG-1.5":"36",
-        "Stk-X":1e-400,"Fin-GRP":1e12,"Fin-BEG":true})";
+        "REG-5":8,"REG-06-extra":9,"PRG-1.5":"36","Nj-7":3,"REG-0.0":4,"REG-+1":5,"REG- 1":6,"REG-001":7,
+        "Stk-X-Y":8,"stk-X":9,"REG-07":8e-300,"REG-7":1.5,"Nj-07":0,"Stk-X":1e-400,"Fin-BEG":true})";
     calc.Stk[1] = 5;
     SS::ReadResult r = SS::ApplyMemoryText(core, text);
-    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.skipped, 17);
+    const std::string report = r.Report();
+    EXPECT_NE(report.find(R"(The member "Stk-W" is unknown.)"), std::string::npos) << report;
+    EXPECT_EQ(report.find("TYPE"), std::string::npos) << report;  // written by the writer, never read
+    EXPECT_EQ(calc.StoReg[7], 8e-300);
     EXPECT_EQ(calc.Nj[7], 0);  // a count of 0 is the Nj key's own
-    EXPECT_EQ(calc.Nj[8], 0);
-    EXPECT_EQ(calc.Nj[9], 99);
-    EXPECT_EQ(calc.Nj[10], 2);
-    EXPECT_EQ(calc.StoReg[5], 8);
-    EXPECT_EQ(calc.StoReg[6], 9);
-    EXPECT_EQ(calc.PrgLst[1], "36");
+    for (int k : {0, 1, 5, 6}) EXPECT_EQ(calc.StoReg[k], 0) << k;
+    EXPECT_EQ(calc.PrgLst[1], "");
     EXPECT_EQ(calc.PrgLst[0], "42|16");
-    EXPECT_EQ(calc.Stk[1], 0);
-    EXPECT_EQ(calc.Fin.Group, std::numeric_limits<int>::max());
+    EXPECT_EQ(calc.Stk[1], 0);  // too small for a double is zero
     EXPECT_TRUE(calc.Fin.Begin);
-    for (double v : calc.StoReg) EXPECT_TRUE(std::isfinite(v));
+
+    const SS::ReadResult alike = SS::ApplyMemoryText(core, R"({"REG-07":8e-300,"REG-7":1.5})");
+    EXPECT_EQ(alike.error, R"(The member "REG-7" is unknown.)");
+    EXPECT_EQ(calc.StoReg[7], 8e-300);
 }
 
 TEST_F(Saved, MemoryMembersAreReadOneByOne) {
@@ -365,14 +411,34 @@ TEST_F(Saved, MemoryMembersAreReadOneByOne) {
         {R"({"Stk-X":0.1e400,"REG-01":5})", "Stk-X"},
         {R"({"Stk-X":-0.5e400,"REG-01":5})", "Stk-X"},
         {R"({"Stk-X":1)" + std::string(320, '0') + R"(e-10,"REG-01":5})", "Stk-X"},
+        {R"({"Stk-X":1)" + std::string(309, '0') + R"(,"REG-01":5})", "Stk-X"},
+        {R"({"REG-01":5,"Stk-X":-1)" + std::string(309, '0') + "}", "Stk-X"},
+        {R"({"REG-01":5,"Nj-04":1)" + std::string(309, '0') + "}", "Nj-04"},
+        // No value is changed to fit: a count out of 0..99, a fraction, a
+        // group beyond the integers.
+        {R"({"REG-01":5,"Nj-04":500})", "Nj-04"},
+        {R"({"REG-01":5,"Nj-04":-7})", "Nj-04"},
+        {R"({"REG-01":5,"Nj-04":4294967296})", "Nj-04"},
+        {R"({"REG-01":5,"Nj-04":12.25})", "Nj-04"},
+        {R"({"REG-01":5,"Fin-GRP":1E300})", "Fin-GRP"},
+        {R"({"REG-01":5,"Fin-GRP":-3000000000})", "Fin-GRP"},
+        {R"({"REG-01":5,"Fin-GRP":2.5})", "Fin-GRP"},
+        // A name only like a register's is no register's.
+        {R"({"REG-01":5,"REG-1":8})", "REG-1"},
+        {R"({"REG-01":5,"REG-01-x":8})", "REG-01-x"},
+        {R"({"REG-01":5,"Nj-4":8})", "Nj-4"},
+        {R"({"REG-01":5,"Nj-004":8})", "Nj-004"},
+        {R"({"REG-01":5,"PRG-3":"36"})", "PRG-3"},
+        {R"({"REG-01":5,"Stk-X-":8})", "Stk-X-"},
         // Half a surrogate pair costs its member only.
         {R"({"REG-01":5,"PRG-005":"\ud800"})", "PRG-005"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         calc.StoReg[1] = 0;
         calc.Stk[1] = 3;
         const SS::ReadResult r = SS::ApplyMemoryText(core, c.text);
+        EXPECT_EQ(r.skipped, 1);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.parsed);
         EXPECT_NE(r.Report().find(std::string("\"") + c.named + "\""), std::string::npos) << r.Report();
@@ -383,6 +449,7 @@ TEST_F(Saved, MemoryMembersAreReadOneByOne) {
     EXPECT_EQ(calc.PrgLst[3], "");
     EXPECT_EQ(calc.PrgLst[5], "");
     EXPECT_FALSE(calc.Fin.Begin);
+    EXPECT_EQ(calc.Fin.Group, 1);
     for (const char* text : {R"({"REG-01":5,"Stk-X":1e4x0})", R"({"REG-01":5,)", "\xFF\xFE{\0}\0"}) {
         SCOPED_TRACE(text);
         calc.StoReg[1] = 0;
@@ -419,6 +486,37 @@ TEST_F(Saved, AReportNamesAFewSkippedMembersAndCountsTheRest) {
     const SS::ReadResult wide = SS::ApplyMemoryText(core, "{\"Stk-X-" + std::string(5000, 'Q') + "\":true}");
     EXPECT_FALSE(wide.ok);
     EXPECT_LT(wide.Report().size(), 120u) << wide.Report();
+}
+
+// What the writer writes, at the edges of every value it can hold, reads
+// back without a word and is written again the same.
+TEST_F(Saved, WhatIsWrittenReadsBackWithoutAWord) {
+    const double edges[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 5e-324, -0.0,
+                            1e-300, 1e300 / 3, 1e15 + 0.5, -1e20};
+    for (std::size_t k = 0; k < std::size(edges); ++k) calc.StoReg[k] = calc.Stk[k % 5] = edges[k];
+    calc.Nj[0] = 0;
+    calc.Nj[1] = 99;
+    calc.Fin.Group = std::numeric_limits<int>::min();
+    calc.Fin.PV = -std::numeric_limits<double>::max();
+    calc.PrgLst[998] = "a\"b\\c/\n\u00e9";
+    s.iClickVol = 0;
+    s.iEffVol = 100;
+    s.iDspBrth = 0;
+    s.nDecs = 9;
+    s.nDigits = 16;
+    s.decSep = ",";
+    core.Globals.scrScale = 5e-324;
+    for (const std::map<int, int>& keys : {std::map<int, int>{{INT_MIN, 0}, {INT_MAX, 38}, {0, 0}, {-1, 17}},
+                                           std::map<int, int>{}}) {
+        s.keyAsciiEquiv = keys;
+        const std::string settings = SS::SettingsText(core), memory = SS::MemoryText(core);
+        FreshCore fresh;
+        const SS::ReadResult rs = SS::ApplySettingsText(fresh.core, settings), rm = SS::ApplyMemoryText(fresh.core, memory);
+        EXPECT_TRUE(rs.ok) << rs.Report();
+        EXPECT_TRUE(rm.ok) << rm.Report();
+        EXPECT_EQ(SS::SettingsText(fresh.core), settings);
+        EXPECT_EQ(SS::MemoryText(fresh.core), memory);
+    }
 }
 
 // ------------------------------------------------------------ memory bounds
