@@ -193,7 +193,7 @@ std::string Keys(const std::string& line) {
 
 // The display as the face draws it: a character without a glyph (the "+"
 // of a program line, say) is a blank cell.
-std::string Shown(const std::string& line) {
+std::string OnTheFace(const std::string& line) {
     std::string shown;
     for (unsigned char c : line) {
         if (c >= 0x80 && c < 0xC0) continue;  // inside a UTF-8 sequence: one cell already
@@ -204,6 +204,14 @@ std::string Shown(const std::string& line) {
     if (a == std::string::npos) return {};
     return shown.substr(a, shown.find_last_not_of(' ') - a + 1);
 }
+
+// The face's undo mark as the face draws it: a hooked arrow turning back to
+// the left, slanted as the display's glyphs are.
+const char* const kUndoMark =
+    "<span class=\"undo\" title=\"undo mark\"><svg viewBox=\"0 0 90 50\" role=\"img\" aria-label=\"undo mark\">"
+    "<g transform=\"translate(6 0) skewX(-8)\"><path d=\"M48 40 A22 14 0 0 0 48 12 L34 12\" fill=\"none\" "
+    "stroke=\"currentColor\" stroke-width=\"6.5\"/><path d=\"M16 12 L36 1.5 L36 22.5 Z\" fill=\"currentColor\"/>"
+    "</g></svg></span>";
 
 const char* const kStyle = R"(
 body { font-family: "DejaVu Sans", Verdana, sans-serif; max-width: 60em; margin: 1em auto; padding: 0 1em; line-height: 1.45; color: #1a1a1a; }
@@ -221,7 +229,10 @@ span.f { color: #a0600c; }
 span.g { color: #1c5fa0; }
 td.f { color: #a0600c; }
 td.g { color: #1c5fa0; }
+table.steps td:last-child { white-space: nowrap; }
 .display { font-family: "DejaVu Sans Mono", monospace; white-space: pre; background: #c8dcb0; padding: 0 .4em; border: 1px solid #8a9a78; }
+span.undo { display: inline-block; background: #c8dcb0; border: 1px solid #8a9a78; padding: 0 .2em; color: #1a1a1a; line-height: 1; vertical-align: middle; }
+span.undo svg { width: 1.8em; height: 1em; display: block; }
 nav ul { columns: 2; }
 )";
 
@@ -232,7 +243,7 @@ std::vector<Example> Examples() {
         {"Arithmetic in RPN", "(3 + 4) × 5: the operands first, then the operation.", {"3 36 4 40 5 20"}, {}},
         {"The same in ALG", "Switch to ALG with f ALG and type the chain as written; it is worked from left to right, "
                             "without precedence. f RPN switches back.",
-         {"42 26", "3 40 4 20 5 36"}, {}},
+         {"42 26", "3 40 4 20 5 36", "42 16"}, {}},
         {"Percent", "15 % of 200.", {"2 0 0 36 1 5 25"}, {}},
         {"A loan payment", "The monthly payment of a 200,000 loan over 30 years at 6 % a year: f FIN clears the "
                            "financial registers, g 12× makes 360 months, "
@@ -248,11 +259,14 @@ std::vector<Example> Examples() {
          {"42 34", "3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14", "0 11 1 2 42 11", "34", "45 13"}, {}},
         {"Amortization to more decimals", "The same first year with four decimals shown (f 4): f AMORT now "
                                           "rounds each amount to four decimals, and the balance differs from the "
-                                          "one above. Choose the decimals before f AMORT.",
-         {"42 4 42 34", "3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14", "0 11 1 2 42 11", "45 13"}, {}},
+                                          "one above. Choose the decimals before f AMORT. f 2 then brings back "
+                                          "two decimals for the examples that follow; the balance keeps its four "
+                                          "and is only shown rounded.",
+         {"42 4 42 34", "3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14", "0 11 1 2 42 11", "45 13", "42 2"}, {}},
         {"The rate of a loan", "A loan of 20,000 repaid with 48 monthly payments of 480: what rate does it "
                                "charge? With n, PV and PMT stored (the payment negative, paid out; f FIN left FV "
-                               "at 0), i solves for the rate a month, and 12 × makes it a rate a year.",
+                               "at 0), i solves for the rate a month, and 12 × makes it the nominal annual rate: "
+                               "the monthly rate times 12, without compounding.",
          {"42 34 4 8 11 2 0 0 0 0 13 4 8 0 16 14", "12", "1 2 20"}, {}},
         {"Payments at the start of each period", "Saving 100 at the start of every month for 10 years at 5 % "
                                                  "a year: what is there at the end? g BEG makes the payments come "
@@ -268,8 +282,21 @@ std::vector<Example> Examples() {
                                     "net present value; f IRR gives the internal rate of return in percent per "
                                     "period, and stores it in i.",
          {"42 35", "1 0 0 0 0 16 43 13", "3 0 0 0 43 14 3 43 15", "4 0 0 0 43 14", "1 0 12 42 13", "42 15"}, {}},
+        {"Days between two dates", "From 3 June 2026 to 25 December 2026. In M.DY (g 5, the starting format) a "
+                                   "date is typed as its month, the point, then two digits of day and four of "
+                                   "year: 6.032026 is 3 June 2026. g ΔDYS takes the earlier date from Y and "
+                                   "the later from X; it leaves the actual days in X and the days by a 30/360 "
+                                   "calendar in Y (x⇄y shows them).",
+         {"6 48 0 3 2 0 2 6 36 1 2 48 2 5 2 0 2 6 43 26", "34"}, {}},
+        {"A date some days later", "In D.MY (g 4) a date is typed as its day, the point, then two digits of month "
+                                   "and four of year: 25.122026 is 25 December 2026. g DATE adds the days "
+                                   "in X to the date in Y and shows the new date with its day of the week, 1 for "
+                                   "Monday to 7 for Sunday: 4 April 2027, a Sunday. g 5 (M.DY) brings back the starting "
+                                   "format for the examples that follow.",
+         {"43 4", "2 5 48 1 2 2 0 2 6 36 1 0 0 43 16", "43 5"}, {}},
         {"A bond's price and yield", "A bond paying a 6.75 % coupon (twice a year) bought on 28 April 2004 "
-                                     "(settlement) and redeemed at 100 on 4 June 2018 (maturity). PRICE and YTM "
+                                     "(settlement) and redeemed at 100 on 4 June 2018 (maturity); the dates are typed in "
+                                     "M.DY, as in the date examples above: 4.282004 is 28 April 2004. PRICE and YTM "
                                      "use the TVM registers: the yield in percent a year in i, the coupon in PMT "
                                      "and the price in PV, with the settlement date in Y and the maturity date in "
                                      "X. At a yield of 4.75 % f PRICE gives the price per 100 in X and the "
@@ -285,17 +312,6 @@ std::vector<Example> Examples() {
                          "to depreciate in Y. Year 2 by straight line (f SL), by the sum of the years' digits (f SOYD) "
                          "and by declining balance (f DB).",
          {"42 34 1 0 0 0 0 13 5 0 0 15 5 11 2 0 0 12", "2 42 23", "2 42 24", "2 42 25"}, {}},
-        {"Days between two dates", "From 3 June 2026 to 25 December 2026. In M.DY (g 5, the starting format) a "
-                                   "date is typed as its month, the point, then two digits of day and four of "
-                                   "year: 6.032026 is 3 June 2026. g ΔDYS takes the earlier date from Y and "
-                                   "the later from X; it leaves the actual days in X and the days by a 30/360 "
-                                   "calendar in Y (x⇄y shows them).",
-         {"6 48 0 3 2 0 2 6 36 1 2 48 2 5 2 0 2 6 43 26", "34"}, {}},
-        {"A date some days later", "In D.MY (g 4) a date is typed as its day, the point, then two digits of month "
-                                   "and four of year: 25.122026 is 25 December 2026. g DATE adds the days "
-                                   "in X to the date in Y and shows the new date with its day of the week, 1 for "
-                                   "Monday to 7 for Sunday: 4 April 2027, a Sunday.",
-         {"43 4", "2 5 48 1 2 2 0 2 6 36 1 0 0 43 16"}, {}},
         {"Statistics", "Four pairs of values (x, y): (1, 3), (2, 5), (3, 7.5), (4, 9). f Σ clears the sums; for "
                        "each pair type y, ENTER, x, then Σ+, which shows how many pairs are in. g x̄ gives the mean "
                        "of x in X and of y in Y; g s gives the standard deviations the same way; a value of x "
@@ -311,18 +327,16 @@ std::vector<Example> Examples() {
     k7q::Core core(outside);
     k7q::KeyScript script(core, [](const std::string&) {});
     outside.script = &script;
-    for (Example& e : list) {
-        script.Reset();
-        e.shown = Keyed(core, script, e.steps);
-    }
+    script.Reset();
+    for (Example& e : list) e.shown = Keyed(core, script, e.steps);
     return list;
 }
 
-std::vector<std::string> Keyed(k7q::Core& core, k7q::KeyScript& script, const std::vector<std::string>& steps) {
-    std::vector<std::string> shown;
+std::vector<Shown> Keyed(k7q::Core& core, k7q::KeyScript& script, const std::vector<std::string>& steps) {
+    std::vector<Shown> shown;
     for (const std::string& step : steps) {
         script.Run(step);
-        shown.push_back(Shown(core.Calc.dspLine));
+        shown.push_back({OnTheFace(core.Calc.dspLine), core.Calc.bUndo});
     }
     return shown;
 }
@@ -349,7 +363,7 @@ std::string Page() {
       << " alone switches the calculator off and on.</p>\n";
     h << "<nav><ul>\n<li><a href=\"#keys\">The keys and their shifted functions</a></li>\n"
          "<li><a href=\"#pc-keys\">The PC keyboard</a></li>\n<li><a href=\"#rpn-alg\">RPN and ALG</a></li>\n"
-         "<li><a href=\"#programs\">Programs</a></li>\n<li><a href=\"#panels-files\">The panels and files</a></li>\n"
+         "<li><a href=\"#undo\">Clearing and undo</a></li>\n<li><a href=\"#programs\">Programs</a></li>\n<li><a href=\"#panels-files\">The panels and files</a></li>\n"
          "<li><a href=\"#examples\">Worked examples</a></li>\n</ul></nav>\n";
 
     // ---- keys
@@ -422,6 +436,21 @@ std::string Page() {
          "<kbd class=\"g\">g</kbd> <kbd>÷</kbd> (UNDO) brings back what the last clearing removed, and an error "
          "shows a box that names it; the stack is left as it was.</p>\n");
 
+    // ---- clearing and undo
+    h << "<h2 id=\"undo\">Clearing and undo</h2>\n<p>" << Keys("42 32")
+      << " clears the statistics sums and the stack; " << Keys("42 34")
+      << " clears the financial registers n, i, PV, PMT and FV; " << Keys("42 35")
+      << " clears every register, the financial ones and the stack; " << Keys("42 33")
+      << " clears the program, in program mode only. " << Keys("35") << " clears X.</p>\n"
+      << "<p>Right after such a clearing the undo mark " << kUndoMark
+      << " shows under the display, at its left end: what was cleared can still be brought back. While it shows, "
+      << Keys("43 10")
+      << ", or <b>Edit &gt; Undo</b> (Ctrl+Z), brings it back. The next operation puts the mark out (typing a "
+         "number does not), and from then on what was cleared stays cleared. Pressed twice in a row, f Σ, f FIN "
+         "and f REG can bring back only the zeros the first press left, and a second CLx puts the mark out. The "
+         "mark also shows after "
+      << Keys("43 30") << " deletes a digit of the number being typed: UNDO then brings the digit back.</p>\n";
+
     // ---- programs
     h << "<h2 id=\"programs\">Programs</h2>\n"
       << WithPcKeys("<p><kbd class=\"f\">f</kbd> <kbd>R/S</kbd> (P/R) switches program mode on and off. In program mode keys "
@@ -463,16 +492,32 @@ std::string Page() {
          "<li>The View menu also sizes the window; the window never grows beyond the screen.</li>\n</ul>\n";
 
     // ---- examples
-    h << "<h2 id=\"examples\">Worked examples</h2>\n<p>Each starts from a fresh calculator (FIX 2, RPN, M.DY). The "
-         "keys are shown as pressed, a line at a time, each beside what the calculator displays after it. Numbers "
-         "are typed with the same digits and point on the PC keyboard; every other key has its PC key beside it, "
-         "in white. Money paid out is negative, money received positive; rates are in percent per period.</p>\n";
+    h << "<h2 id=\"examples\">Worked examples</h2>\n<p id=\"fresh\">The examples assume a fresh calculator: "
+         "two decimals (FIX 2), RPN and the M.DY date format, with nothing stored, as the calculator is when it "
+         "first starts. To make one later, <b>Edit &gt; Reset Calculator</b> clears the stack, every register, the "
+         "financial registers and the program, and brings back END; it keeps the settings, the paper tape and the "
+         "panels as they are. The decimals, RPN and the date format are settings, so then press "
+      << Keys("42 2") << " for two decimals, " << Keys("42 16") << " for RPN and " << Keys("43 5")
+      << " for M.DY: the indicators under the display read RPN, END and M.DY. (<b>Defaults</b> in <b>File &gt; "
+         "Settings...</b> brings back every setting at once, the PC keys too.)</p>\n"
+      << "<p>Reset Calculator leaves program mode as it is: when PRGM shows under the display, " << Keys("42 31")
+      << " leaves it first. An example that changes the decimals, the mode or the date format sets them back at "
+         "its end, so the examples can be keyed one after another down the page, as the displays below show them, "
+         "or any one alone on a fresh calculator, to the same result: only a line that shows what X held before "
+         "the example then shows 0.</p>\n"
+         "<p>The keys are shown as pressed, a line at a time, each beside what the calculator displays after it, "
+         "with the undo mark "
+      << kUndoMark
+      << " where the face shows it (see <a href=\"#undo\">Clearing and undo</a>). Numbers are typed with the same "
+         "digits and point on the PC keyboard; every other key has its PC key beside it, in white. Money paid out "
+         "is negative, money received positive; rates are in percent per period.</p>\n";
     for (const Example& e : Examples()) {
         h << "<h3>" << Escape(e.title) << "</h3>\n<p>" << Escape(e.text) << "</p>\n<table class=\"steps\">\n"
           << "<tr><th>Keys</th><th>Display</th></tr>\n";
         for (std::size_t i = 0; i < e.steps.size(); ++i)
-            h << "<tr><td>" << Keys(e.steps[i]) << "</td><td><span class=\"display\">" << Escape(e.shown[i])
-              << "</span></td></tr>\n";
+            h << "<tr><td>" << Keys(e.steps[i]) << "</td><td><span class=\"display\">"
+              << Escape(e.shown[i].display) << "</span>" << (e.shown[i].undo ? std::string(" ") + kUndoMark : "")
+              << "</td></tr>\n";
         h << "</table>\n";
     }
     h << "</body>\n</html>\n";

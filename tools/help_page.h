@@ -15,18 +15,25 @@ class KeyScript;
 
 namespace help {
 
+// What the face shows after a step.
+struct Shown {
+    std::string display;  // as the face draws it, trimmed
+    bool undo = false;    // the undo mark is lit
+};
+
 struct Example {
     std::string title;
     std::string text;                // what it computes, one sentence
     std::vector<std::string> steps;  // lines of key codes, keyed in order
-    std::vector<std::string> shown;  // the display after each step, as the face draws it, trimmed
+    std::vector<Shown> shown;        // after each step
 };
 
-// The worked examples, their results taken from the core.
+// The worked examples, their results taken from the core: keyed one after
+// another into a fresh calculator, as a reader keys them down the page.
 std::vector<Example> Examples();
 
-// Keys the steps into the core one after another: the display after each.
-std::vector<std::string> Keyed(k7q::Core& core, k7q::KeyScript& script, const std::vector<std::string>& steps);
+// Keys the steps into the core one after another: what the face shows after each.
+std::vector<Shown> Keyed(k7q::Core& core, k7q::KeyScript& script, const std::vector<std::string>& steps);
 
 // The whole page, UTF-8 HTML.
 std::string Page();

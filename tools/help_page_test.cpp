@@ -1,10 +1,12 @@
 // The help page read as a newcomer reads it: the PC key named beside a
-// calculator key must work that key, and the keys of a worked example, keyed
-// into a fresh calculator, must give the displays the page shows.
+// calculator key must work that key, and the keys of the worked examples,
+// keyed down the page into a fresh calculator, must give the displays the
+// page shows.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -139,6 +141,7 @@ std::vector<int> KeyCodes(const std::string& keysHtml) {
 
 struct Row {
     std::string keys, display;  // HTML of the keys cell, text of the display
+    bool undo = false;          // the undo mark shown beside it
 };
 struct Example {
     std::string title;
@@ -153,32 +156,113 @@ std::vector<Example> ExamplesOn(const std::string& page) {
         const std::size_t end = page.find("</table>", at);
         const std::string cell = "<tr><td>", display = "<span class=\"display\">";
         for (std::size_t r = page.find(cell, at); r < end; r = page.find(cell, r + 1)) {
-            const std::size_t k = r + cell.size(), d = page.find(display, k);
+            const std::size_t k = r + cell.size(), d = page.find(display, k), rowEnd = page.find("</tr>", d);
             e.rows.push_back({page.substr(k, page.find("</td>", k) - k),
-                              Text(page.substr(d + display.size(), page.find("</span>", d) - d - display.size()))});
+                              Text(page.substr(d + display.size(), page.find("</span>", d) - d - display.size())),
+                              page.substr(d, rowEnd - d).find("class=\"undo\"") != std::string::npos});
         }
         list.push_back(e);
     }
     return list;
 }
 
+// The keys of a fragment as a line of key codes.
+std::string KeyLine(const std::string& html) {
+    std::string line;
+    for (int code : KeyCodes(html)) line += std::to_string(code) + " ";
+    return line;
+}
+
+// A section of the page: from the element with the id to the next heading.
+std::string Section(const std::string& page, const std::string& id) {
+    const std::size_t at = page.find("id=\"" + id + "\"");
+    if (at == std::string::npos) return {};
+    return page.substr(at, page.find("<h", at + 1) - at);
+}
+
+// A calculator keyed as a reader keys it.
+struct Keyboard {
+    k7q::ScriptOutside outside;
+    k7q::Core core{outside};
+    k7q::KeyScript script{core, [](const std::string&) {}};
+    Keyboard() {
+        outside.script = &script;
+        script.Reset();
+    }
+    // Keys an example's rows: each display and undo mark must be the face's,
+    // from the row given on.
+    void Key(const Example& e, std::size_t from = 0) {
+        SCOPED_TRACE(e.title);
+        ASSERT_FALSE(e.rows.empty());
+        for (std::size_t i = 0; i < e.rows.size(); ++i) {
+            const Row& row = e.rows[i];
+            script.Run(KeyLine(row.keys));
+            if (i < from) continue;
+            EXPECT_EQ(row.display, OnTheFace(core.Calc.dspLine)) << row.keys;
+            EXPECT_EQ(row.undo, core.Calc.bUndo) << row.keys;
+        }
+    }
+};
+
+// The page's examples keyed one after another down the page from a fresh
+// calculator; and each alone on a fresh one to the same result (a line that
+// shows X before the example sets it shows 0 there).
 TEST(HelpPage, EveryDisplayShownIsTheCalculatorsForTheKeysShown) {
     const std::vector<Example> examples = ExamplesOn(BuiltPage());
     ASSERT_EQ(examples.size(), help::Examples().size());
-    k7q::ScriptOutside outside;
-    k7q::Core core(outside);
-    k7q::KeyScript script(core, [](const std::string&) {});
-    outside.script = &script;
-    for (const Example& e : examples) {
-        SCOPED_TRACE(e.title);
-        ASSERT_FALSE(e.rows.empty());
-        script.Reset();  // each starts from a fresh calculator, as the page says
-        for (const Row& row : e.rows) {
-            std::string line;
-            for (int code : KeyCodes(row.keys)) line += std::to_string(code) + " ";
-            script.Run(line);
-            EXPECT_EQ(row.display, OnTheFace(core.Calc.dspLine)) << row.keys;
-        }
+    Keyboard inSequence;
+    for (const Example& e : examples) inSequence.Key(e);
+    for (const Example& e : examples) Keyboard().Key(e, e.rows.size() - 1);
+}
+
+// What the page says makes a fresh calculator makes one: Edit > Reset
+// Calculator (which resets the memory and keeps the settings), then the keys
+// it gives, after a calculator left with other decimals, ALG, D.MY, BEGIN, a
+// program and registers.
+TEST(HelpPage, TheFreshCalculatorThePageDescribesKeysEveryExample) {
+    const std::string page = BuiltPage();
+    const std::string fresh = Section(page, "fresh");
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_NE(Text(fresh).find("Edit > Reset Calculator"), std::string::npos);
+    Keyboard used;
+    used.script.Run("42 31 2 20 42 31 5 44 3 1 2 11 43 7 43 4 42 4 42 48 42 26");
+    ASSERT_TRUE(used.core.Settings.bALG);
+    used.core.Calc.ResetMemory();
+    used.script.Run(KeyLine(fresh.substr(0, fresh.find("</p>"))));
+    for (const Example& e : ExamplesOn(page)) used.Key(e);
+}
+
+// The undo section names the clearings that light the undo mark and the key
+// that brings back what they cleared; keyed, they do what it says.
+TEST(HelpPage, TheUndoMarkIsExplainedWithTheKeysThatWorkIt) {
+    const std::string undo = Section(BuiltPage(), "undo");
+    ASSERT_FALSE(undo.empty());
+    EXPECT_NE(undo.find("class=\"undo\""), std::string::npos);  // the mark itself, as drawn
+    EXPECT_NE(Text(undo).find("Edit > Undo"), std::string::npos);
+    const std::string named = " " + KeyLine(undo);
+    const std::string undoKey = "43 10 ";
+    EXPECT_NE(named.find(" " + undoKey), std::string::npos) << named;
+    struct Case {
+        std::string before, clear, after;  // keys: filled, cleared, left as it was
+        std::function<bool(const k7q::Core&)> back;
+    };
+    const Case cases[] = {
+        {"1 2 11", "42 34 ", "", [](const k7q::Core& c) { return c.Calc.Fin.N == 12; }},
+        {"7 44 5", "42 35 ", "", [](const k7q::Core& c) { return c.Calc.StoReg[5] == 7; }},
+        {"3 36 1 49", "42 32 ", "", [](const k7q::Core& c) { return c.Calc.StoReg[1] == 1; }},
+        {"42 31 2", "42 33 ", "42 31", [](const k7q::Core& c) { return c.Calc.PrgLst[1] == "2"; }},
+        {"7", "35 ", "", [](const k7q::Core& c) { return c.Calc.Stk[1] == 7; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clear);
+        EXPECT_NE(named.find(" " + c.clear), std::string::npos) << named;
+        Keyboard calc;
+        calc.script.Run(c.before);
+        calc.script.Run(c.clear);
+        EXPECT_TRUE(calc.core.Calc.bUndo);
+        EXPECT_FALSE(c.back(calc.core));
+        calc.script.Run(undoKey + c.after);
+        EXPECT_TRUE(c.back(calc.core));
     }
 }
 
@@ -266,15 +350,20 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
         {"Statistics", "11.25"},
         {"A small program", "10.00"},
     };
+    // An example that changes a setting ends by setting it back; its result is the step before.
+    const std::map<std::string, std::string> setBack{
+        {"The same in ALG", "42 16"}, {"Amortization to more decimals", "42 2"}, {"A date some days later", "43 5"}};
     const auto examples = help::Examples();
     ASSERT_EQ(examples.size(), last.size());
     for (const help::Example& e : examples) {
         ASSERT_TRUE(last.contains(e.title)) << e.title;
-        EXPECT_EQ(e.shown.back(), last.at(e.title)) << e.title;
+        const bool sets = setBack.contains(e.title);
+        if (sets) EXPECT_EQ(e.steps.back(), setBack.at(e.title));
+        EXPECT_EQ(e.shown[e.shown.size() - (sets ? 2 : 1)].display, last.at(e.title)) << e.title;
     }
     for (const help::Example& e : examples) {
         if (e.title == "Payments at the start of each period") {
-            EXPECT_EQ(e.shown[2], "15,592.93");  // 1.0041667 times the END sum
+            EXPECT_EQ(e.shown[2].display, "15,592.93");  // 1.0041667 times the END sum
         }
     }
 }
@@ -294,7 +383,7 @@ TEST(HelpPage, TheProgramExampleWorksOverAnOldProgram) {
         SCOPED_TRACE(old);
         script.Reset();
         script.Run(old);
-        EXPECT_EQ(help::Keyed(core, script, program.steps).back(), "10.00");
+        EXPECT_EQ(help::Keyed(core, script, program.steps).back().display, "10.00");
     }
 }
 

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -11,6 +14,7 @@
 #include "dispatch/HelpPage.h"
 #include "face/qt/FaceTestSupport.h"
 #include "shell/qt/App.h"
+#include "shell/qt/MainMenuBar.h"
 
 namespace {
 
@@ -140,6 +144,43 @@ TEST_F(HelpPageTest, WhenTheBrowserFailsThePersonLearnsWhereThePageIs) {
     EXPECT_EQ(got(app->out.opener), path);
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The menu item of the menu bar with the caption given ("Edit", "Undo"), the
+// accelerator's "&" aside; null if there is none.
+QAction* MenuItem(QMenuBar* bar, const QString& menu, const QString& item) {
+    for (QAction* top : bar->actions()) {
+        if (!top->menu() || top->text().remove('&') != menu) continue;
+        for (QAction* a : top->menu()->actions())
+            if (!a->isSeparator() && a->text().remove('&') == item) return a;
+    }
+    return nullptr;
+}
+
+// Every menu item the built page names ("Edit > Reset Calculator") is on the
+// menu bar, and Reset Calculator keeps the settings, as the page says.
+TEST_F(HelpPageTest, EveryMenuItemThePageNamesIsOnTheMenuBar) {
+    QFile built(HELP_PAGE);
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly)) << HELP_PAGE;
+    const QString page = QString::fromUtf8(built.readAll());
+    int named = 0;
+    for (auto it = QRegularExpression("<b>([^<]*) &gt; ([^<]*)</b>").globalMatch(page); it.hasNext(); ++named) {
+        const auto m = it.next();
+        EXPECT_NE(MenuItem(app->bar, m.captured(1), m.captured(2)), nullptr) << m.captured(0).toStdString();
+    }
+    EXPECT_GT(named, 3);
+    ASSERT_TRUE(page.contains("<b>Edit &gt; Reset Calculator</b>"));
+
+    for (int code : {42, 4, 43, 4, 42, 26, 5, 44, 3}) press(code);
+    MenuItem(app->bar, "Edit", "Reset Calculator")->trigger();
+    EXPECT_EQ(app->core.Calc.StoReg[3], 0);
+    EXPECT_EQ(app->core.Settings.nDecs, 4);
+    EXPECT_TRUE(app->core.Settings.bALG);
+    EXPECT_EQ(app->core.Settings.fDate, "D.MY");
 }
 
 }  // namespace
