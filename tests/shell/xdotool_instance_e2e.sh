@@ -14,7 +14,18 @@ exe=$1
 for tool in xvfb-run openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
 
 work=$(mktemp -d)
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+# forget FOLDER UID: the lock the folder left in that user's folder under /tmp.
+forget() {
+    [ -d "$1" ] || return 0
+    rm -f "/tmp/corvane-$2/$(printf "corvane-%x-%x.lock" "$(stat -c %d "$1")" "$(stat -c %i "$1")")"
+}
+cleanup() {
+    forget "$work/data/VantrelSoftware/Vantrel-K7Q Corvane" "$(id -u)"
+    forget "$work/user/data/VantrelSoftware/Vantrel-K7Q Corvane" "$([ "$(id -u)" = 0 ] && echo 65534 || id -u)"
+    chmod -R u+w "$work" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
 chmod 755 "$work"  # another user reaches its own folder inside
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 # A copy of the program among its files, with the display frame's picture a

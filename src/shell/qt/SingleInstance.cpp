@@ -97,32 +97,30 @@ int PrivateFolder(const char* path, int flags) {
     return -1;
 }
 
-// The user's runtime folder, or one of the user's own under /tmp where there
-// is none: the same for every start that has no runtime folder.
-int RuntimeFolder() {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && xdg[0] == '/') {
-        const int fd = PrivateFolder(xdg, 0);
-        if (fd >= 0) return fd;
-    }
+// The second and third locks, outside the data folder: they hold where the
+// folder takes no file (read-only), and are named from what the folder is,
+// not how it is spelled. One lies in the user's runtime folder; one in a
+// folder of the user's own under /tmp, the same for every start whatever
+// its runtime folder. Each is left out where its folder is not the user's
+// alone. `fds` has room for both.
+void OpenRuntimeLocks(const QString& dataFolder, int* fds) {
+    struct stat data {};
+    if (::stat(QFile::encodeName(dataFolder).constData(), &data) != 0) return;
+    const QByteArray name = "corvane-" + QByteArray::number(qulonglong(data.st_dev), 16) + "-" +
+                            QByteArray::number(qulonglong(data.st_ino), 16) + ".lock";
     const QByteArray own = "/tmp/corvane-" + QByteArray::number(::geteuid());
     ::mkdir(own.constData(), 0700);
-    return PrivateFolder(own.constData(), O_NOFOLLOW);
-}
-
-// The second lock, outside the folder: it holds where the folder takes no
-// file (read-only), and is named from what the folder is, not how it is
-// spelled.
-int OpenRuntimeLock(const QString& dataFolder) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(dataFolder).constData(), &st) != 0) return -1;
-    const int folderFd = RuntimeFolder();
-    if (folderFd < 0) return -1;
-    const QByteArray name = "corvane-" + QByteArray::number(qulonglong(st.st_dev), 16) + "-" +
-                            QByteArray::number(qulonglong(st.st_ino), 16) + ".lock";
-    const int fd = OpenLock(folderFd, name.constData());
-    ::close(folderFd);
-    return fd;
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    const int folders[2] = {xdg && xdg[0] == '/' ? PrivateFolder(xdg, 0) : -1, PrivateFolder(own.constData(), O_NOFOLLOW)};
+    struct stat first {}, second {};
+    // One file locked twice by one process would keep it from owning.
+    const bool same = folders[0] >= 0 && folders[1] >= 0 && ::fstat(folders[0], &first) == 0 &&
+                      ::fstat(folders[1], &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    for (int i = 0; i < 2; ++i) {
+        if (folders[i] < 0) continue;
+        if (!(same && i == 1)) fds[i] = OpenLock(folders[i], name.constData());
+        ::close(folders[i]);
+    }
 }
 
 } // namespace
@@ -130,15 +128,15 @@ int OpenRuntimeLock(const QString& dataFolder) {
 QString SingleInstance::LockFile(const QString& dataFolder) { return dataFolder + "/.lock"; }
 
 SingleInstance::SingleInstance(const QString& dataFolder) {
-    // Two locks, taken in this order. The folder's own file is the same
-    // whichever link, relative spelling or runtime folder a start has; the
-    // runtime folder's holds where the folder takes no file (read-only), and
+    // Locks taken in one order by every start. The folder's own file is
+    // the same whichever link, relative spelling or runtime folder a start
+    // has; the others hold where the folder takes no file (read-only), and
     // also while an owner that started so runs on after the folder became
     // writable. A lock that cannot be made leaves the program running
     // unguarded rather than not at all.
     if (!QDir().mkpath(dataFolder)) return;
     locks[0] = OpenLock(AT_FDCWD, QFile::encodeName(LockFile(dataFolder)).constData());
-    locks[1] = OpenRuntimeLock(dataFolder);
+    OpenRuntimeLocks(dataFolder, locks + 1);
     for (int& fd : locks) {
         if (fd >= 0 && !take(fd, dataFolder)) {
             release();
@@ -240,7 +238,7 @@ SingleInstance::Record SingleInstance::readRecord(int fd) {
 bool SingleInstance::lockFree(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 void SingleInstance::leaving(bool on) {
-    if (!owns || (locks[0] < 0 && locks[1] < 0) || isLeaving == on) return;
+    if (!owns || isLeaving == on) return;
     isLeaving = on;
     writeRecord();
 }

@@ -8,14 +8,14 @@ class QSocketNotifier;
 
 // One process per data folder owns the saved files. The first start holds a
 // lock on a file inside the folder itself, so every start finds it however
-// the folder is spelled or reached, and one on a file in the user's runtime
-// folder named from the folder's device and inode, which holds where the
-// folder is read-only. It listens on a socket whose random name it writes
-// into both files (private to its user); a later start finds a lock held,
-// asks the running one to come forward and ends. An owner that is quitting
-// is waited for: the later start then owns the folder. The locks go with
-// the process that held them: a crash leaves nothing that blocks the next
-// start.
+// the folder is spelled or reached, and on files named from the folder's
+// device and inode in the user's runtime folder and in a folder of the
+// user's own under /tmp, which hold where the folder is read-only. It
+// listens on a socket whose random name it writes into each (private to its
+// user); a later start finds a lock held, asks the running one to come
+// forward and ends. An owner that is quitting is waited for: the later
+// start then owns the folder. The locks go with the process that held them:
+// a crash leaves nothing that blocks the next start.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -58,8 +58,9 @@ private:
     static Record readRecord(int fd);
     static bool lockFree(int fd);
     Answer ask(int lockFd, const QByteArray& name);
-    // The folder's own lock, then the runtime folder's; -1 where none was made.
-    int locks[2] = {-1, -1};
+    // The folder's own lock, then the runtime folder's and the one under
+    // /tmp; -1 where none was made.
+    int locks[3] = {-1, -1, -1};
     int listenFd = -1;
     bool owns = true;
     bool isLeaving = false;

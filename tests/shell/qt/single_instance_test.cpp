@@ -75,8 +75,18 @@ struct Instance : ::testing::Test {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
     void TearDown() override {
-        if (oldRuntime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
-        else qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        setRuntime(oldRuntime);
+        // The locks the folders left in the user's own folder under /tmp.
+        for (const QString& path : {folder(), dir.path() + "/other"}) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+                QFile::remove(QString("/tmp/corvane-%1/corvane-%2-%3.lock")
+                                  .arg(::geteuid()).arg(qulonglong(st.st_dev), 0, 16).arg(qulonglong(st.st_ino), 0, 16));
+        }
+    }
+    static void setRuntime(const QByteArray& path) {
+        if (path.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", path);
     }
 
     QString folder() const { return dir.path() + "/data/VantrelSoftware/Vantrel-K7Q Corvane"; }
@@ -211,7 +221,9 @@ TEST_F(Instance, ALockFileNotTheUsersOwnIsLeftAloneAndOneOwnerStays) {
         const QByteArray path = QFile::encodeName(f.fileName());
         ASSERT_EQ(::chmod(path.constData(), 0644), 0);
         ASSERT_EQ(::chown(path.constData(), c.owner, c.owner), 0);
-        if (c.link) ASSERT_TRUE(QFile::link(elsewhere, lock));
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(elsewhere, lock));
+        }
         requests = 0;
         auto owner = first(folder());
         const Start s = later(folder());
@@ -229,7 +241,8 @@ TEST_F(Instance, ALockFileNotTheUsersOwnIsLeftAloneAndOneOwnerStays) {
 }
 
 // A folder that takes no file: one owner all the same, found however the
-// folder is spelled, also after the folder becomes writable while it runs.
+// folder is spelled and whatever the runtime folder, also after the folder
+// becomes writable while it runs.
 // Root ignores modes, so as root the test runs again as another user.
 TEST_F(Instance, OneOwnerOnAReadOnlyFolder) {
     if (::geteuid() == 0) {
@@ -251,14 +264,24 @@ TEST_F(Instance, OneOwnerOnAReadOnlyFolder) {
     ASSERT_EQ(::chmod(path.constData(), 0555), 0);
     auto owner = first(folder());
     EXPECT_FALSE(QFile::exists(SingleInstance::LockFile(folder())));
+    QTemporaryDir otherRuntime;
+    struct Case { QString spelling; QByteArray runtime; };
+    const Case cases[] = {
+        {folder(), QFile::encodeName(runtime.path())},
+        {dir.path() + "/link/VantrelSoftware/Vantrel-K7Q Corvane", QFile::encodeName(runtime.path())},
+        {folder(), QFile::encodeName(otherRuntime.path())},
+        {folder(), QByteArray()},  // none
+    };
     int asked = 0;
-    for (const QString& spelling : {folder(), dir.path() + "/link/VantrelSoftware/Vantrel-K7Q Corvane"}) {
-        SCOPED_TRACE(spelling.toStdString());
-        const Start s = later(spelling);
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.spelling + " with the runtime folder " + c.runtime).toStdString());
+        setRuntime(c.runtime);
+        const Start s = later(c.spelling);
         EXPECT_FALSE(s.owner);
         EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
         waitForRequests(++asked);
     }
+    setRuntime(QFile::encodeName(runtime.path()));
     ASSERT_EQ(::chmod(path.constData(), 0755), 0);
     EXPECT_FALSE(later(folder()).owner);
     waitForRequests(++asked);
