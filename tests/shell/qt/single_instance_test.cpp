@@ -246,13 +246,19 @@ TEST_F(Instance, ALockFileNotTheUsersOwnIsLeftAloneAndOneOwnerStays) {
 // Root ignores modes, so as root the test runs again as another user.
 TEST_F(Instance, OneOwnerOnAReadOnlyFolder) {
     if (::geteuid() == 0) {
+        const QStringList asOther = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+        const QString self = QCoreApplication::applicationFilePath();
+        if (QProcess::execute("setpriv", asOther + QStringList{"test", "-x", self}) != 0) {
+            std::printf("skipped: no other user can run %s here\n", qPrintable(self));
+            return;
+        }
         QProcess other;
         other.setProcessChannelMode(QProcess::ForwardedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("XDG_RUNTIME_DIR");  // this user's: the test makes its own
         other.setProcessEnvironment(env);
-        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
-                                "--gtest_filter=Instance.OneOwnerOnAReadOnlyFolder"});
+        other.setWorkingDirectory("/");
+        other.start("setpriv", asOther + QStringList{self, "--gtest_filter=Instance.OneOwnerOnAReadOnlyFolder"});
         ASSERT_TRUE(other.waitForFinished(60000));
         EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(other.exitCode(), 0);
