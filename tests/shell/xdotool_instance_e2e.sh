@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program among others on a desktop, under a window manager: a second
-# start hands over to the running one, a crash leaves no lock that blocks the
+# start hands over to the running one (also on a read-only data folder,
+# for a user to whom that holds), a crash leaves no lock that blocks the
 # next start, a signal ends the program while a box is open, and error keys
 # finished by a menu's focus change never bring it down. Under an
 # address-space limit a start shows its window and ends on SIGTERM, or exits
@@ -13,7 +14,19 @@ exe=$1
 for tool in xvfb-run openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# forget FOLDER UID: the lock the folder left in that user's folder under /tmp.
+forget() {
+    [ -d "$1" ] || return 0
+    rm -f "/tmp/corvane-$2/$(printf "corvane-%x-%x.lock" "$(stat -c %d "$1")" "$(stat -c %i "$1")")"
+}
+cleanup() {
+    forget "$work/data/VantrelSoftware/Vantrel-K7Q Corvane" "$(id -u)"
+    forget "$work/user/data/VantrelSoftware/Vantrel-K7Q Corvane" "$([ "$(id -u)" = 0 ] && echo 65534 || id -u)"
+    chmod -R u+w "$work" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"  # another user reaches its own folder inside
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 # A copy of the program among its files, with the display frame's picture a
 # pipe and a media library of another version (or no library at all) beside it.
@@ -27,9 +40,17 @@ mkfifo "$copy/DspFrm.argb"
 older=$bin/../tests/fake-media/old/libcorvane_media.so
 if [ -f "$older" ]; then cp "$older" "$copy/"; else echo "not a library" > "$copy/libcorvane_media.so"; fi
 ln -s "$XDG_DATA_HOME" "$work/link"
-export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe COPY=$copy/$(basename "$exe") WORK=$work FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
+# Someone other than root, for whom a read-only folder is read-only.
+if [ "$(id -u)" = 0 ]; then
+    USER_RUN="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    $USER_RUN test -x "$exe" || USER_RUN=""
+else
+    USER_RUN="env"
+fi
+export USER_RUN E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe COPY=$copy/$(basename "$exe") WORK=$work FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 
-xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
+# -ac: the other user'"'"'s program reaches the display too.
+xvfb-run -a -e /dev/stderr -s "-ac -screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
 export QT_QPA_PLATFORM=xcb
 source "$E2E_LIB"
 start_wm
@@ -89,6 +110,32 @@ kill -9 "$pid"; wait "$pid" 2>/dev/null || true
 start
 [ "$(windows)" = 1 ] || { echo "no window after a crash"; exit 1; }
 quit
+
+# A data folder that cannot be written: a second start, also through a
+# link, brings the first forward and ends, and so does one made after the
+# folder became writable; the first then saves what was typed in it.
+if [ -n "$USER_RUN" ]; then
+    home=$WORK/user
+    ro="$home/data/VantrelSoftware/Vantrel-K7Q Corvane"
+    mkdir -p "$ro"
+    ln -s "$home/data" "$home/link"
+    [ "$(id -u)" != 0 ] || chown -R 65534:65534 "$home"
+    chmod 555 "$ro"
+    as_user=($USER_RUN env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache")
+    "${as_user[@]}" XDG_DATA_HOME="$home/data" "$EXE" & pid=$!
+    first=$(find_window "$APP_TITLE")
+    [ -n "$first" ] || fail "no window on a read-only folder"
+    focus_window "$first"
+    xdotool type --delay 60 "333s5"
+    hand_over "a second start on a read-only folder" "${as_user[@]}" XDG_DATA_HOME="$home/data"
+    hand_over "a start through a link on a read-only folder" "${as_user[@]}" XDG_DATA_HOME="$home/link"
+    chmod 755 "$ro"
+    hand_over "a start after the folder became writable" "${as_user[@]}" XDG_DATA_HOME="$home/data"
+    quit
+    [ "$(grep -o "\"REG-05\":[^,}]*" "$ro/Memory.txt" | cut -d: -f2)" = "333.0" ] || fail "the first start did not save what was typed in it"
+else
+    echo "skipped: no other user can run the program here"
+fi
 
 # A report box at start-up, and SIGTERM while it is open: the program saves
 # and ends.
@@ -150,5 +197,5 @@ for limit in 400000 300000 230000 150000 100000; do
         [ $rc -ne 0 ] && [ -s "$WORK/err" ] || { echo "under ulimit -v $limit it ended ($rc) saying nothing"; exit 1; }
     fi
 done
-echo "one instance, stale locks, a signal with a box open, error keys under a menu, limits, nohup, a picture that is a pipe and another media library work"
+echo "one instance (also on a read-only folder), stale locks, a signal with a box open, error keys under a menu, limits, nohup, a picture that is a pipe and another media library work"
 '

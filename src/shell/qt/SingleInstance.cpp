@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -71,47 +72,100 @@ bool WellFormed(const QByteArray& name) {
 
 void Pause() { ::usleep(kStepMs * 1000); }
 
+// The user's own file, private to the user, never through a link: another
+// user's file is neither changed nor given the name, and the name is written
+// only after the file is private.
+int OpenLock(int folderFd, const char* name) {
+    const int fd = ::openat(folderFd, name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A folder of the user's own that nobody else can enter.
+int PrivateFolder(const char* path, int flags) {
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+        return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// The second and third locks, outside the data folder: they hold where the
+// folder takes no file (read-only), and are named from what the folder is,
+// not how it is spelled. One lies in the user's runtime folder; one in a
+// folder of the user's own under /tmp, the same for every start whatever
+// its runtime folder. Each is left out where its folder is not the user's
+// alone. `fds` has room for both.
+void OpenRuntimeLocks(const QString& dataFolder, int* fds) {
+    struct stat data {};
+    if (::stat(QFile::encodeName(dataFolder).constData(), &data) != 0) return;
+    const QByteArray name = "corvane-" + QByteArray::number(qulonglong(data.st_dev), 16) + "-" +
+                            QByteArray::number(qulonglong(data.st_ino), 16) + ".lock";
+    const QByteArray own = "/tmp/corvane-" + QByteArray::number(::geteuid());
+    ::mkdir(own.constData(), 0700);
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    const int folders[2] = {xdg && xdg[0] == '/' ? PrivateFolder(xdg, 0) : -1, PrivateFolder(own.constData(), O_NOFOLLOW)};
+    struct stat first {}, second {};
+    // One file locked twice by one process would keep it from owning.
+    const bool same = folders[0] >= 0 && folders[1] >= 0 && ::fstat(folders[0], &first) == 0 &&
+                      ::fstat(folders[1], &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    for (int i = 0; i < 2; ++i) {
+        if (folders[i] < 0) continue;
+        if (!(same && i == 1)) fds[i] = OpenLock(folders[i], name.constData());
+        ::close(folders[i]);
+    }
+}
+
 } // namespace
 
 QString SingleInstance::LockFile(const QString& dataFolder) { return dataFolder + "/.lock"; }
 
 SingleInstance::SingleInstance(const QString& dataFolder) {
-    // The lock is the folder's own: the same file whichever link, relative
-    // spelling or runtime folder a start has. A lock that cannot be made
-    // leaves the program running unguarded rather than not at all.
+    // Locks taken in one order by every start. The folder's own file is
+    // the same whichever link, relative spelling or runtime folder a start
+    // has; the others hold where the folder takes no file (read-only), and
+    // also while an owner that started so runs on after the folder became
+    // writable. A lock that cannot be made leaves the program running
+    // unguarded rather than not at all.
     if (!QDir().mkpath(dataFolder)) return;
-    const QByteArray lockPath = QFile::encodeName(LockFile(dataFolder));
-    lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    struct stat st {};
-    if (lockFd >= 0 && (::fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(lockFd);
-        lockFd = -1;
+    locks[0] = OpenLock(AT_FDCWD, QFile::encodeName(LockFile(dataFolder)).constData());
+    OpenRuntimeLocks(dataFolder, locks + 1);
+    for (int& fd : locks) {
+        if (fd >= 0 && !take(fd, dataFolder)) {
+            release();
+            return;
+        }
     }
-    if (lockFd < 0) return;
+    becomeOwner();
+}
+
+bool SingleInstance::take(int& fd, const QString& dataFolder) {
     // Patience for an owner that is not listening yet; it starts again
     // whenever the owner shows it is quitting.
     QDeadlineTimer patience(kConnectMs);
     auto end = [&](bool answered) {
         if (!answered) why = QString("The calculator is already running on \"%1\" and did not answer.").arg(dataFolder);
-        ::close(lockFd);
-        lockFd = -1;
+        return false;
     };
     for (;;) {
-        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
-            becomeOwner();
-            return;
-        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK) {
-            ::close(lockFd);
-            lockFd = -1;
-            return;
+            // A file system that keeps no locks: this one guards nothing.
+            ::close(fd);
+            fd = -1;
+            return true;
         }
         owns = false;
-        const Record owner = readRecord();
-        switch (owner.leaving ? Answer::Leaving : ask(owner.name)) {
-        case Answer::CameForward:
-            end(true);
-            return;
+        const Record owner = readRecord(fd);
+        switch (owner.leaving ? Answer::Leaving : ask(fd, owner.name)) {
+        case Answer::CameForward: return end(true);
         case Answer::Leaving:
             // The owner is saving on its way out: the folder is ours once it
             // has ended, however long its saving takes.
@@ -120,24 +174,16 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
             break;
         case Answer::LockFree: break;
         case Answer::NotListening:
-            if (patience.hasExpired()) {
-                end(false);
-                return;
-            }
+            if (patience.hasExpired()) return end(false);
             Pause();
             break;
         case Answer::Stranger:
             // Someone else's socket, or one that answers as no owner does:
             // no answer, and nothing to wait for, unless the owner has just
             // written a new name.
-            if (readRecord().name == owner.name) {
-                end(false);
-                return;
-            }
+            if (readRecord(fd).name == owner.name) return end(false);
             break;
-        case Answer::Silent:
-            end(false);
-            return;
+        case Answer::Silent: return end(false);
         }
     }
 }
@@ -169,14 +215,16 @@ void SingleInstance::writeRecord() {
     const QByteArray record = name + "\n" + (isLeaving ? kLeaving : kRunning) + "\n" + QByteArray::number(::getpid()) + "\n";
     // Only the state changes after the first write, in place, so a reader
     // never finds the file empty.
-    struct stat st {};
-    if (::fstat(lockFd, &st) == 0 && st.st_size != record.size() && ::ftruncate(lockFd, 0) != 0) return;
-    [[maybe_unused]] const ssize_t n = ::pwrite(lockFd, record.constData(), size_t(record.size()), 0);
+    for (const int fd : locks) {
+        struct stat st {};
+        if (fd < 0 || (::fstat(fd, &st) == 0 && st.st_size != record.size() && ::ftruncate(fd, 0) != 0)) continue;
+        [[maybe_unused]] const ssize_t n = ::pwrite(fd, record.constData(), size_t(record.size()), 0);
+    }
 }
 
-SingleInstance::Record SingleInstance::readRecord() const {
+SingleInstance::Record SingleInstance::readRecord(int fd) {
     char buf[256];
-    const ssize_t n = ::pread(lockFd, buf, sizeof buf, 0);
+    const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
     if (n <= 0) return {};
     const QList<QByteArray> lines = QByteArray(buf, int(n)).split('\n');
     Record r;
@@ -187,10 +235,10 @@ SingleInstance::Record SingleInstance::readRecord() const {
     return r;
 }
 
-bool SingleInstance::lockFree() { return ::flock(lockFd, LOCK_EX | LOCK_NB) == 0; }
+bool SingleInstance::lockFree(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 void SingleInstance::leaving(bool on) {
-    if (!owns || lockFd < 0 || isLeaving == on) return;
+    if (!owns || isLeaving == on) return;
     isLeaving = on;
     writeRecord();
 }
@@ -200,12 +248,14 @@ void SingleInstance::release() {
     notifier = nullptr;
     if (listenFd >= 0) ::close(listenFd);
     listenFd = -1;
-    // Closing unlocks; the file stays, so every start locks the same one.
-    if (lockFd >= 0) ::close(lockFd);
-    lockFd = -1;
+    // Closing unlocks; the files stay, so every start locks the same ones.
+    for (int& fd : locks) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
 }
 
-SingleInstance::Answer SingleInstance::ask(const QByteArray& owner) {
+SingleInstance::Answer SingleInstance::ask(int lockFd, const QByteArray& owner) {
     if (owner.isEmpty()) return Answer::NotListening;
     sockaddr_un addr{};
     const socklen_t len = Address(owner, addr);
@@ -232,10 +282,10 @@ SingleInstance::Answer SingleInstance::ask(const QByteArray& owner) {
             if (n == 1 && reply == 'Q') return Answer::Leaving;
             if (n == 1) return Answer::Stranger;
             // Closed unanswered: the owner is ending, or ended.
-            return lockFree() ? Answer::LockFree : Answer::Leaving;
+            return lockFree(lockFd) ? Answer::LockFree : Answer::Leaving;
         }
-        if (readRecord().leaving) return Answer::Leaving;
-        if (lockFree()) return Answer::LockFree;
+        if (readRecord(lockFd).leaving) return Answer::Leaving;
+        if (lockFree(lockFd)) return Answer::LockFree;
     }
     return Answer::Silent;
 }

@@ -8,12 +8,14 @@ class QSocketNotifier;
 
 // One process per data folder owns the saved files. The first start holds a
 // lock on a file inside the folder itself, so every start finds it however
-// the folder is spelled or reached, and listens on a socket whose random
-// name it writes into that file (readable by its user alone); a later start
-// finds the lock held, asks the running one to come forward and ends. An
-// owner that is quitting is waited for: the later start then owns the
-// folder. The lock goes with the process that held it: a crash leaves
-// nothing that blocks the next start.
+// the folder is spelled or reached, and on files named from the folder's
+// device and inode in the user's runtime folder and in a folder of the
+// user's own under /tmp, which hold where the folder is read-only. It
+// listens on a socket whose random name it writes into each (private to its
+// user); a later start finds a lock held, asks the running one to come
+// forward and ends. An owner that is quitting is waited for: the later
+// start then owns the folder. The locks go with the process that held them:
+// a crash leaves nothing that blocks the next start.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -48,12 +50,17 @@ private:
         QByteArray name;
         bool leaving = false;
     };
+    // Takes the lock on `fd`, or asks its holder to come forward: false
+    // when this start ends. A lock the file system does not keep is closed.
+    bool take(int& fd, const QString& dataFolder);
     void becomeOwner();
     void writeRecord();
-    Record readRecord() const;
-    bool lockFree();
-    Answer ask(const QByteArray& name);
-    int lockFd = -1;
+    static Record readRecord(int fd);
+    static bool lockFree(int fd);
+    Answer ask(int lockFd, const QByteArray& name);
+    // The folder's own lock, then the runtime folder's and the one under
+    // /tmp; -1 where none was made.
+    int locks[3] = {-1, -1, -1};
     int listenFd = -1;
     bool owns = true;
     bool isLeaving = false;
