@@ -252,25 +252,28 @@ TEST_F(Shell, TheMenuBarNeverKeepsTheCalculatorsKeys) {
     // Escape leaves the bar highlighted; with a second Escape after the last
     // menu, the bar lets go before the digit.
     enum class Close { Escape, Alt, EscapeLeavingTheBar };
-    struct Case { Open open; Close close; int menus; };
+    struct Case { Open open; Close close; int menus; bool altTapFirst = false; };
     const Case cases[] = {
         {Open::AltLetter, Close::Escape, 1}, {Open::AltLetter, Close::Escape, 2}, {Open::AltLetter, Close::Escape, 3},
         {Open::AltLetter, Close::Alt, 2},    {Open::AltLetter, Close::Alt, 3},    {Open::Mouse, Close::Escape, 2},
         {Open::Mouse, Close::Escape, 3},     {Open::Mouse, Close::Alt, 2},        {Open::Mouse, Close::Alt, 3},
         {Open::Both, Close::Escape, 2},      {Open::Both, Close::Escape, 3},      {Open::Both, Close::Alt, 3},
         {Open::AltLetter, Close::EscapeLeavingTheBar, 2}, {Open::Mouse, Close::EscapeLeavingTheBar, 2},
+        {Open::AltLetter, Close::Escape, 1, true},        {Open::Mouse, Close::Escape, 1, true},
     };
     const char* const opened[] = {"Alt+letter, ", "mouse, ", "mouse and Alt+letter, "};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << opened[int(c.open)] << c.menus
                                         << " menus, closed with " << (c.close == Close::Alt ? "Alt" : "Escape")
-                                        << (c.close == Close::EscapeLeavingTheBar ? ", then Escape" : ""));
+                                        << (c.close == Close::EscapeLeavingTheBar ? ", then Escape" : "")
+                                        << (c.altTapFirst ? ", after a tap on Alt" : ""));
         start();
         app->window->activateWindow();
         QTest::qWait(10);
         // Edit, File and View, opened in that order.
         QMenu* const menus[] = {app->bar->MenuEdit, app->bar->MenuFile, app->bar->MenuView};
         const Qt::Key letters[] = {Qt::Key_E, Qt::Key_F, Qt::Key_V};
+        if (c.altTapFirst) press(Qt::Key_Alt);
         for (int i = 0; i < c.menus; ++i) {
             if (c.open == Open::Mouse || (c.open == Open::Both && i % 2 == 0)) {
                 const QRect r = app->bar->actionGeometry(menus[i]->menuAction());
