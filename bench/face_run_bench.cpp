@@ -179,6 +179,12 @@ void BM_WindowTracedAfterFast(benchmark::State& state) {
     state.counters["first_slice_ms"] = firstSlice;
     state.counters["worst_wait_ms"] = worst;
 }
-BENCHMARK(BM_WindowTracedAfterFast)->Arg(0)->Arg(1)->ArgName("mid_run")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTracedAfterFast)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("mid_run")
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
