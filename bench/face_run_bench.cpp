@@ -58,8 +58,27 @@ struct Window {
     // Runs from line 001 for `ms` of wall time through the event loop; gives
     // the seconds it took and the longest wait of a 1 ms probe timer.
     double Run(int ms, double& worstWaitMs) {
+        Start();
+        const double seconds = GoOn(ms, worstWaitMs);
+        Stop();
+        return seconds;
+    }
+
+    void Start() {
         core.Calc.prgLine = 1;
         core.Calc.Key31();
+    }
+
+    // A key press ends the run; its stop follows at the next tick.
+    void Stop() {
+        core.Calc.bPrgRun = false;
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // Lets the run go on for `ms` of wall time, as Run does.
+    double GoOn(int ms, double& worstWaitMs) {
         QEventLoop loop;
         QElapsedTimer clock, sinceProbe;
         QTimer probe;
@@ -75,12 +94,7 @@ struct Window {
         sinceProbe.start();
         probe.start();
         loop.exec();
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        // A key press ends the run; its stop follows at the next tick.
-        core.Calc.bPrgRun = false;
-        QTimer::singleShot(300, &loop, &QEventLoop::quit);
-        loop.exec();
-        return seconds;
+        return clock.nsecsElapsed() / 1e9;
     }
 };
 
@@ -115,11 +129,22 @@ void BM_WindowSlowLines(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowSlowLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A traced run (every line printed on the tape) started right after a long
-// untraced one: how long its first slice holds the window (from the slice's
-// first reading of the clock to the one that ends it), and the longest the
-// window waits in all.
+// The first of `reads` that ends a slice begun at the first: how long, in
+// ms, that slice held the window; 0 if none did.
+double FirstSliceMs(const std::vector<std::chrono::steady_clock::time_point>& reads) {
+    if (reads.empty()) return 0;
+    const auto end = std::find_if(reads.begin(), reads.end(),
+                                  [&](auto t) { return t - reads.front() >= std::chrono::milliseconds(50); });
+    return end == reads.end() ? 0 : std::chrono::duration<double, std::milli>(*end - reads.front()).count();
+}
+
+// Traced lines (every line printed on the tape) right after a long untraced
+// run: a new run started by R/S (`midRun` 0), or Trace turned on while the
+// run goes on (1). Gives how long the first traced slice holds the window
+// (from its first reading of the clock to the one that ends it), and the
+// longest the window waits in all.
 void BM_WindowTracedAfterFast(benchmark::State& state) {
+    const bool midRun = state.range(0) != 0;
     Window w;
     TapeContainer tape(w.core);
     tape.resize(250, 720);
@@ -131,23 +156,35 @@ void BM_WindowTracedAfterFast(benchmark::State& state) {
     for (auto _ : state) {
         w.core.Globals.bPrint = false;
         double wait = 0;
-        w.Run(1000, wait);
+        if (midRun) {
+            w.Start();
+            w.GoOn(1000, wait);
+        } else {
+            w.Run(1000, wait);
+        }
         w.core.Globals.bPrint = true;
         reads.clear();
         w.out.reads = &reads;
-        state.SetIterationTime(w.Run(500, wait));
+        if (midRun) {
+            state.SetIterationTime(w.GoOn(500, wait));
+            w.Stop();
+        } else {
+            state.SetIterationTime(w.Run(500, wait));
+        }
         w.out.reads = nullptr;
         worst = std::max(worst, wait);
-        if (reads.empty()) continue;
-        const auto end = std::find_if(reads.begin(), reads.end(),
-                                      [&](auto t) { return t - reads.front() >= std::chrono::milliseconds(50); });
-        if (end != reads.end())
-            firstSlice = std::max(firstSlice, std::chrono::duration<double, std::milli>(*end - reads.front()).count());
+        firstSlice = std::max(firstSlice, FirstSliceMs(reads));
     }
     w.out.tape = nullptr;
     state.counters["first_slice_ms"] = firstSlice;
     state.counters["worst_wait_ms"] = worst;
 }
-BENCHMARK(BM_WindowTracedAfterFast)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTracedAfterFast)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("mid_run")
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

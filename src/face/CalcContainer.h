@@ -63,6 +63,8 @@ public:
     // Lines a fast run runs between two readings of the clock, learned as
     // it goes so that a reading falls about every millisecond.
     unsigned linesPerCheck = 1;
+    // Whether that count was learned on traced lines.
+    bool pacedTraced = false;
 
 private:
     Core& C;

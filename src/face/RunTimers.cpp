@@ -58,6 +58,10 @@ constexpr unsigned kMaxLinesPerCheck = 1u << 20;
 void FastLoop(Core& c) {
     Calculator& k = c.Calc;
     unsigned& perCheck = c.Face.linesPerCheck;
+    // Trace turned on mid-run puts a tape line after every line: a count
+    // learned on untraced lines would let the traced ones hold the window.
+    if (c.Globals.bPrint && !c.Face.pacedTraced) perCheck = 1;
+    c.Face.pacedTraced = c.Globals.bPrint;
     auto last = c.Out.Now();
     const auto deadline = last + kFastSlice;
     unsigned lines = 0;

@@ -418,41 +418,51 @@ TEST_F(RunTimersTest, FastRunReadsTheClockAboutEveryMillisecond) {
     }
 }
 
-// Each run learns its own pace: a traced run (a tape line for every line)
-// started right after a long quick one reads the clock after its first
-// line, so its first slice ends on time.
-TEST_F(RunTimersTest, ARunAfterAQuickRunLearnsItsOwnPace) {
+// Each run learns its own pace, and learns it again when tracing starts: a
+// traced part (a tape line for every line) after a long quick one, begun by
+// R/S or by Trace turned on mid-run, reads the clock after its first line,
+// so its first slice ends on time.
+TEST_F(RunTimersTest, TracingLearnsItsOwnPaceAfterAQuickRun) {
     using std::chrono::nanoseconds;
-    core.Settings.bFast = true;
-    G.bPrint = false;
-    // R1 counts the passes of seven lines, without end.
-    Load({"45|1", "1", "40", "44|1", "45|2", "43|34", "31", "43|33|001"});
-    calc.StoReg[2] = 1e15;
-    // 100 ns a quick line, 50 us a line that prints on the tape.
-    std::vector<std::size_t> reads;  // tape lines at each reading of the traced run
-    bool traced = false;
-    out.workClock = [&] {
-        if (traced) reads.push_back(out.tape.size());
-        return nanoseconds(static_cast<long long>(calc.StoReg[1] * 700) +
-                           static_cast<long long>(out.tape.size()) * 50000);
-    };
-    Start();
-    face.RSTimer_Action();
-    ASSERT_GT(calc.StoReg[1], 10000);  // long enough to learn a quick pace
-    calc.bPrgRun = false;
-    face.RSTimer_Action();
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "R/S again" : "Trace on mid-run");
+        core.Settings.bFast = true;
+        G.bPrint = false;
+        out.tape.clear();
+        // R1 counts the passes of seven lines, without end.
+        Load({"45|1", "1", "40", "44|1", "45|2", "43|34", "31", "43|33|001"});
+        calc.StoReg[1] = 0;
+        calc.StoReg[2] = 1e15;
+        // 100 ns a quick line, 50 us a line that prints on the tape.
+        std::vector<std::size_t> reads;  // tape lines at each reading of the traced part
+        bool traced = false;
+        out.workClock = [&] {
+            if (traced) reads.push_back(out.tape.size());
+            return nanoseconds(static_cast<long long>(calc.StoReg[1] * 700) +
+                               static_cast<long long>(out.tape.size()) * 50000);
+        };
+        Start();
+        face.RSTimer_Action();
+        ASSERT_GT(calc.StoReg[1], 10000);  // long enough to learn a quick pace
+        if (restart) {
+            calc.bPrgRun = false;
+            face.RSTimer_Action();
+        }
 
-    G.bPrint = true;
-    const auto before = out.workClock();
-    Start();
-    traced = true;
-    face.RSTimer_Action();
-    traced = false;
-    // The slice's own first reading, then one after the first line.
-    ASSERT_GE(reads.size(), 2u);
-    EXPECT_LE(reads[1] - reads[0], 1u);
-    EXPECT_LE(out.workClock() - before, std::chrono::milliseconds(52));
-    EXPECT_GT(reads.back() - reads[0], 100u);  // and then many lines
+        G.bPrint = true;
+        const auto before = out.workClock();
+        if (restart) Start();
+        traced = true;
+        face.RSTimer_Action();
+        traced = false;
+        // The slice's own first reading, then one after the first line.
+        ASSERT_GE(reads.size(), 2u);
+        EXPECT_LE(reads[1] - reads[0], 1u);
+        EXPECT_LE(out.workClock() - before, std::chrono::milliseconds(52));
+        EXPECT_GT(reads.back() - reads[0], 100u);  // and then many lines
+        calc.bPrgRun = false;
+        face.RSTimer_Action();
+    }
 }
 
 // Between ticks a fast run goes on in slices as soon as the window has

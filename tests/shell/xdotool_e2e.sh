@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Drives the real window with real X key events: types a calculation, quits
 # with File > Exit's shortcut or a signal, checks the saved memory, restarts
-# and sees the result come back.  Usage: xdotool_e2e.sh path/to/corvane
+# and sees the result come back; after two menus in a row the keys are still
+# the calculator's.  Usage: xdotool_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+for tool in xvfb-run openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,5 +31,20 @@ x=$(value Stk-X)
 session "xdotool keydown 7; sleep 1; xdotool keyup 7" TERM
 x=$(value Stk-X); y=$(value Stk-Y)
 [ "$x $y" = "7.0 31.0" ] || { echo "after holding 7 and SIGTERM: X, Y are $x, $y, expected 7.0, 31.0"; exit 1; }
-echo "PC keyboard, quit, signal and restore work"
+# Two menus in a row, each closed with Escape, under a window manager: the
+# next digit still reaches the calculator.
+start_wm
+two_menus() {
+    for letter in e f; do
+        xdotool key alt+$letter
+        wait_for 30 at_least_windows "$pid" 2 || { echo "menu $letter did not open"; exit 1; }
+        xdotool key Escape
+        wait_for 30 at_most_windows "$pid" 1 || { echo "menu $letter did not close"; exit 1; }
+    done
+    xdotool type --delay 60 5
+}
+session two_menus
+x=$(value Stk-X); y=$(value Stk-Y)
+[ "$x $y" = "5.0 7.0" ] || { echo "after two menus and 5: X, Y are $x, $y, expected 5.0, 7.0"; exit 1; }
+echo "PC keyboard, menus, quit, signal and restore work"
 '

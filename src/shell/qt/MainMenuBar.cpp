@@ -85,6 +85,16 @@ QSize MainMenuBar::minimumSizeHint() const {
 
 int MainMenuBar::heightForWidth(int w) const { return std::max(QMenuBar::heightForWidth(w), keptHeight); }
 
+// A menu opened with Alt and a letter gives the focus back, once closed, to
+// the widget that held it when it opened. With the bar still holding the
+// keyboard after an earlier menu, that would be the bar itself, and the
+// calculator's keys would never come back: the key field takes the focus
+// first.
+bool MainMenuBar::event(QEvent* e) {
+    if (e->type() == QEvent::Shortcut && keyField && hasFocus()) keyField->setFocus(Qt::MenuBarFocusReason);
+    return QMenuBar::event(e);
+}
+
 // Tapping Alt, or leaving an opened menu with Escape, leaves the bar
 // highlighted and holding the keyboard. Until a menu is actually open,
 // a plain key there is the calculator's: the bar lets go and passes it on.
@@ -97,6 +107,8 @@ void MainMenuBar::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QMenuBar::keyPressEvent(&leave);  // gives the focus back to the key field
+    QMenuBar::keyPressEvent(&leave);  // the bar lets go of the keyboard
+    // To the key field whatever widget the bar gives the focus back to.
+    if (keyField) keyField->setFocus(Qt::MenuBarFocusReason);
     if (QWidget* w = QApplication::focusWidget(); w && w != this) QApplication::sendEvent(w, e);
 }

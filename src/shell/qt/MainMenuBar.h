@@ -1,5 +1,6 @@
 #pragma once
 #include <QMenuBar>
+#include <QPointer>
 
 class QAction;
 class QMenu;
@@ -33,6 +34,10 @@ public:
     QAction* mViewPlus5;
     QAction* mViewMinus5;
 
+    // The widget that takes the calculator's keys: the focus goes back to it
+    // whenever the bar lets go of the keyboard.
+    void setKeyField(QWidget* w) { keyField = w; }
+
     // File, Edit and View are hidden while the calculator is off.
     void setMenusVisible(bool visible);
 
@@ -41,10 +46,12 @@ public:
     int heightForWidth(int w) const override;
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int keptHeight = 0;  // the bar's height while its menus are hidden
+    QPointer<QWidget> keyField;
     QMenu* menu(const char* name, const QString& caption);
     QAction* item(QMenu* m, const char* name, const QString& caption, const QKeySequence& shortcut = {});
     void separator(QMenu* m, const char* name);

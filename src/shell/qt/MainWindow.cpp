@@ -62,6 +62,7 @@ MainWindow::MainWindow(k7q::Core& core, MainMenuBar* bar) : C(core) {
     efKeyInput->setFocusPolicy(Qt::StrongFocus);
     // Keys, not composed text: an input method would swallow the presses.
     efKeyInput->setAttribute(Qt::WA_InputMethodEnabled, false);
+    bar->setKeyField(efKeyInput);
     efKeyInput->onKeyDown = [this](QKeyEvent* e) { efKeyInput_KeyDown(e); };
     efKeyInput->onKeyUp = [this](QKeyEvent* e) { efKeyInput_KeyUp(e); };
     // The focus leaves inside another widget's event code (a menu opening):

@@ -229,22 +229,71 @@ TEST_F(Shell, CapsLockChangesNoCalculatorKey) {
 }
 
 TEST_F(Shell, TheMenuBarNeverKeepsTheCalculatorsKeys) {
+    // Keys and clicks go through the window, as the window system sends
+    // them: to the focus widget, or to the open menu.
+    auto press = [this](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(app->window->windowHandle(), key, mods);
+        QTest::qWait(10);
+    };
+    auto digitReaches = [&](Qt::Key key, char digit) {
+        press(key);
+        const std::string& typed = core().Calc.editNum;
+        EXPECT_TRUE(!typed.empty() && typed.back() == digit) << typed;
+        EXPECT_EQ(QApplication::focusWidget(), keys());
+    };
     start();
     app->window->activateWindow();
     QTest::qWait(10);
     // Tapping Alt highlights the bar; the next digit is still the calculator's.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::NoModifier);
-    EXPECT_EQ(core().Calc.editNum.back(), '5');
-    EXPECT_EQ(QApplication::focusWidget(), keys());
-    // Alt+E opens Edit; Escape closes it; digits go on reaching the calculator.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
-    QTest::qWait(10);
-    if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
-    QTest::qWait(10);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_6, Qt::NoModifier);
-    EXPECT_EQ(core().Calc.editNum.substr(core().Calc.editNum.size() - 2), "56");
-    EXPECT_EQ(QApplication::focusWidget(), keys());
+    press(Qt::Key_Alt);
+    digitReaches(Qt::Key_5, '5');
+
+    enum class Open { AltLetter, Mouse, Both };  // Both: the mouse, then Alt+letter, in turn
+    // Escape leaves the bar highlighted; with a second Escape after the last
+    // menu, the bar lets go before the digit.
+    enum class Close { Escape, Alt, EscapeLeavingTheBar };
+    struct Case { Open open; Close close; int menus; bool altTapFirst = false; };
+    const Case cases[] = {
+        {Open::AltLetter, Close::Escape, 1}, {Open::AltLetter, Close::Escape, 2}, {Open::AltLetter, Close::Escape, 3},
+        {Open::AltLetter, Close::Alt, 2},    {Open::AltLetter, Close::Alt, 3},    {Open::Mouse, Close::Escape, 2},
+        {Open::Mouse, Close::Escape, 3},     {Open::Mouse, Close::Alt, 2},        {Open::Mouse, Close::Alt, 3},
+        {Open::Both, Close::Escape, 2},      {Open::Both, Close::Escape, 3},      {Open::Both, Close::Alt, 3},
+        {Open::AltLetter, Close::EscapeLeavingTheBar, 2}, {Open::Mouse, Close::EscapeLeavingTheBar, 2},
+        {Open::AltLetter, Close::Escape, 1, true},        {Open::Mouse, Close::Escape, 1, true},
+    };
+    const char* const opened[] = {"Alt+letter, ", "mouse, ", "mouse and Alt+letter, "};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << opened[int(c.open)] << c.menus
+                                        << " menus, closed with " << (c.close == Close::Alt ? "Alt" : "Escape")
+                                        << (c.close == Close::EscapeLeavingTheBar ? ", then Escape" : "")
+                                        << (c.altTapFirst ? ", after a tap on Alt" : ""));
+        start();
+        app->window->activateWindow();
+        QTest::qWait(10);
+        // Edit, File and View, opened in that order.
+        QMenu* const menus[] = {app->bar->MenuEdit, app->bar->MenuFile, app->bar->MenuView};
+        const Qt::Key letters[] = {Qt::Key_E, Qt::Key_F, Qt::Key_V};
+        if (c.altTapFirst) press(Qt::Key_Alt);
+        for (int i = 0; i < c.menus; ++i) {
+            if (c.open == Open::Mouse || (c.open == Open::Both && i % 2 == 0)) {
+                const QRect r = app->bar->actionGeometry(menus[i]->menuAction());
+                QTest::mouseClick(app->window->windowHandle(), Qt::LeftButton, {},
+                                  app->bar->mapTo(app->window.get(), r.center()));
+                QTest::qWait(10);
+            } else {
+                press(letters[i], Qt::AltModifier);
+            }
+            ASSERT_EQ(QApplication::activePopupWidget(), menus[i]);
+            press(c.close == Close::Alt ? Qt::Key_Alt : Qt::Key_Escape);
+            ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+        if (c.close == Close::EscapeLeavingTheBar) {
+            press(Qt::Key_Escape);
+            EXPECT_EQ(QApplication::focusWidget(), keys());
+        }
+        digitReaches(Qt::Key_7, '7');
+        digitReaches(Qt::Key_8, '8');
+    }
 }
 
 TEST_F(Shell, EditCommandsCopyPasteReset) {
