@@ -207,14 +207,13 @@ bool TapeLines::Parse(std::string bytes) {
 
 bool TapeLines::Parse(std::string bytes, std::size_t& fileSize) {
     Clear();
-    fileSize = 0;
     std::size_t r = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     if (!IsUtf8Text(std::string_view(bytes).substr(r))) return false;
     // Rewritten in place: no line grows, as its TAB or its line break
     // becomes a mark, so the file's own bytes hold the lines.
     char* d = bytes.data();
     const std::size_t n = bytes.size();
-    std::size_t w = 0, count = 0;
+    std::size_t w = 0, count = 0, size = 0;
     std::vector<std::size_t> marks;
     while (r < n) {
         if (count % kMarkEvery == 0) marks.push_back(w);
@@ -232,7 +231,7 @@ bool TapeLines::Parse(std::string bytes, std::size_t& fileSize) {
             w += e - keyEnd - 1;
         }
         if (ended) d[w++] = kEnd;
-        fileSize += e - r - (tab ? 1 : 0) + kFileMarks;
+        size += e - r - (tab ? 1 : 0) + kFileMarks;
         ++count;
         r = next;
     }
@@ -241,6 +240,7 @@ bool TapeLines::Parse(std::string bytes, std::size_t& fileSize) {
     text_ = std::move(bytes);
     marks_ = std::move(marks);
     count_ = count;
+    fileSize = size;
     return true;
 }
 
@@ -273,7 +273,7 @@ bool TapeLines::Load(const std::string& path, std::string& error) {
         return false;
     }
     // The limit holds for the file the next save writes, not only for this
-    // one: each line's end and tab written anew can make it the larger.
+    // one: line ends written as CR LF, and TABs added, can make it larger.
     const bool fits = fileSize <= SavedFile::kMaxSize;
     if (read && fits) return true;
     if (!fits) KeepNewest(fileSize, SavedFile::kMaxSize);
@@ -298,10 +298,8 @@ void TapeLines::KeepNewest(std::size_t fileSize, std::size_t limit) {
     count_ -= dropped;
     marks_.clear();
     at = 0;
-    for (std::size_t i = 0; i < count_; ++i) {
+    for (std::size_t i = 0; i < count_; ++i, at = text_.find(kEnd, at) + 1)
         if (i % kMarkEvery == 0) marks_.push_back(at);
-        LineAt(at, at);
-    }
     marks_.shrink_to_fit();
     cursorLine_ = cursorAt_ = 0;
 }

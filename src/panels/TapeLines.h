@@ -59,7 +59,8 @@ public:
     // written, then renamed over it, so a failed write keeps the old file.
     // A symbolic link to a regular file is written through and stays a link;
     // a link to anything else (a device, a pipe, a folder, nothing) is
-    // itself replaced, and what it points at is never touched.
+    // itself replaced, and what it points at is never touched. Another
+    // user's file is never written over.
     bool Save(const std::string& path, std::string& error) const;
 
     // The memory the lines take, for measuring.

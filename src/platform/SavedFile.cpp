@@ -170,12 +170,12 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
     const Fd lock{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
     struct stat made {};
     bool ok = lock.fd >= 0 && ::fstat(fd, &made) == 0;
-    const mode_t now = made.st_mode & 07777;
-    if (!replacesFile) mode = now;
+    const mode_t given = made.st_mode & 07777;
+    if (!replacesFile) mode = given;
     if (copyOf && made.st_gid != copyOf->st_gid) mode &= ~S_IRWXG;
     // A file system without modes may refuse; that fails a save only where
     // the file would otherwise be open to more people than it should.
-    if (ok && mode != now && ::fchmod(fd, mode) != 0 && (now & ~mode)) ok = false;
+    if (ok && mode != given && ::fchmod(fd, mode) != 0 && (given & ~mode)) ok = false;
     if (!ok) reason = SystemReason(errno);
     else ok = fill(fd, reason);
     if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {

@@ -48,12 +48,7 @@ untouched "at start-up"
 # Ctrl+E: the save of Memory.txt fails, and Escape stays.
 focus_window "$wid"
 xdotool type --delay 60 "42"
-xdotool key --delay 60 ctrl+e
-wait_for 30 at_least_windows $pid 2 || fail "no box when Memory.txt could not be saved"
-xdotool key Escape
-wait_for 10 at_most_windows $pid 1 || fail "the box did not close"
-sleep 1
-kill -0 $pid 2>/dev/null || fail "Escape did not keep the calculator running"
+quit_and_stay || fail "with Memory.txt another user'"'"'s"
 untouched "after the quit that stayed"
 
 # A signal saves what it can and says why Memory.txt was not saved.
