@@ -77,6 +77,8 @@ namespace {
 // The two marks of the held text; neither byte occurs in UTF-8.
 constexpr char kValue = '\xFE', kEnd = '\xFF';
 constexpr std::size_t kMarkEvery = 64;
+// What a line's file form adds to its two texts: TAB, CR and LF.
+constexpr std::size_t kFileMarks = 3;
 } // namespace
 
 bool IsUtf8Text(std::string_view bytes) {
@@ -199,6 +201,11 @@ std::string TapeLines::FileText() const {
 }
 
 bool TapeLines::Parse(std::string bytes) {
+    std::size_t fileSize;
+    return Parse(std::move(bytes), fileSize);
+}
+
+bool TapeLines::Parse(std::string bytes, std::size_t& fileSize) {
     Clear();
     std::size_t r = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     if (!IsUtf8Text(std::string_view(bytes).substr(r))) return false;
@@ -206,7 +213,7 @@ bool TapeLines::Parse(std::string bytes) {
     // becomes a mark, so the file's own bytes hold the lines.
     char* d = bytes.data();
     const std::size_t n = bytes.size();
-    std::size_t w = 0, count = 0;
+    std::size_t w = 0, count = 0, size = 0;
     std::vector<std::size_t> marks;
     while (r < n) {
         if (count % kMarkEvery == 0) marks.push_back(w);
@@ -224,6 +231,7 @@ bool TapeLines::Parse(std::string bytes) {
             w += e - keyEnd - 1;
         }
         if (ended) d[w++] = kEnd;
+        size += e - r - (tab ? 1 : 0) + kFileMarks;
         ++count;
         r = next;
     }
@@ -232,6 +240,7 @@ bool TapeLines::Parse(std::string bytes) {
     text_ = std::move(bytes);
     marks_ = std::move(marks);
     count_ = count;
+    fileSize = size;
     return true;
 }
 
@@ -250,10 +259,11 @@ bool TapeLines::Load(const std::string& path, std::string& error) {
         error = SavedFile::Refusal(got, reason);
         return false;
     }
-    const bool whole = fromStart && bytes.size() <= SavedFile::kMaxSize;
+    const bool read = fromStart && bytes.size() <= SavedFile::kMaxSize;
+    std::size_t fileSize = 0;
     try {
-        if (!whole) DropCutLine(bytes);
-        if (!Parse(std::move(bytes))) {
+        if (!read) DropCutLine(bytes);
+        if (!Parse(std::move(bytes), fileSize)) {
             error = "It is not UTF-8 text as the calculator writes it.";
             return false;
         }
@@ -262,13 +272,36 @@ bool TapeLines::Load(const std::string& path, std::string& error) {
         error = SavedFile::kNotEnoughMemory;
         return false;
     }
-    if (whole) return true;
+    // The limit holds for the file the next save writes, not only for this
+    // one: line ends written as CR LF, and TABs added, can make it larger.
+    const bool fits = fileSize <= SavedFile::kMaxSize;
+    if (read && fits) return true;
+    if (!fits) KeepNewest(fileSize, SavedFile::kMaxSize);
     const std::string limit = std::to_string(SavedFile::kMaxSize >> 20) + " MiB";
-    error = SavedFile::Refusal(ReadOutcome::TooLarge, reason) + "\n" +
-            (count_ == 0 ? "No line ends within its last " + limit + ", so the tape opens empty."
-                         : "The tape opens with its newest " + std::to_string(count_) +
-                               (count_ == 1 ? " line" : " lines") + ", as many as " + limit + " holds.");
+    error = read ? "As the calculator saves it, with a TAB and CR LF in each line, it would be larger than " + limit +
+                       ", more than the calculator reads."
+                 : SavedFile::Refusal(ReadOutcome::TooLarge, reason);
+    error += "\n" + (count_ == 0 ? "No line of it fits within " + limit + ", so the tape opens empty."
+                                  : "The tape opens with its newest " + std::to_string(count_) +
+                                        (count_ == 1 ? " line" : " lines") + ", as many as " + limit + " holds.");
     return false;
+}
+
+void TapeLines::KeepNewest(std::size_t fileSize, std::size_t limit) {
+    std::size_t at = 0, dropped = 0;
+    while (dropped < count_ && fileSize > limit) {
+        const View v = LineAt(at, at);
+        fileSize -= v.key.size() + v.value.size() + kFileMarks;
+        ++dropped;
+    }
+    text_.erase(0, std::min(at, text_.size()));
+    count_ -= dropped;
+    marks_.clear();
+    at = 0;
+    for (std::size_t i = 0; i < count_; ++i, at = text_.find(kEnd, at) + 1)
+        if (i % kMarkEvery == 0) marks_.push_back(at);
+    marks_.shrink_to_fit();
+    cursorLine_ = cursorAt_ = 0;
 }
 
 bool TapeLines::Save(const std::string& path, std::string& error) const {

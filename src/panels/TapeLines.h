@@ -48,8 +48,9 @@ public:
     bool Parse(std::string bytes);
 
     // Replaces the lines by the file's. A missing file gives an empty tape
-    // and true. A file larger than the saved-file limit gives its newest
-    // lines that fit within the limit, and false with a reason that says
+    // and true. A file larger than the saved-file limit, or one that would
+    // be once saved as FileText writes it, gives its newest lines whose
+    // saved form fits within the limit, and false with a reason that says
     // so. A file that cannot be read, is no regular file or is not text
     // gives false with the reason, and the tape is left empty.
     bool Load(const std::string& path, std::string& error);
@@ -58,7 +59,8 @@ public:
     // written, then renamed over it, so a failed write keeps the old file.
     // A symbolic link to a regular file is written through and stays a link;
     // a link to anything else (a device, a pipe, a folder, nothing) is
-    // itself replaced, and what it points at is never touched.
+    // itself replaced, and what it points at is never touched. Another
+    // user's file is never written over.
     bool Save(const std::string& path, std::string& error) const;
 
     // The memory the lines take, for measuring.
@@ -73,6 +75,11 @@ private:
     View LineAt(std::size_t at, std::size_t& next) const;
     template <class F>
     void ForEach(F&& f) const;
+    // Parse, giving the size of the file FileText would make of the lines.
+    bool Parse(std::string bytes, std::size_t& fileSize);
+    // Drops the oldest lines until the file the others make fits in `limit`
+    // bytes; `fileSize` is the file all of them make.
+    void KeepNewest(std::size_t fileSize, std::size_t limit);
     // The file's bytes in pieces; `put` returns false to stop.
     template <class Put>
     void FilePieces(Put&& put) const;

@@ -89,6 +89,7 @@ void RemoveStaleTemporaries(const std::string& dir) {
         Fd f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
         struct stat st {};
         if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_uid != ::geteuid()) continue;  // another user's, whatever its name
         if (now - st.st_mtime < 10) continue;  // a save may have just made it
         if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) continue;
         // The save that held it may have renamed it away meanwhile.
@@ -107,15 +108,33 @@ void SyncFolder(const std::string& dir) {
     if (d.fd >= 0) ::fsync(d.fd);
 }
 
+// The permissions a copy of `source` made in `dir` may have: none that
+// lets in anyone the file itself keeps out. Its owner is whoever runs the
+// calculator, who has just read the file; its group bits count only where
+// the copy gets the file's own group.
+mode_t CopyPermissions(const struct stat& source, const std::string& dir) {
+    mode_t allowed = (source.st_mode & (S_IRWXU | S_IRWXO)) | S_IRUSR | S_IWUSR;
+    struct stat folder {};
+    const bool inherits = ::stat(dir.empty() ? "." : dir.c_str(), &folder) == 0 && (folder.st_mode & S_ISGID);
+    if ((inherits ? folder.st_gid : ::getegid()) == source.st_gid) allowed |= source.st_mode & S_IRWXG;
+    return allowed;
+}
+
 // Makes `path` anew from what `fill` writes into a temporary beside it,
-// renamed over the target once it is complete and synced.
+// renamed over the target once it is complete and synced. Another user's
+// file or link is never replaced (root is not stopped by modes). A copy of
+// `copyOf` is never more readable than it.
 bool Replace(const std::string& path, const std::function<bool(int fd, std::string& reason)>& fill,
-             std::string& reason) {
+             std::string& reason, const struct stat* copyOf = nullptr) {
     const std::string target = RenameTarget(path);
     struct stat old {};
     const bool exists = ::lstat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
         reason = "It is a folder.";
+        return false;
+    }
+    if (exists && old.st_uid != ::geteuid()) {
+        reason = "\"" + target + "\" belongs to another user, and the calculator never writes over another user's file.";
         return false;
     }
     const std::string dir = FolderOf(target);
@@ -126,7 +145,11 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
     RemoveStaleTemporaries(dir);
 
     // A new file of a name nobody else uses; the mode follows the umask, or
-    // the replaced file's own.
+    // the replaced file's own. It is made with no more than that mode, so no
+    // one can open it before the mode holds.
+    const bool replacesFile = exists && S_ISREG(old.st_mode);
+    mode_t mode = replacesFile ? old.st_mode & 07777 : 0666;
+    if (copyOf) mode &= CopyPermissions(*copyOf, dir);
     std::random_device rd;
     std::string temp;
     int fd = -1;
@@ -134,7 +157,7 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
         char tag[kTempTag + 1];
         std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
         temp = dir + std::string(kTempHead) + tag + std::string(kTempTail);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -145,9 +168,14 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
     // past the close, whose errors count, until the rename is done.
     ::flock(fd, LOCK_EX | LOCK_NB);
     const Fd lock{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
-    if (exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-
-    bool ok = lock.fd >= 0;
+    struct stat made {};
+    bool ok = lock.fd >= 0 && ::fstat(fd, &made) == 0;
+    const mode_t given = made.st_mode & 07777;
+    if (!replacesFile) mode = given;
+    if (copyOf && made.st_gid != copyOf->st_gid) mode &= ~S_IRWXG;
+    // A file system without modes may refuse; that fails a save only where
+    // the file would otherwise be open to more people than it should.
+    if (ok && mode != given && ::fchmod(fd, mode) != 0 && (given & ~mode)) ok = false;
     if (!ok) reason = SystemReason(errno);
     else ok = fill(fd, reason);
     if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
@@ -351,7 +379,7 @@ AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& re
                 }
             }
         },
-        reason);
+        reason, &st);
     return copied ? AsideOutcome::Copied : AsideOutcome::Failed;
 }
 

@@ -43,8 +43,10 @@ std::string Refusal(ReadOutcome outcome, const std::string& reason);
 // synced after the rename. A symbolic link is written through only when it
 // leads to a regular file; a link to anything else (a device, a pipe, a
 // folder, nothing) is itself replaced by a regular file and what it pointed
-// at is never touched. Temporaries that a killed save left in the folder
-// are removed first. False with the reason on failure.
+// at is never touched. A file or link that belongs to another user is never
+// replaced, whoever runs the program: false, with a reason naming it.
+// Temporaries that a killed save left in the folder are removed first.
+// False with the reason on failure.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason);
 
 // As WriteAtomically, for a text made piece by piece: `produce` hands each
@@ -64,8 +66,8 @@ enum class AsideOutcome {
 // to its name + ".bad", replacing an older copy, with the same care as
 // WriteAtomically. Something that holds no data (a folder, a pipe, a device,
 // a link to one, nothing at all, an empty or blank file) is not copied and
-// never replaces an older copy. `bad` is the copy's name; `reason` says why
-// it failed.
+// never replaces an older copy. The copy is never more readable than the
+// file. `bad` is the copy's name; `reason` says why it failed.
 AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& reason);
 
 // What a report says of SetAside's outcome: where the copy went, or that

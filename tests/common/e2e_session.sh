@@ -92,6 +92,17 @@ settle() {
     wait_for 30 at_most_windows "$pid" 1 || { echo "the File menu did not close"; exit 1; }
 }
 
+# quit_and_stay: a quit from the window (Ctrl+E) whose saves fail asks once,
+# and Escape keeps the calculator ($pid) running; says what went otherwise.
+quit_and_stay() {
+    xdotool key --delay 60 ctrl+e
+    wait_for 30 at_least_windows "$pid" 2 || { echo "no box when the saves failed"; return 1; }
+    xdotool key Escape
+    wait_for 10 at_most_windows "$pid" 1 || { echo "more than one box for one failed quit"; return 1; }
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || { echo "Escape did not keep the calculator running"; return 1; }
+}
+
 # quit_app [SIGNAL]: quits (Ctrl+E, or the signal given) and waits for the end.
 quit_app() {
     if [ -n "${1:-}" ]; then settle; kill -"$1" "$pid"; else xdotool key --delay 60 ctrl+e; fi

@@ -394,6 +394,62 @@ TEST_F(TapeFile, ALongTapeOpensWithItsNewestLines) {
     }
 }
 
+// What a save writes of a tape just opened opens whole again: a file that
+// its next save would make larger than the limit (line ends that become
+// CR LF, lines without a TAB) opens as an over-long one does, with its
+// newest lines whose saved form fits, and the saved file then reads back
+// whole.
+TEST_F(TapeFile, WhatASaveWritesOpensWholeAgain) {
+    constexpr std::size_t kLimit = SavedFile::kMaxSize;
+    // `size` bytes of numbered lines, each `end` after it; the last one
+    // unfinished where the size cuts it.
+    const auto lines = [](std::size_t size, const char* tab, const char* end) {
+        std::string out;
+        out.reserve(size + 32);
+        for (std::size_t i = 0; out.size() < size; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "k%07zu%s%05zu%s", i, tab, i % 100000, end);
+            out += line;
+        }
+        out.resize(size);
+        return out;
+    };
+    struct Case { const char* name; std::size_t size; const char* tab; const char* end; bool whole; };
+    const Case cases[] = {
+        {"LF, the limit less a byte", kLimit - 1, "\t", "\n", false},
+        {"LF, the limit", kLimit, "\t", "\n", false},
+        {"no TAB", kLimit, "-", "\r\n", false},
+        {"LF, beyond the limit", kLimit + 4096, "\t", "\n", false},
+        {"CR LF, the limit", kLimit, "\t", "\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = lines(c.size, c.tab, c.end);
+        WriteAll(file, bytes);
+        TapeLines tail;
+        ASSERT_TRUE(tail.Parse(bytes.substr(bytes.size() - 64)));
+        const TapeLine newest = tail[tail.Size() - 1];
+        std::string().swap(bytes);
+        TapeLines first;
+        std::string why;
+        EXPECT_EQ(first.Load(file.string(), why), c.whole) << why;
+        if (!c.whole) {
+            EXPECT_NE(why.find("larger than 64 MiB"), std::string::npos) << why;
+            EXPECT_NE(why.find("newest " + std::to_string(first.Size()) + " lines"), std::string::npos) << why;
+        }
+        ASSERT_FALSE(first.Empty());
+        EXPECT_EQ(first[first.Size() - 1], newest);
+        ASSERT_TRUE(first.Save(file.string(), why)) << why;
+        const std::size_t saved = fs::file_size(file);
+        EXPECT_LE(saved, kLimit);
+        EXPECT_GT(saved + 17, kLimit);  // as many lines as fit are kept: none is saved longer
+        TapeLines again;
+        EXPECT_TRUE(again.Load(file.string(), why)) << why;
+        ASSERT_EQ(again.Size(), first.Size());
+        for (std::size_t i : {std::size_t{0}, first.Size() / 2, first.Size() - 1}) EXPECT_EQ(again[i], first[i]) << i;
+    }
+}
+
 // A tape file the calculator will not read: the reason, and an empty tape.
 // (One too large to read whole opens with its newest lines, above.)
 TEST_F(TapeFile, FilesThatAreNotReadGiveTheirReason) {

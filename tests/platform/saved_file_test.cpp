@@ -35,6 +35,20 @@ struct SavedFileTest : ::testing::Test {
     static void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 };
 
+// Someone other than whoever runs the tests; only root can give files away.
+constexpr uid_t kOther = 65534;
+bool GiveAway(const fs::path& p) { return ::lchown(p.c_str(), kOther, kOther) == 0; }
+uid_t Owner(const fs::path& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return st.st_uid;
+}
+int Mode(const fs::path& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return static_cast<int>(st.st_mode & 07777);
+}
+
 } // namespace
 
 TEST_F(SavedFileTest, ALinkIsWrittenThroughOnlyToARegularFile) {
@@ -135,6 +149,94 @@ TEST_F(SavedFileTest, SetAsideFailsWhenTheCopyCannotBeMade) {
     EXPECT_EQ(SF::SetAside((dir / "Settings.txt").string(), bad, why), SF::AsideOutcome::Copied) << why;
     EXPECT_EQ(Contents(dir / "Settings.txt.bad"), "{damaged");
     EXPECT_TRUE(fs::is_empty(dir / "other"));
+}
+
+// Another user's file is never replaced, not even by root whom no mode
+// stops: not one in the folder, not one a link leads to, not their link.
+// The save fails with a reason that names the file.
+TEST_F(SavedFileTest, AnotherUsersFileIsNeverReplaced) {
+    const fs::path theirs = dir / "theirs", secret = theirs / "memory.txt", file = dir / "Memory.txt";
+    fs::create_directory(theirs);
+    Put(secret, "their text");
+    ::chmod(secret.c_str(), 0600);
+    ::chmod(theirs.c_str(), 0700);
+    if (!GiveAway(secret) || !GiveAway(theirs)) GTEST_SKIP() << "only root can give a file to another user";
+    struct Case { const char* name; std::function<void()> make; fs::path named; };
+    const Case cases[] = {
+        {"a link to their file in their folder", [&] { fs::create_symlink(secret, file); }, secret},
+        {"their file in this folder", [&] { Put(file, "their text"); GiveAway(file); }, file},
+        {"their link to a device", [&] { fs::create_symlink("/dev/null", file); GiveAway(file); }, file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        c.make();
+        const fs::file_status was = fs::symlink_status(file);
+        std::string why;
+        EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
+        EXPECT_NE(why.find("\"" + c.named.string() + "\" belongs to another user"), std::string::npos) << why;
+        EXPECT_EQ(fs::symlink_status(file).type(), was.type());
+        EXPECT_EQ(Owner(c.named), kOther);
+        EXPECT_EQ(Contents(secret), "their text");
+        EXPECT_EQ(Owner(secret), kOther);
+        EXPECT_EQ(Mode(secret), 0600);
+    }
+    // Nothing was made beside either.
+    EXPECT_EQ(std::distance(fs::directory_iterator(theirs), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+
+    // Nor is their copy set aside replaced.
+    fs::remove(file);
+    Put(file, "{damaged");
+    fs::create_symlink(secret, dir / "Memory.txt.bad");
+    std::string bad, why;
+    EXPECT_EQ(SF::SetAside(file.string(), bad, why), SF::AsideOutcome::Failed);
+    EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+    EXPECT_EQ(Contents(secret), "their text");
+}
+
+// A copy set aside lets in no one its file keeps out, whatever the umask or
+// an older copy's mode; its group bits stand only for the file's own group.
+TEST_F(SavedFileTest, ACopySetAsideIsNeverMoreReadableThanItsFile) {
+    const mode_t umaskWas = ::umask(022);
+    const fs::path theirs = dir / "theirs", file = dir / "Memory.txt", bad = dir / "Memory.txt.bad";
+    fs::create_directory(theirs);
+    ::chmod(theirs.c_str(), 0700);
+    const bool root = GiveAway(theirs);
+    struct Case { const char* name; fs::path source; int mode; bool given; int olderCopy; int want; };
+    const Case cases[] = {
+        {"private", file, 0600, false, -1, 0600},
+        {"private, an older copy open to all", file, 0600, false, 0666, 0600},
+        {"read-only to its owner", file, 0400, false, -1, 0600},
+        {"open to its group", file, 0640, false, -1, 0640},
+        {"open to all", file, 0644, false, -1, 0644},
+        {"open to all, the umask narrower", file, 0666, false, -1, 0644},
+        {"another user's, private, through a link", theirs / "memory.txt", 0600, true, -1, 0600},
+        {"another user's, open to their group", theirs / "memory.txt", 0640, true, -1, 0600},
+        {"another user's, open to all", theirs / "memory.txt", 0644, true, 0600, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.given && !root) continue;
+        fs::remove(file);
+        fs::remove(bad);
+        Put(c.source, "{damaged");
+        ::chmod(c.source.c_str(), static_cast<mode_t>(c.mode));
+        if (c.given) {
+            GiveAway(c.source);
+            fs::create_symlink(c.source, file);
+        }
+        if (c.olderCopy >= 0) {
+            Put(bad, "older");
+            ::chmod(bad.c_str(), static_cast<mode_t>(c.olderCopy));
+        }
+        std::string made, why;
+        ASSERT_EQ(SF::SetAside(file.string(), made, why), SF::AsideOutcome::Copied) << why;
+        EXPECT_EQ(Contents(bad), "{damaged");
+        EXPECT_EQ(Mode(bad), c.want);
+        EXPECT_EQ(Owner(bad), ::geteuid());
+    }
+    ::umask(umaskWas);
 }
 
 TEST_F(SavedFileTest, AFailedWriteLeavesTheOldFile) {
@@ -281,10 +383,13 @@ TEST_F(SavedFileTest, TemporariesOfAKilledSaveAreRemoved) {
         const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
     };
-    const std::string stale = ".corvane-0badf00d.tmp", held = ".corvane-12345678.tmp", fresh = ".corvane-abcdef01.tmp";
-    for (const std::string& n : {stale, held, fresh}) Put(dir / n, "half a save");
+    const std::string stale = ".corvane-0badf00d.tmp", held = ".corvane-12345678.tmp", fresh = ".corvane-abcdef01.tmp",
+                      theirs = ".corvane-0000beef.tmp";
+    for (const std::string& n : {stale, held, fresh, theirs}) Put(dir / n, "half a save");
     age(stale, 3600);
     age(held, 3600);
+    age(theirs, 3600);
+    const bool given = GiveAway(dir / theirs);  // another user's save, as root
     Put(dir / "notes.tmp", "not ours");
     age("notes.tmp", 3600);
     const int lock = ::open((dir / held).c_str(), O_RDONLY);
@@ -297,6 +402,7 @@ TEST_F(SavedFileTest, TemporariesOfAKilledSaveAreRemoved) {
     EXPECT_TRUE(fs::exists(dir / held));
     EXPECT_TRUE(fs::exists(dir / fresh));
     EXPECT_TRUE(fs::exists(dir / "notes.tmp"));
+    EXPECT_EQ(fs::exists(dir / theirs), given);
     ::close(lock);
     for (const char* n : {".corvane-0badf00d.tmp", ".corvane-ABCDEF01.tmp", ".corvane-0badf00.tmp", "corvane-0badf00d.tmp"})
         EXPECT_EQ(SF::IsTemporaryName(n), n == stale) << n;

@@ -124,12 +124,7 @@ if [ -n "$USER_RUN" ]; then
     as_user=($USER_RUN env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache")
     start_with "${as_user[@]}"
     xdotool type --delay 60 "42"
-    xdotool key --delay 60 ctrl+e
-    wait_for 30 at_least_windows $pid 2 || fail "no box when the saves failed"
-    xdotool key Escape
-    wait_for 10 at_most_windows $pid 1 || fail "more than one box for one failed quit"
-    sleep 1
-    kill -0 $pid 2>/dev/null || { ends $pid 1; fail "Escape did not keep the calculator running ($rc)"; }
+    quit_and_stay || fail "on a read-only folder"
     [ "$(visible_windows $pid)" = 1 ] || fail "after Escape: $(visible_windows $pid) windows"
     chmod 755 "$ro"
     focus_window "$wid"

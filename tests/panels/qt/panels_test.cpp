@@ -196,6 +196,32 @@ TEST_F(Panels, ALongTapeIsKeptAsideAndOpensWithItsNewestLines) {
     EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
 }
 
+// The issue's own case: a tape whose save would pass the limit (its LF line
+// ends become CR LF) is reported and kept aside at once, and what the quit
+// saves opens whole again, every line and no report.
+TEST_F(Panels, ATapeThatOpensWholeOpensWholeAgain) {
+    const QByteArray line = "[ GTO 001 ]\t 1,234,567.89\n";
+    const int size = 64 * 1024 * 1024 - 1;
+    QByteArray bytes;
+    bytes.reserve(size + line.size());
+    while (bytes.size() < size) bytes += line;
+    bytes.truncate(size);  // the last line unfinished
+    writeFile(kTape, bytes);
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("larger than 64 MiB")) << boxes[0].toStdString();
+    EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
+    const std::size_t lines = tape()->lines().Size();
+    const k7q::TapeLine newest = tape()->lines()[lines - 1];
+    quit();
+    EXPECT_LE(readFile(kTape).size(), 64 * 1024 * 1024);
+    start();
+    EXPECT_TRUE(boxes.empty()) << boxes.join("\n").toStdString();
+    ASSERT_EQ(tape()->lines().Size(), lines);
+    EXPECT_EQ(tape()->lines()[lines - 1], newest);
+    EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
+}
+
 TEST_F(Panels, ToolButtons) {
     start(true, false, false);
     QGuiApplication::clipboard()->clear();
