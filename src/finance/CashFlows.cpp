@@ -196,6 +196,84 @@ public:
         return posLo > negHi * (1 + kSlack) + kFloor || negLo > posHi * (1 + kSlack) + kFloor;
     }
 
+    // The lowest order i in 0..2 at which e^(q L) times the value, G(L) =
+    // sum of a_p e^((q - p) L), is proven to keep one sign over [La, Lb]
+    // by its expansion about the middle: G^(i) there, less the rounding of
+    // its sum, outweighs the next terms of the expansion with their own
+    // rounding and the remainder, bounded by the largest |G^(J)| over the
+    // step. The bounds shrink with the width to the power of the terms
+    // kept, whatever the terms cancel. q is the weighted middle of the
+    // periods, returned in `q`; -1 where no order is proven. `work` counts
+    // the terms looked at.
+    int Expansion(double La, double Lb, double& q, long& work) const {
+        constexpr int kOrders = 12;
+        const double m = La + (Lb - La) / 2;
+        const double h = std::max(Lb - m, m - La) * (1 + 1e-12);
+        // The weighted middle of the periods keeps |q - p| small where the
+        // terms weigh.
+        {
+            std::array<double, kMost> logs{};
+            double topLog;
+            Logs(m, logs, topLog);
+            double wsum = 0, psum = 0;
+            for (int j = 0; j < size; ++j) {
+                const double w = std::exp(logs[j] - topLog);
+                wsum += w;
+                psum += w * (f[j].start + (f[j].count - 1) / 2);
+            }
+            q = psum / wsum;
+        }
+        const double topM = Top(m, q), top = std::max(Top(La, q), Top(Lb, q));
+        // Terms at the middle far below those at an end: the remainder
+        // cannot be small.
+        if (!(top - topM < 40)) return -1;
+        const double lift = std::exp(top - topM);
+        std::array<double, kOrders + 1> S{}, B{}, R{};
+        double logMost = 0, periods = 0;
+        for (int j = 0; j < size; ++j) {
+            const Flow& fl = f[j];
+            work += static_cast<long>(fl.count) * 4;
+            periods += fl.count;
+            logMost = std::max(logMost, std::fabs(std::log(std::fabs(fl.amount))));
+            Walk wm(fl, m, q, topM), wa(fl, La, q, top), wb(fl, Lb, q, top);
+            const bool pos = fl.amount > 0;
+            for (double p = fl.start; p < fl.start + fl.count; ++p) {
+                const double d = q - p, vm = wm.Next(), ve = std::max(wa.Next(), wb.Next()) * lift;
+                double pw = 1;
+                for (int i = 0; i <= kOrders; ++i) {
+                    const double t = vm * pw, u = std::fabs(t);
+                    S[i] += pos ? t : -t;
+                    B[i] += u;
+                    R[i] += ve * std::fabs(pw);
+                    pw *= d;
+                }
+            }
+        }
+        if (!(B[0] > 1e-280) || !std::isfinite(R[kOrders])) return -1;
+        // Units of the last place each sum may be off by: the exponents'
+        // rounding, the powers walked from one another, the multipliers and
+        // the sum itself.
+        const double units = 4 * (logMost + std::fabs(topM) + std::fabs(top) +
+                                  (std::fabs(q) + f[size - 1].start + f[size - 1].count) *
+                                      std::max({std::fabs(La), std::fabs(Lb), 1.0}) + 1) +
+                             256 + kOrders + periods;
+        const double eps = units * DBL_EPSILON;
+        for (int i = 0; i <= 2; ++i) {
+            const double lhs = std::fabs(S[i]) - eps * B[i];
+            if (!(lhs > 0)) continue;
+            // Truncated after order J - 1, the remainder at order J.
+            double tail = 0, hk = 1, fact = 1;
+            for (int J = i + 1; J <= kOrders; ++J) {
+                hk *= h, fact *= J - i;
+                const double rest = R[J] * (1 + eps) * hk / fact;
+                if ((tail + rest) * (1 + 1e-9) < lhs) return i;
+                tail += (std::fabs(S[J]) + eps * B[J]) * hk / fact;
+                if (!(tail < lhs)) break;
+            }
+        }
+        return -1;
+    }
+
     // D(L) of OneSign, scaled by a positive factor: its sign is what counts.
     double Shifted(double L, const double* q, int k) const {
         const double shift = Shift(q, k), top = Top(L, shift);
@@ -527,10 +605,47 @@ private:
         if (SignChange(lo.g, hi.g) && std::fabs(lo.g) > 4 * lo.noise && std::fabs(hi.g) > 4 * hi.noise) return x;
         auto precise = [this](double r) { return flows.Precise(r); };
         const double pa = precise(a), pb = precise(b);
-        if (!SignChange(pa, pb)) return x;
+        if (!SignChange(pa, pb)) return Refined(x);
         double root = x;
         BrentRoot(precise, a, pa, b, pb, 400, root);
         return root;
+    }
+
+    // A root x where the value is flat, found on values whose rounding
+    // hides where it lies: found again on the precise value about x, at
+    // the nearest change of sign, or, where it only touches zero, at the
+    // bottom of the dip (vertices of parabolas through three values,
+    // closing in on it).
+    double Refined(double x) const {
+        auto precise = [this](double r) { return flows.Precise(r); };
+        const double px = precise(x);
+        if (std::isnan(px) || px == 0) return x;
+        double L = LogOf(x);
+        const double scale = std::max(1.0, std::fabs(L)), least = 4 * DBL_EPSILON * scale;
+        double t = least;
+        for (; t <= 1e-3 * scale; t *= 4) {
+            const double a = RateOf(L - t), b = RateOf(L + t), pa = precise(a), pb = precise(b);
+            double root = x;
+            if (SignChange(pa, px)) return BrentRoot(precise, a, pa, x, px, 400, root) ? root : x;
+            if (SignChange(px, pb)) return BrentRoot(precise, x, px, b, pb, 400, root) ? root : x;
+            if (std::fabs(pa) > std::fabs(px) && std::fabs(pb) > std::fabs(px)) break;
+        }
+        if (t > 1e-3 * scale) return x;
+        // A dip with its bottom within t of L.
+        double best = x, pbest = px;
+        for (int pass = 0; pass < 60 && t >= least; ++pass) {
+            const double pm = precise(RateOf(L)), pa = precise(RateOf(L - t)), pb = precise(RateOf(L + t));
+            const double curve = pa - 2 * pm + pb;
+            if (SignChange(pa, pm) || SignChange(pm, pb) || !(curve * pm > 0)) break;
+            const double shift = t * (pa - pb) / (2 * curve);
+            L += std::clamp(shift, -t, t);
+            t = std::max(std::fabs(shift), t / 8);
+            if (std::fabs(shift) < least) t = std::min(t, least), ++pass;
+            const double pl = precise(RateOf(L));
+            if (std::fabs(pl) < std::fabs(pbest)) best = RateOf(L), pbest = pl;
+            if (t <= least && std::fabs(shift) < least) break;
+        }
+        return best;
     }
 
     // The roots in one step of the scan (the ends' own zeros aside).
@@ -553,6 +668,16 @@ private:
         // is none between ends of one sign.
         for (double q : cuts)
             if (flows.OneSign(a.L, b.L, &q, 1, work)) return;
+        // Where terms cancel, the expansion about the middle shows it: no
+        // root where the value or its slope keeps one sign, and one
+        // extreme at most where the slope's slope does.
+        double q;
+        const int order = flows.Expansion(a.L, b.L, q, work);
+        if (order == 0 || order == 1) return;
+        if (order == 2) {
+            Extreme(a, b, q);
+            return;
+        }
         // Where the slope's slope keeps one sign, the value has one
         // extreme at most: the roots are there or nowhere.
         for (std::size_t i = 0; i < cuts.size(); ++i)
@@ -623,7 +748,7 @@ private:
             size = std::fabs(p);
             bound = flows.PreciseNoise() + std::max(std::fabs(up - p), std::fabs(down - p));
         }
-        if (size <= bound) found.push_back(x);
+        if (size <= bound) found.push_back(Refined(x));
         else if (size <= kNearMiss && size < nearMissSize) nearMiss = x, nearMissSize = size;
     }
 };
