@@ -232,7 +232,7 @@ public:
         double logMost = 0, periods = 0;
         for (int j = 0; j < size; ++j) {
             const Flow& fl = f[j];
-            work += static_cast<long>(fl.count) * 4;
+            work += static_cast<long>(fl.count) * (kOrders + 4);
             periods += fl.count;
             logMost = std::max(logMost, std::fabs(std::log(std::fabs(fl.amount))));
             Walk wm(fl, m, q, topM), wa(fl, La, q, top), wb(fl, Lb, q, top);
@@ -502,7 +502,14 @@ bool SignChange(double a, double b) { return a * b < 0; }
 // that stays above that is no rate.
 class RateSearch {
 public:
-    explicit RateSearch(const Flows& flows) : flows(flows) {}
+    RateSearch(const Flows& flows, long workLimit) : flows(flows), workLimit(workLimit) {}
+
+    // Whether a step was left unsettled when the work ran out; `open` is
+    // then the end of such a step nearest zero.
+    bool CutShort(double& open) const {
+        open = cutAt;
+        return cutShort;
+    }
 
     double At(double x) const { return flows.Relative(LogOf(x)); }
 
@@ -578,10 +585,10 @@ private:
     const Flows& flows;
     std::vector<double> found;
     double nearMiss = NAN, nearMissSize = INFINITY;
-    // Terms looked at while settling steps: flows of many long runs and
-    // many changes of sign stop being split past this.
-    static constexpr long kWorkBudget = 20000000;
-    long work = 0;
+    // Terms looked at while settling steps, and the most allowed.
+    long workLimit, work = 0;
+    bool cutShort = false;
+    double cutAt = NAN, cutSize = INFINITY;
 
     double Bracketed(double a, double ga, double b, double gb) const {
         double root = std::fabs(ga) < std::fabs(gb) ? a : b;
@@ -656,7 +663,12 @@ private:
 
     // The roots in [a, b], where the value has one sign at both ends.
     void Settle(const Value& a, const Value& b) {
-        if (work > kWorkBudget) return;
+        if (work > workLimit) {
+            cutShort = true;
+            for (const Value* v : {&a, &b})
+                if (std::fabs(v->g) < cutSize) cutAt = RateOf(v->L), cutSize = std::fabs(v->g);
+            return;
+        }
         // The terms of one sign outweigh the others all over the step:
         // every term shrinks as the rate grows.
         constexpr double kSlack = 1e-9;
@@ -790,7 +802,7 @@ double Global_Methods::cfloRateFor(double guess, RateEnd& end) {
     if (flows.Empty()) return fail(kAllZero, 0);
     // Amounts of one sign have a value of that sign at every rate.
     if (!flows.ChangeSign()) return fail(kOneSign, 0);
-    RateSearch search(flows);
+    RateSearch search(flows, rateWorkLimit);
 
     // First the steps from the guess, on residuals rounded to 10 decimals:
     // among several rates, the one they reach is the answer.
@@ -856,6 +868,13 @@ double Global_Methods::cfloRateFor(double guess, RateEnd& end) {
     // nearest the guess taken.
     double miss = NAN;
     if (std::isnan(rate)) rate = search.Nearest(guess, miss);
+    // Work ran out with steps unsettled: a rate there may be nearer the
+    // guess, or the only one; what was found is no more than an estimate.
+    double open;
+    if (search.CutShort(open)) {
+        end = RateEnd::Estimate;
+        return fail(kBestEstimate, !std::isnan(rate) ? rate : !std::isnan(miss) ? miss : open);
+    }
     if (!std::isnan(rate)) {
         end = RateEnd::Solved;
         return rate;
