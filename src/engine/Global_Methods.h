@@ -53,7 +53,7 @@ public:
     double cfloRateFor(double guess, RateEnd& end);
     // Terms the rate search may look at while it settles the steps of its
     // scan; past them it answers with its best estimate. Tests lower it.
-    long rateWorkLimit = 15000000;
+    long rateWorkLimit = 10000000;
 
     // --- Program texts
     // Nine-character column text of program line n (memory panel).

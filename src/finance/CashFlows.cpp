@@ -47,6 +47,9 @@ public:
     }
 
     bool Empty() const { return size == 0; }
+    int Count() const { return size; }
+    // Periods from the first flow to the end of the last.
+    double Periods() const { return f[size - 1].start + f[size - 1].count; }
 
     // Only amounts of both signs can have a value of nil at some rate.
     bool ChangeSign() const {
@@ -336,7 +339,7 @@ public:
 
     // What Precise may be off by, relative alike.
     double PreciseNoise() const {
-        return 64 * (f[size - 1].start + f[size - 1].count) * DBL_EPSILON * DBL_EPSILON;
+        return 64 * Periods() * DBL_EPSILON * DBL_EPSILON;
     }
 
 private:
@@ -582,11 +585,19 @@ public:
 
 private:
     using Value = Flows::Value;
+
+    // The precise value at x percent, its cost counted with the work.
+    double Precise(double x) const {
+        work += 64L * flows.Count();
+        return flows.Precise(x);
+    }
+
     const Flows& flows;
     std::vector<double> found;
     double nearMiss = NAN, nearMissSize = INFINITY;
     // Terms looked at while settling steps, and the most allowed.
-    long workLimit, work = 0;
+    long workLimit;
+    mutable long work = 0;
     bool cutShort = false;
     double cutAt = NAN, cutSize = INFINITY;
 
@@ -610,7 +621,7 @@ private:
         const double L = LogOf(x), t = 1e-10 * std::max(1.0, std::fabs(L));
         const Value lo = flows.Weigh(L - t), hi = flows.Weigh(L + t);
         if (SignChange(lo.g, hi.g) && std::fabs(lo.g) > 4 * lo.noise && std::fabs(hi.g) > 4 * hi.noise) return x;
-        auto precise = [this](double r) { return flows.Precise(r); };
+        auto precise = [this](double r) { return Precise(r); };
         const double pa = precise(a), pb = precise(b);
         if (!SignChange(pa, pb)) return Refined(x);
         double root = x;
@@ -621,38 +632,39 @@ private:
     // A root x where the value is flat, found on values whose rounding
     // hides where it lies: found again on the precise value about x, at
     // the nearest change of sign, or, where it only touches zero, at the
-    // bottom of the dip (vertices of parabolas through three values,
-    // closing in on it).
+    // bottom of the dip (a golden-section search once both sides of x are
+    // higher by more than the precise value's rounding).
     double Refined(double x) const {
-        auto precise = [this](double r) { return flows.Precise(r); };
-        const double px = precise(x);
+        auto precise = [this](double L) { return Precise(RateOf(L)); };
+        const double px = Precise(x);
         if (std::isnan(px) || px == 0) return x;
-        double L = LogOf(x);
-        const double scale = std::max(1.0, std::fabs(L)), least = 4 * DBL_EPSILON * scale;
+        const double L = LogOf(x), scale = std::max(1.0, std::fabs(L)), least = 4 * DBL_EPSILON * scale;
+        const double margin = 8 * flows.PreciseNoise();
         double t = least;
-        for (; t <= 1e-3 * scale; t *= 4) {
-            const double a = RateOf(L - t), b = RateOf(L + t), pa = precise(a), pb = precise(b);
+        for (;; t *= 4) {
+            if (t > 1e-3 * scale) return x;
+            const double a = RateOf(L - t), b = RateOf(L + t), pa = Precise(a), pb = Precise(b);
+            auto rate = [this](double r) { return Precise(r); };
             double root = x;
-            if (SignChange(pa, px)) return BrentRoot(precise, a, pa, x, px, 400, root) ? root : x;
-            if (SignChange(px, pb)) return BrentRoot(precise, x, px, b, pb, 400, root) ? root : x;
-            if (std::fabs(pa) > std::fabs(px) && std::fabs(pb) > std::fabs(px)) break;
+            if (SignChange(pa, px)) return BrentRoot(rate, a, pa, x, px, 400, root) ? root : x;
+            if (SignChange(px, pb)) return BrentRoot(rate, x, px, b, pb, 400, root) ? root : x;
+            if (std::fabs(pa) > std::fabs(px) + margin && std::fabs(pb) > std::fabs(px) + margin) break;
         }
-        if (t > 1e-3 * scale) return x;
-        // A dip with its bottom within t of L.
-        double best = x, pbest = px;
-        for (int pass = 0; pass < 60 && t >= least; ++pass) {
-            const double pm = precise(RateOf(L)), pa = precise(RateOf(L - t)), pb = precise(RateOf(L + t));
-            const double curve = pa - 2 * pm + pb;
-            if (SignChange(pa, pm) || SignChange(pm, pb) || !(curve * pm > 0)) break;
-            const double shift = t * (pa - pb) / (2 * curve);
-            L += std::clamp(shift, -t, t);
-            t = std::max(std::fabs(shift), t / 8);
-            if (std::fabs(shift) < least) t = std::min(t, least), ++pass;
-            const double pl = precise(RateOf(L));
-            if (std::fabs(pl) < std::fabs(pbest)) best = RateOf(L), pbest = pl;
-            if (t <= least && std::fabs(shift) < least) break;
+        constexpr double kGolden = 0.6180339887498949;
+        double lo = L - t, hi = L + t;
+        double u = hi - kGolden * (hi - lo), w = lo + kGolden * (hi - lo);
+        double pu = std::fabs(precise(u)), pw = std::fabs(precise(w));
+        for (int pass = 0; pass < 200 && hi - lo > least; ++pass) {
+            if (pu < pw) {
+                hi = w, w = u, pw = pu;
+                u = hi - kGolden * (hi - lo), pu = std::fabs(precise(u));
+            } else {
+                lo = u, u = w, pu = pw;
+                w = lo + kGolden * (hi - lo), pw = std::fabs(precise(w));
+            }
         }
-        return best;
+        const double bottom = RateOf(pu < pw ? u : w);
+        return std::fabs(Precise(bottom)) < std::fabs(px) ? bottom : x;
     }
 
     // The roots in one step of the scan (the ends' own zeros aside).
@@ -729,7 +741,10 @@ private:
     // [a, b] holds one extreme of e^(q L) times the value at most: where
     // its slope is nil. Two roots about it, one touching root, or none.
     void Extreme(const Value& a, const Value& b, double q) {
-        auto slope = [&](double L) { return flows.Shifted(L, &q, 1); };
+        auto slope = [&](double L) {
+            work += static_cast<long>(flows.Periods());
+            return flows.Shifted(L, &q, 1);
+        };
         const double sa = slope(a.L), sb = slope(b.L);
         if (!SignChange(sa, sb)) {
             // The extreme at an end, or none: the end nearer zero is looked at.
@@ -747,12 +762,14 @@ private:
     // precise value leaves little rounding beside that of the rate itself,
     // which the values one unit in its last place away show.
     void Touch(const Value& v) {
-        const double x = RateOf(v.L);
-        double size = std::fabs(v.g), bound = v.noise;
-        const double p = flows.Precise(x);
-        if (!std::isnan(p)) {
-            const double up = flows.Precise(std::nextafter(x, INFINITY));
-            const double down = x > kLowestRate ? flows.Precise(std::nextafter(x, -INFINITY)) : p;
+        double x = RateOf(v.L), size = std::fabs(v.g), bound = v.noise;
+        if (!std::isnan(Precise(x))) {
+            // Near zero, the bottom of the dip (or a change of sign by it)
+            // is what is weighed.
+            if (size <= kNearMiss + bound) x = Refined(x);
+            const double p = Precise(x);
+            const double up = Precise(std::nextafter(x, INFINITY));
+            const double down = x > kLowestRate ? Precise(std::nextafter(x, -INFINITY)) : p;
             if (p == 0 || SignChange(p, up) || SignChange(p, down)) {
                 found.push_back(x);
                 return;
@@ -760,7 +777,7 @@ private:
             size = std::fabs(p);
             bound = flows.PreciseNoise() + std::max(std::fabs(up - p), std::fabs(down - p));
         }
-        if (size <= bound) found.push_back(Refined(x));
+        if (size <= bound) found.push_back(x);
         else if (size <= kNearMiss && size < nearMissSize) nearMiss = x, nearMissSize = size;
     }
 };

@@ -213,6 +213,7 @@ TEST_F(CashFlowTest, EveryRateIsFound) {
          {{-200000, 1}, {-350000, 1}, {1462500, 1}, {-1265625, 1}, {337500, 1}}, 1e17, -25, End::Solved, 1e-9},
         {"a triple root times another factor", {{-54, 1}, {27, 1}, {9, 1}, {-7, 1}, {1, 1}}, 1e17,
          -66.666666666666667, End::Solved, 1e-9},
+        {"a fourfold root", {{625, 1}, {-4000, 1}, {9600, 1}, {-10240, 1}, {4096, 1}}, NAN, 60, End::Solved, 1e-7},
         {"a double root times another factor", {{9, 1}, {-3, 1}, {-8, 1}, {4, 1}}, 1e17, -33.333333333333333,
          End::Solved, 1e-9},
         // Eight rates between -9 % and 361 %: the scan settles every step
