@@ -232,11 +232,11 @@ public:
         if (!(top - topM < 40)) return -1;
         const double lift = std::exp(top - topM);
         std::array<double, kOrders + 1> S{}, B{}, R{};
-        double logMost = 0, periods = 0;
+        double logMost = 0, terms = 0;
         for (int j = 0; j < size; ++j) {
             const Flow& fl = f[j];
             work += static_cast<long>(fl.count) * (kOrders + 4);
-            periods += fl.count;
+            terms += fl.count;
             logMost = std::max(logMost, std::fabs(std::log(std::fabs(fl.amount))));
             Walk wm(fl, m, q, topM), wa(fl, La, q, top), wb(fl, Lb, q, top);
             const bool pos = fl.amount > 0;
@@ -257,12 +257,13 @@ public:
         // rounding, the powers walked from one another, the multipliers and
         // the sum itself.
         const double units = 4 * (logMost + std::fabs(topM) + std::fabs(top) +
-                                  (std::fabs(q) + f[size - 1].start + f[size - 1].count) *
-                                      std::max({std::fabs(La), std::fabs(Lb), 1.0}) + 1) +
-                             256 + kOrders + periods;
+                                  (std::fabs(q) + Periods()) * std::max({std::fabs(La), std::fabs(Lb), 1.0}) + 1) +
+                             256 + kOrders + terms;
         const double eps = units * DBL_EPSILON;
+        // Terms that sank below the double range, beside the largest at 1.
+        constexpr double kFloor = 1e-250;
         for (int i = 0; i <= 2; ++i) {
-            const double lhs = std::fabs(S[i]) - eps * B[i];
+            const double lhs = std::fabs(S[i]) - eps * B[i] - kFloor;
             if (!(lhs > 0)) continue;
             // Truncated after order J - 1, the remainder at order J.
             double tail = 0, hk = 1, fact = 1;
@@ -601,14 +602,14 @@ private:
     bool cutShort = false;
     double cutAt = NAN, cutSize = INFINITY;
 
-    double Bracketed(double a, double ga, double b, double gb) const {
+    double Bracketed(double a, double ga, double b, double gb) {
         double root = std::fabs(ga) < std::fabs(gb) ? a : b;
         BrentRoot([this](double x) { return At(x); }, a, ga, b, gb, 400, root);
         return Polished(root, a, b);
     }
 
     // A root between two places of ln(1 + r) with values of opposite signs.
-    double Between(const Value& a, const Value& b) const {
+    double Between(const Value& a, const Value& b) {
         double L = std::fabs(a.g) < std::fabs(b.g) ? a.L : b.L;
         BrentRoot([this](double t) { return flows.Relative(t); }, a.L, a.g, b.L, b.g, 400, L);
         return Polished(RateOf(L), RateOf(a.L), RateOf(b.L));
@@ -616,14 +617,16 @@ private:
 
     // Where the value is so flat about a root that the rounding of its
     // terms hides which side of it a rate lies on, the root found in the
-    // bracket [a, b] is found again from the precise value.
-    double Polished(double x, double a, double b) const {
+    // bracket [a, b] is found again from the precise value. Where that
+    // shows no change of sign, the bottom of the dip is weighed as a
+    // touch: NaN where it is no root.
+    double Polished(double x, double a, double b) {
         const double L = LogOf(x), t = 1e-10 * std::max(1.0, std::fabs(L));
         const Value lo = flows.Weigh(L - t), hi = flows.Weigh(L + t);
         if (SignChange(lo.g, hi.g) && std::fabs(lo.g) > 4 * lo.noise && std::fabs(hi.g) > 4 * hi.noise) return x;
         auto precise = [this](double r) { return Precise(r); };
         const double pa = precise(a), pb = precise(b);
-        if (!SignChange(pa, pb)) return Refined(x);
+        if (!SignChange(pa, pb)) return Touched(x);
         double root = x;
         BrentRoot(precise, a, pa, b, pb, 400, root);
         return root;
@@ -634,8 +637,10 @@ private:
     // the nearest change of sign, or, where it only touches zero, at the
     // bottom of the dip (a golden-section search once both sides of x are
     // higher by more than the precise value's rounding).
-    double Refined(double x) const {
-        auto precise = [this](double L) { return Precise(RateOf(L)); };
+    double Refined(double x, bool& crossed) const {
+        crossed = false;
+        auto precise = [this](double r) { return Precise(r); };
+        auto inL = [this](double L) { return std::fabs(Precise(RateOf(L))); };
         const double px = Precise(x);
         if (std::isnan(px) || px == 0) return x;
         const double L = LogOf(x), scale = std::max(1.0, std::fabs(L)), least = 4 * DBL_EPSILON * scale;
@@ -644,23 +649,27 @@ private:
         for (;; t *= 4) {
             if (t > 1e-3 * scale) return x;
             const double a = RateOf(L - t), b = RateOf(L + t), pa = Precise(a), pb = Precise(b);
-            auto rate = [this](double r) { return Precise(r); };
             double root = x;
-            if (SignChange(pa, px)) return BrentRoot(rate, a, pa, x, px, 400, root) ? root : x;
-            if (SignChange(px, pb)) return BrentRoot(rate, x, px, b, pb, 400, root) ? root : x;
+            if (SignChange(pa, px) || SignChange(px, pb)) {
+                crossed = true;
+                const bool below = SignChange(pa, px);
+                return BrentRoot(precise, below ? a : x, below ? pa : px, below ? x : b, below ? px : pb, 400, root)
+                           ? root
+                           : x;
+            }
             if (std::fabs(pa) > std::fabs(px) + margin && std::fabs(pb) > std::fabs(px) + margin) break;
         }
         constexpr double kGolden = 0.6180339887498949;
         double lo = L - t, hi = L + t;
         double u = hi - kGolden * (hi - lo), w = lo + kGolden * (hi - lo);
-        double pu = std::fabs(precise(u)), pw = std::fabs(precise(w));
+        double pu = inL(u), pw = inL(w);
         for (int pass = 0; pass < 200 && hi - lo > least; ++pass) {
             if (pu < pw) {
                 hi = w, w = u, pw = pu;
-                u = hi - kGolden * (hi - lo), pu = std::fabs(precise(u));
+                u = hi - kGolden * (hi - lo), pu = inL(u);
             } else {
                 lo = u, u = w, pu = pw;
-                w = lo + kGolden * (hi - lo), pw = std::fabs(precise(w));
+                w = lo + kGolden * (hi - lo), pw = inL(w);
             }
         }
         const double bottom = RateOf(pu < pw ? u : w);
@@ -669,7 +678,7 @@ private:
 
     // The roots in one step of the scan (the ends' own zeros aside).
     void Step(const Value& a, const Value& b) {
-        if (SignChange(a.g, b.g)) found.push_back(Bracketed(RateOf(a.L), a.g, RateOf(b.L), b.g));
+        if (SignChange(a.g, b.g)) Found(Bracketed(RateOf(a.L), a.g, RateOf(b.L), b.g));
         else if (a.g != 0 && b.g != 0) Settle(a, b);
     }
 
@@ -730,8 +739,8 @@ private:
         if (m.g == 0) {
             found.push_back(RateOf(m.L));
         } else if (SignChange(a.g, m.g)) {
-            found.push_back(Between(a, m));
-            found.push_back(Between(m, b));
+            Found(Between(a, m));
+            Found(Between(m, b));
         } else {
             return false;
         }
@@ -762,23 +771,38 @@ private:
     // precise value leaves little rounding beside that of the rate itself,
     // which the values one unit in its last place away show.
     void Touch(const Value& v) {
-        double x = RateOf(v.L), size = std::fabs(v.g), bound = v.noise;
+        const double x = RateOf(v.L), size = std::fabs(v.g);
         if (!std::isnan(Precise(x))) {
             // Near zero, the bottom of the dip (or a change of sign by it)
             // is what is weighed.
-            if (size <= kNearMiss + bound) x = Refined(x);
-            const double p = Precise(x);
-            const double up = Precise(std::nextafter(x, INFINITY));
-            const double down = x > kLowestRate ? Precise(std::nextafter(x, -INFINITY)) : p;
-            if (p == 0 || SignChange(p, up) || SignChange(p, down)) {
-                found.push_back(x);
-                return;
-            }
-            size = std::fabs(p);
-            bound = flows.PreciseNoise() + std::max(std::fabs(up - p), std::fabs(down - p));
+            Found(size <= kNearMiss + v.noise ? Touched(x) : Touched(x, false));
+        } else if (size <= v.noise) {
+            found.push_back(x);
+        } else if (size <= kNearMiss && size < nearMissSize) {
+            nearMiss = x, nearMissSize = size;
         }
-        if (size <= bound) found.push_back(x);
-        else if (size <= kNearMiss && size < nearMissSize) nearMiss = x, nearMissSize = size;
+    }
+
+    // x, or the bottom of its dip found again on the precise value
+    // (`refine`), where it is a root: the precise value is nil there,
+    // changes sign within a unit of its last place or is within its
+    // rounding of zero. Else NaN, and x a near miss where it comes close.
+    double Touched(double x, bool refine = true) {
+        bool crossed = false;
+        if (refine) x = Refined(x, crossed);
+        const double p = Precise(x);
+        if (crossed || p == 0) return x;
+        const double up = Precise(std::nextafter(x, INFINITY));
+        const double down = x > kLowestRate ? Precise(std::nextafter(x, -INFINITY)) : p;
+        if (SignChange(p, up) || SignChange(p, down)) return x;
+        const double size = std::fabs(p);
+        if (size <= flows.PreciseNoise() + std::max(std::fabs(up - p), std::fabs(down - p))) return x;
+        if (size <= kNearMiss && size < nearMissSize) nearMiss = x, nearMissSize = size;
+        return NAN;
+    }
+
+    void Found(double x) {
+        if (!std::isnan(x)) found.push_back(x);
     }
 };
 

@@ -9,8 +9,11 @@ isolated in rational arithmetic and refined to 50 digits.
 
     tests/finance/irr_check.py build/tests/keyrun [OLD_KEYRUN] [--sets N] [--seed S] [--show K]
 
-With a second driver the same sets run through both and the rates chosen
-where a set has several are compared. Needs sympy and mpmath."""
+Each driver's time over all the sets is given, with the time per family and
+the slowest set (keyed a set at a time through stdbuf, the least of two
+runs). With a second
+driver the same sets run through both and the rates chosen where a set has
+several are compared. Needs sympy and mpmath."""
 import argparse
 import math
 import random
@@ -256,22 +259,27 @@ def run_driver(driver, sets):
     return results, seconds
 
 
-def time_sets(driver, sets):
+def time_sets(driver, sets, passes=2):
     """Seconds each set takes, keyed into one driver a set at a time (its
-    output made line-buffered) and timed from the keys to the answer."""
-    p = subprocess.Popen(["stdbuf", "-oL", driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    times = []
-    for _, flows, guess in sets:
-        lines = set_lines(flows, guess)
-        start = time.perf_counter()
-        p.stdin.write("\n".join(lines) + "\n")
+    output made line-buffered) and timed from the keys to the answer; the
+    least of `passes` runs, so that a pause of the machine is no set's."""
+    best = [float("inf")] * len(sets)
+    for _ in range(passes):
+        p = subprocess.Popen(["stdbuf", "-oL", driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        p.stdin.write("reset\n")  # the driver's start is no set's time
         p.stdin.flush()
-        for _ in lines:
-            p.stdout.readline()
-        times.append(time.perf_counter() - start)
-    p.stdin.close()
-    p.wait()
-    return times
+        p.stdout.readline()
+        for k, (_, flows, guess) in enumerate(sets):
+            lines = set_lines(flows, guess)
+            start = time.perf_counter()
+            p.stdin.write("\n".join(lines) + "\n")
+            p.stdin.flush()
+            for _ in lines:
+                p.stdout.readline()
+            best[k] = min(best[k], time.perf_counter() - start)
+        p.stdin.close()
+        p.wait()
+    return best
 
 
 # ---- exact rates
