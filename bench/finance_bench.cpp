@@ -1,8 +1,11 @@
 // The financial solvers through their key routines: the rate of a 30-year
 // loan, the internal rate of 99 flows each repeated 99 times (also searched
-// for over the whole range) and a negative one, an amortization of 99,999
+// for over the whole range), of flows with many rates, of flows with a
+// close complex pair and a negative one, an amortization of 99,999
 // payments, and the last year of a 999-year declining balance.
 #include <benchmark/benchmark.h>
+
+#include <initializer_list>
 
 #include "engine/Core.h"
 
@@ -43,31 +46,66 @@ void Flows99x99(Calc& c) {
     c.calc.Fin.N = 99;
 }
 
-void BM_Irr99x99(benchmark::State& state) {
-    Calc c;
-    Flows99x99(c);
+// Flows CF0, CF1, .. each once.
+void Enter(Calc& c, std::initializer_list<double> flows) {
+    int j = 0;
+    for (double a : flows) c.calc.StoReg[j++] = a;
+    c.calc.Fin.N = j - 1;
+}
+
+// f IRR over and over; the rate it gives must lie in [lo, hi].
+void KeyIrr(benchmark::State& state, Calc& c, double lo, double hi) {
     for (auto _ : state) {
         c.calc.Key4215();
         benchmark::DoNotOptimize(c.calc.Fin.xI);
     }
-    if (c.core.Globals.bError) state.SkipWithError(c.core.Globals.errMsg.c_str());
+    if (c.core.Globals.bError || c.calc.Fin.xI < lo || c.calc.Fin.xI > hi) state.SkipWithError("no rate");
 }
-BENCHMARK(BM_Irr99x99)->Unit(benchmark::kMicrosecond);
 
-// The same flows from a seed the steps cannot leave: every rate is looked
-// for over the whole range.
-void BM_IrrScan99x99(benchmark::State& state) {
-    Calc c;
-    Flows99x99(c);
+// The rate from a seed the steps cannot leave: every rate is looked for
+// over the whole range, and the one in [lo, hi] nearest the seed given.
+void ScanIrr(benchmark::State& state, Calc& c, double lo, double hi) {
     k7q::Global_Methods::RateEnd end{};
     double r = 0;
     for (auto _ : state) {
         r = c.core.Methods.cfloRateFor(1e17, end);
         benchmark::DoNotOptimize(r);
     }
-    if (end != k7q::Global_Methods::RateEnd::Solved || r < 0.018 || r > 0.019) state.SkipWithError("no rate");
+    if (end != k7q::Global_Methods::RateEnd::Solved || r < lo || r > hi) state.SkipWithError("no rate");
+}
+
+void BM_Irr99x99(benchmark::State& state) {
+    Calc c;
+    Flows99x99(c);
+    KeyIrr(state, c, 0.018, 0.019);
+}
+BENCHMARK(BM_Irr99x99)->Unit(benchmark::kMicrosecond);
+
+void BM_IrrScan99x99(benchmark::State& state) {
+    Calc c;
+    Flows99x99(c);
+    ScanIrr(state, c, 0.018, 0.019);
 }
 BENCHMARK(BM_IrrScan99x99)->Unit(benchmark::kMicrosecond);
+
+// Eight rates between -9 % and 361 %, the highest nearest the seed: the
+// scan settles every step between them, where the value is a small
+// difference of large terms.
+void BM_IrrManyRates(benchmark::State& state) {
+    Calc c;
+    Enter(c, {9607, -234262.3979, 2451712.245, -14358662.55, 51341193, -114335822.7, 153947104, -113445216.5,
+              34399398.85});
+    ScanIrr(state, c, 360.49, 360.5);
+}
+BENCHMARK(BM_IrrManyRates)->Unit(benchmark::kMicrosecond);
+
+// One rate beside two pairs of complex rates close to the real axis.
+void BM_IrrClosePair(benchmark::State& state) {
+    Calc c;
+    Enter(c, {50.683, -544.5525496, 2340.330828, -5029.035478, 5403.337984, -2322.199589});
+    KeyIrr(state, c, 111.7194, 111.7195);
+}
+BENCHMARK(BM_IrrClosePair)->Unit(benchmark::kMicrosecond);
 
 void BM_IrrNegative(benchmark::State& state) {
     Calc c;

@@ -51,6 +51,9 @@ public:
     enum class RateEnd { Solved, Estimate, Failed };
     // The rate percent at which cfloNPV is nil, searched from guess.
     double cfloRateFor(double guess, RateEnd& end);
+    // Terms the rate search may look at while it settles the steps of its
+    // scan; past them it answers with its best estimate. Tests lower it.
+    long rateWorkLimit = 10000000;
 
     // --- Program texts
     // Nine-character column text of program line n (memory panel).

@@ -47,6 +47,9 @@ public:
     }
 
     bool Empty() const { return size == 0; }
+    int Count() const { return size; }
+    // Periods from the first flow to the end of the last.
+    double Periods() const { return f[size - 1].start + f[size - 1].count; }
 
     // Only amounts of both signs can have a value of nil at some rate.
     bool ChangeSign() const {
@@ -196,6 +199,85 @@ public:
         return posLo > negHi * (1 + kSlack) + kFloor || negLo > posHi * (1 + kSlack) + kFloor;
     }
 
+    // The lowest order i in 0..2 at which e^(q L) times the value, G(L) =
+    // sum of a_p e^((q - p) L), is proven to keep one sign over [La, Lb]
+    // by its expansion about the middle: G^(i) there, less the rounding of
+    // its sum, outweighs the next terms of the expansion with their own
+    // rounding and the remainder, bounded by the largest |G^(J)| over the
+    // step. The bounds shrink with the width to the power of the terms
+    // kept, whatever the terms cancel. q is the weighted middle of the
+    // periods, returned in `q`; -1 where no order is proven. `work` counts
+    // the terms looked at.
+    int Expansion(double La, double Lb, double& q, long& work) const {
+        constexpr int kOrders = 12;
+        const double m = La + (Lb - La) / 2;
+        const double h = std::max(Lb - m, m - La) * (1 + 1e-12);
+        // The weighted middle of the periods keeps |q - p| small where the
+        // terms weigh.
+        {
+            std::array<double, kMost> logs{};
+            double topLog;
+            Logs(m, logs, topLog);
+            double wsum = 0, psum = 0;
+            for (int j = 0; j < size; ++j) {
+                const double w = std::exp(logs[j] - topLog);
+                wsum += w;
+                psum += w * (f[j].start + (f[j].count - 1) / 2);
+            }
+            q = psum / wsum;
+        }
+        const double topM = Top(m, q), top = std::max(Top(La, q), Top(Lb, q));
+        // Terms at the middle far below those at an end: the remainder
+        // cannot be small.
+        if (!(top - topM < 40)) return -1;
+        const double lift = std::exp(top - topM);
+        std::array<double, kOrders + 1> S{}, B{}, R{};
+        double logMost = 0, terms = 0;
+        for (int j = 0; j < size; ++j) {
+            const Flow& fl = f[j];
+            work += static_cast<long>(fl.count) * (kOrders + 4);
+            terms += fl.count;
+            logMost = std::max(logMost, std::fabs(std::log(std::fabs(fl.amount))));
+            Walk wm(fl, m, q, topM), wa(fl, La, q, top), wb(fl, Lb, q, top);
+            const bool pos = fl.amount > 0;
+            for (double p = fl.start; p < fl.start + fl.count; ++p) {
+                const double d = q - p, vm = wm.Next(), ve = std::max(wa.Next(), wb.Next()) * lift;
+                double pw = 1;
+                for (int i = 0; i <= kOrders; ++i) {
+                    const double t = vm * pw, u = std::fabs(t);
+                    S[i] += pos ? t : -t;
+                    B[i] += u;
+                    R[i] += ve * std::fabs(pw);
+                    pw *= d;
+                }
+            }
+        }
+        if (!(B[0] > 1e-280) || !std::isfinite(R[kOrders])) return -1;
+        // Units of the last place each sum may be off by: the exponents'
+        // rounding, the powers walked from one another, the multipliers and
+        // the sum itself.
+        const double units = 4 * (logMost + std::fabs(topM) + std::fabs(top) +
+                                  (std::fabs(q) + Periods()) * std::max({std::fabs(La), std::fabs(Lb), 1.0}) + 1) +
+                             256 + kOrders + terms;
+        const double eps = units * DBL_EPSILON;
+        // Terms that sank below the double range, beside the largest at 1.
+        constexpr double kFloor = 1e-250;
+        for (int i = 0; i <= 2; ++i) {
+            const double lhs = std::fabs(S[i]) - eps * B[i] - kFloor;
+            if (!(lhs > 0)) continue;
+            // Truncated after order J - 1, the remainder at order J.
+            double tail = 0, hk = 1, fact = 1;
+            for (int J = i + 1; J <= kOrders; ++J) {
+                hk *= h, fact *= J - i;
+                const double rest = R[J] * (1 + eps) * hk / fact;
+                if ((tail + rest) * (1 + 1e-9) < lhs) return i;
+                tail += (std::fabs(S[J]) + eps * B[J]) * hk / fact;
+                if (!(tail < lhs)) break;
+            }
+        }
+        return -1;
+    }
+
     // D(L) of OneSign, scaled by a positive factor: its sign is what counts.
     double Shifted(double L, const double* q, int k) const {
         const double shift = Shift(q, k), top = Top(L, shift);
@@ -258,7 +340,7 @@ public:
 
     // What Precise may be off by, relative alike.
     double PreciseNoise() const {
-        return 64 * (f[size - 1].start + f[size - 1].count) * DBL_EPSILON * DBL_EPSILON;
+        return 64 * Periods() * DBL_EPSILON * DBL_EPSILON;
     }
 
 private:
@@ -424,7 +506,14 @@ bool SignChange(double a, double b) { return a * b < 0; }
 // that stays above that is no rate.
 class RateSearch {
 public:
-    explicit RateSearch(const Flows& flows) : flows(flows) {}
+    RateSearch(const Flows& flows, long workLimit) : flows(flows), workLimit(workLimit) {}
+
+    // Whether a step was left unsettled when the work ran out; `open` is
+    // then the end of such a step nearest zero.
+    bool CutShort(double& open) const {
+        open = cutAt;
+        return cutShort;
+    }
 
     double At(double x) const { return flows.Relative(LogOf(x)); }
 
@@ -497,22 +586,30 @@ public:
 
 private:
     using Value = Flows::Value;
+
+    // The precise value at x percent, its cost counted with the work.
+    double Precise(double x) const {
+        work += 64L * flows.Count();
+        return flows.Precise(x);
+    }
+
     const Flows& flows;
     std::vector<double> found;
     double nearMiss = NAN, nearMissSize = INFINITY;
-    // Terms looked at while settling steps: flows of many long runs and
-    // many changes of sign stop being split past this.
-    static constexpr long kWorkBudget = 20000000;
-    long work = 0;
+    // Terms looked at while settling steps, and the most allowed.
+    long workLimit;
+    mutable long work = 0;
+    bool cutShort = false;
+    double cutAt = NAN, cutSize = INFINITY;
 
-    double Bracketed(double a, double ga, double b, double gb) const {
+    double Bracketed(double a, double ga, double b, double gb) {
         double root = std::fabs(ga) < std::fabs(gb) ? a : b;
         BrentRoot([this](double x) { return At(x); }, a, ga, b, gb, 400, root);
         return Polished(root, a, b);
     }
 
     // A root between two places of ln(1 + r) with values of opposite signs.
-    double Between(const Value& a, const Value& b) const {
+    double Between(const Value& a, const Value& b) {
         double L = std::fabs(a.g) < std::fabs(b.g) ? a.L : b.L;
         BrentRoot([this](double t) { return flows.Relative(t); }, a.L, a.g, b.L, b.g, 400, L);
         return Polished(RateOf(L), RateOf(a.L), RateOf(b.L));
@@ -520,28 +617,79 @@ private:
 
     // Where the value is so flat about a root that the rounding of its
     // terms hides which side of it a rate lies on, the root found in the
-    // bracket [a, b] is found again from the precise value.
-    double Polished(double x, double a, double b) const {
+    // bracket [a, b] is found again from the precise value. Where that
+    // shows no change of sign, the bottom of the dip is weighed as a
+    // touch: NaN where it is no root.
+    double Polished(double x, double a, double b) {
         const double L = LogOf(x), t = 1e-10 * std::max(1.0, std::fabs(L));
         const Value lo = flows.Weigh(L - t), hi = flows.Weigh(L + t);
         if (SignChange(lo.g, hi.g) && std::fabs(lo.g) > 4 * lo.noise && std::fabs(hi.g) > 4 * hi.noise) return x;
-        auto precise = [this](double r) { return flows.Precise(r); };
+        auto precise = [this](double r) { return Precise(r); };
         const double pa = precise(a), pb = precise(b);
-        if (!SignChange(pa, pb)) return x;
+        if (!SignChange(pa, pb)) return Touched(x);
         double root = x;
         BrentRoot(precise, a, pa, b, pb, 400, root);
         return root;
     }
 
+    // A root x where the value is flat, found on values whose rounding
+    // hides where it lies: found again on the precise value about x, at
+    // the nearest change of sign, or, where it only touches zero, at the
+    // bottom of the dip (a golden-section search once both sides of x are
+    // higher by more than the precise value's rounding).
+    double Refined(double x, bool& crossed) const {
+        crossed = false;
+        auto precise = [this](double r) { return Precise(r); };
+        auto inL = [this](double L) { return std::fabs(Precise(RateOf(L))); };
+        const double px = Precise(x);
+        if (std::isnan(px) || px == 0) return x;
+        const double L = LogOf(x), scale = std::max(1.0, std::fabs(L)), least = 4 * DBL_EPSILON * scale;
+        const double margin = 8 * flows.PreciseNoise();
+        double t = least;
+        for (;; t *= 4) {
+            if (t > 1e-3 * scale) return x;
+            const double a = RateOf(L - t), b = RateOf(L + t), pa = Precise(a), pb = Precise(b);
+            double root = x;
+            if (SignChange(pa, px) || SignChange(px, pb)) {
+                crossed = true;
+                const bool below = SignChange(pa, px);
+                return BrentRoot(precise, below ? a : x, below ? pa : px, below ? x : b, below ? px : pb, 400, root)
+                           ? root
+                           : x;
+            }
+            if (std::fabs(pa) > std::fabs(px) + margin && std::fabs(pb) > std::fabs(px) + margin) break;
+        }
+        constexpr double kGolden = 0.6180339887498949;
+        double lo = L - t, hi = L + t;
+        double u = hi - kGolden * (hi - lo), w = lo + kGolden * (hi - lo);
+        double pu = inL(u), pw = inL(w);
+        for (int pass = 0; pass < 200 && hi - lo > least; ++pass) {
+            if (pu < pw) {
+                hi = w, w = u, pw = pu;
+                u = hi - kGolden * (hi - lo), pu = inL(u);
+            } else {
+                lo = u, u = w, pu = pw;
+                w = lo + kGolden * (hi - lo), pw = inL(w);
+            }
+        }
+        const double bottom = RateOf(pu < pw ? u : w);
+        return std::fabs(Precise(bottom)) < std::fabs(px) ? bottom : x;
+    }
+
     // The roots in one step of the scan (the ends' own zeros aside).
     void Step(const Value& a, const Value& b) {
-        if (SignChange(a.g, b.g)) found.push_back(Bracketed(RateOf(a.L), a.g, RateOf(b.L), b.g));
+        if (SignChange(a.g, b.g)) Found(Bracketed(RateOf(a.L), a.g, RateOf(b.L), b.g));
         else if (a.g != 0 && b.g != 0) Settle(a, b);
     }
 
     // The roots in [a, b], where the value has one sign at both ends.
     void Settle(const Value& a, const Value& b) {
-        if (work > kWorkBudget) return;
+        if (work > workLimit) {
+            cutShort = true;
+            for (const Value* v : {&a, &b})
+                if (std::fabs(v->g) < cutSize) cutAt = RateOf(v->L), cutSize = std::fabs(v->g);
+            return;
+        }
         // The terms of one sign outweigh the others all over the step:
         // every term shrinks as the rate grows.
         constexpr double kSlack = 1e-9;
@@ -553,6 +701,16 @@ private:
         // is none between ends of one sign.
         for (double q : cuts)
             if (flows.OneSign(a.L, b.L, &q, 1, work)) return;
+        // Where terms cancel, the expansion about the middle shows it: no
+        // root where the value or its slope keeps one sign, and one
+        // extreme at most where the slope's slope does.
+        double q;
+        const int order = flows.Expansion(a.L, b.L, q, work);
+        if (order == 0 || order == 1) return;
+        if (order == 2) {
+            Extreme(a, b, q);
+            return;
+        }
         // Where the slope's slope keeps one sign, the value has one
         // extreme at most: the roots are there or nowhere.
         for (std::size_t i = 0; i < cuts.size(); ++i)
@@ -581,8 +739,8 @@ private:
         if (m.g == 0) {
             found.push_back(RateOf(m.L));
         } else if (SignChange(a.g, m.g)) {
-            found.push_back(Between(a, m));
-            found.push_back(Between(m, b));
+            Found(Between(a, m));
+            Found(Between(m, b));
         } else {
             return false;
         }
@@ -592,7 +750,10 @@ private:
     // [a, b] holds one extreme of e^(q L) times the value at most: where
     // its slope is nil. Two roots about it, one touching root, or none.
     void Extreme(const Value& a, const Value& b, double q) {
-        auto slope = [&](double L) { return flows.Shifted(L, &q, 1); };
+        auto slope = [&](double L) {
+            work += static_cast<long>(flows.Periods());
+            return flows.Shifted(L, &q, 1);
+        };
         const double sa = slope(a.L), sb = slope(b.L);
         if (!SignChange(sa, sb)) {
             // The extreme at an end, or none: the end nearer zero is looked at.
@@ -610,21 +771,38 @@ private:
     // precise value leaves little rounding beside that of the rate itself,
     // which the values one unit in its last place away show.
     void Touch(const Value& v) {
-        const double x = RateOf(v.L);
-        double size = std::fabs(v.g), bound = v.noise;
-        const double p = flows.Precise(x);
-        if (!std::isnan(p)) {
-            const double up = flows.Precise(std::nextafter(x, INFINITY));
-            const double down = x > kLowestRate ? flows.Precise(std::nextafter(x, -INFINITY)) : p;
-            if (p == 0 || SignChange(p, up) || SignChange(p, down)) {
-                found.push_back(x);
-                return;
-            }
-            size = std::fabs(p);
-            bound = flows.PreciseNoise() + std::max(std::fabs(up - p), std::fabs(down - p));
+        const double x = RateOf(v.L), size = std::fabs(v.g);
+        if (!std::isnan(Precise(x))) {
+            // Near zero, the bottom of the dip (or a change of sign by it)
+            // is what is weighed.
+            Found(size <= kNearMiss + v.noise ? Touched(x) : Touched(x, false));
+        } else if (size <= v.noise) {
+            found.push_back(x);
+        } else if (size <= kNearMiss && size < nearMissSize) {
+            nearMiss = x, nearMissSize = size;
         }
-        if (size <= bound) found.push_back(x);
-        else if (size <= kNearMiss && size < nearMissSize) nearMiss = x, nearMissSize = size;
+    }
+
+    // x, or the bottom of its dip found again on the precise value
+    // (`refine`), where it is a root: the precise value is nil there,
+    // changes sign within a unit of its last place or is within its
+    // rounding of zero. Else NaN, and x a near miss where it comes close.
+    double Touched(double x, bool refine = true) {
+        bool crossed = false;
+        if (refine) x = Refined(x, crossed);
+        const double p = Precise(x);
+        if (crossed || p == 0) return x;
+        const double up = Precise(std::nextafter(x, INFINITY));
+        const double down = x > kLowestRate ? Precise(std::nextafter(x, -INFINITY)) : p;
+        if (SignChange(p, up) || SignChange(p, down)) return x;
+        const double size = std::fabs(p);
+        if (size <= flows.PreciseNoise() + std::max(std::fabs(up - p), std::fabs(down - p))) return x;
+        if (size <= kNearMiss && size < nearMissSize) nearMiss = x, nearMissSize = size;
+        return NAN;
+    }
+
+    void Found(double x) {
+        if (!std::isnan(x)) found.push_back(x);
     }
 };
 
@@ -665,7 +843,7 @@ double Global_Methods::cfloRateFor(double guess, RateEnd& end) {
     if (flows.Empty()) return fail(kAllZero, 0);
     // Amounts of one sign have a value of that sign at every rate.
     if (!flows.ChangeSign()) return fail(kOneSign, 0);
-    RateSearch search(flows);
+    RateSearch search(flows, rateWorkLimit);
 
     // First the steps from the guess, on residuals rounded to 10 decimals:
     // among several rates, the one they reach is the answer.
@@ -731,6 +909,13 @@ double Global_Methods::cfloRateFor(double guess, RateEnd& end) {
     // nearest the guess taken.
     double miss = NAN;
     if (std::isnan(rate)) rate = search.Nearest(guess, miss);
+    // Work ran out with steps unsettled: a rate there may be nearer the
+    // guess, or the only one; what was found is no more than an estimate.
+    double open;
+    if (search.CutShort(open)) {
+        end = RateEnd::Estimate;
+        return fail(kBestEstimate, !std::isnan(rate) ? rate : !std::isnan(miss) ? miss : open);
+    }
     if (!std::isnan(rate)) {
         end = RateEnd::Solved;
         return rate;

@@ -200,6 +200,33 @@ TEST_F(CashFlowTest, EveryRateIsFound) {
          {{39.84515147, 1}, {0, 52}, {-2.472731865e-9, 1}, {0, 96}, {8.058454306e-29, 1}, {2.714679477e-32, 1}}, -99,
          -36.446773200933973, End::Solved, 1e-13},
         {"no rate from a seed", {{0, 1}, {500, 1}, {-300, 1}, {250, 1}}, 35, NAN, End::Failed, 0},
+        // Multiple rates, where the value is flat and its rounding hides
+        // the rate over a wide stretch: found to the last digits all the
+        // same, from the steps and from the scan.
+        {"a triple root", {{-118638, 1}, {118638, 1}, {-39546, 1}, {4394, 1}}, NAN, -66.666666666666667, End::Solved,
+         1e-9},
+        {"a triple root, scanned", {{-118638, 1}, {118638, 1}, {-39546, 1}, {4394, 1}}, 1e17, -66.666666666666667,
+         End::Solved, 1e-9},
+        {"a triple root below 0 %", {{-200000, 1}, {-350000, 1}, {1462500, 1}, {-1265625, 1}, {337500, 1}}, NAN, -25,
+         End::Solved, 1e-9},
+        {"a triple root below 0 %, scanned",
+         {{-200000, 1}, {-350000, 1}, {1462500, 1}, {-1265625, 1}, {337500, 1}}, 1e17, -25, End::Solved, 1e-9},
+        {"a triple root times another factor", {{-54, 1}, {27, 1}, {9, 1}, {-7, 1}, {1, 1}}, 1e17,
+         -66.666666666666667, End::Solved, 1e-9},
+        {"a fourfold root", {{625, 1}, {-4000, 1}, {9600, 1}, {-10240, 1}, {4096, 1}}, NAN, 60, End::Solved, 1e-7},
+        {"a double root times another factor", {{9, 1}, {-3, 1}, {-8, 1}, {4, 1}}, 1e17, -33.333333333333333,
+         End::Solved, 1e-9},
+        // Eight rates between -9 % and 361 %: the scan settles every step
+        // between them and gives the one nearest the seed.
+        {"eight rates, the nearest a high seed",
+         {{9607, 1}, {-234262.3979, 1}, {2451712.245, 1}, {-14358662.55, 1}, {51341193, 1}, {-114335822.7, 1},
+          {153947104, 1}, {-113445216.5, 1}, {34399398.85, 1}},
+         1e17, 360.49346942851659, End::Solved, 1e-10},
+        // Two pairs of complex rates close to the real axis beside the one
+        // rate: the value there is a small difference of large terms.
+        {"a close complex pair",
+         {{50.683, 1}, {-544.5525496, 1}, {2340.330828, 1}, {-5029.035478, 1}, {5403.337984, 1}, {-2322.199589, 1}},
+         NAN, 111.71946001218809, End::Solved, 1e-13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,6 +255,27 @@ TEST_F(CashFlowTest, EveryRateIsFound) {
             EXPECT_TRUE(out.Saw(std::string("error ERROR: 'NPV' calculation|") + best));
         }
     }
+}
+
+// A scan that runs out of work with steps left unsettled answers with its
+// best estimate and says so, in X and i like a solution.
+TEST_F(CashFlowTest, AScanOutOfWorkGivesTheBestEstimate) {
+    Enter({{9607, 1}, {-234262.3979, 1}, {2451712.245, 1}, {-14358662.55, 1}, {51341193, 1}, {-114335822.7, 1},
+           {153947104, 1}, {-113445216.5, 1}, {34399398.85, 1}});
+    M.rateWorkLimit = 1;
+    calc.Stk = {9, 1e17, 2, 3, 4};
+    Keys({45, 43, 31});
+    EXPECT_TRUE(out.Saw("error ERROR: 'NPV' calculation|The best estimate is shown.\nPlease review the Cash Flow Data."));
+    EXPECT_GT(calc.Stk[1], -100);
+    EXPECT_EQ(fin.xI, calc.Stk[1]);
+    G.bError = false;
+    Global_Methods::RateEnd end;
+    M.cfloRateFor(1e17, end);
+    EXPECT_EQ(end, Global_Methods::RateEnd::Estimate);
+    G.bError = false;
+    M.rateWorkLimit = 100000;
+    EXPECT_NEAR(M.cfloRateFor(1e17, end), 360.49346942851659, 1e-8);
+    EXPECT_EQ(end, Global_Methods::RateEnd::Solved);
 }
 
 struct Refusal {

@@ -9,14 +9,18 @@ isolated in rational arithmetic and refined to 50 digits.
 
     tests/finance/irr_check.py build/tests/keyrun [OLD_KEYRUN] [--sets N] [--seed S] [--show K]
 
-With a second driver the same sets run through both and the rates chosen
-where a set has several are compared. Needs sympy and mpmath."""
+Each driver's time over all the sets is given, with the time per family and
+the slowest set (keyed a set at a time through stdbuf, the least of two
+runs). With a second
+driver the same sets run through both and the rates chosen where a set has
+several are compared. Needs sympy and mpmath."""
 import argparse
 import math
 import random
 import signal
 import subprocess
 import sys
+import time
 from fractions import Fraction
 
 import mpmath
@@ -161,9 +165,31 @@ def family_sparse(rng):
     return flows
 
 
+def family_many(rng):
+    """8 to 13 rates spread between -70 % and 400 %, at times with a factor
+    that has none, rounded to 10 digits: the value between them is a small
+    difference of large terms."""
+    factors = [[1.0, -(1 + rng.uniform(-70, 400) / 100)] for _ in range(rng.randint(8, 13))]
+    if rng.random() < 0.4:
+        factors.append([1.0, rng.uniform(0.1, 3)])
+    scale = amount(rng, 0, 3)
+    return [(round10(c * scale), 1) for c in product_flows(factors)]
+
+
+def family_multiple(rng):
+    """(a v - b)^3 times another factor of small integers, exact in doubles:
+    a triple rate, at times a fourfold one or another rate beside it."""
+    a, b = rng.randint(1, 9), rng.randint(1, 9)
+    factors = [[-b, a]] * 3
+    other = rng.choice([[1], [-b, a], [rng.randint(1, 9), rng.randint(1, 9)], [-rng.randint(1, 9), rng.randint(1, 9)],
+                        [rng.randint(1, 5), -rng.randint(1, 5), rng.randint(1, 5)]])
+    factors.append(other)
+    return [(float(c), 1) for c in product_flows(factors)]
+
+
 FAMILIES = [(family_conventional, 25), (family_mixed, 25), (family_roots, 20), (family_double, 4),
             (family_small_later, 12), (family_low_rate, 14),
-            (family_wiggly, 5), (family_close, 10), (family_sparse, 10)]
+            (family_wiggly, 5), (family_close, 10), (family_sparse, 10), (family_many, 6), (family_multiple, 4)]
 
 
 def keyable(flows):
@@ -215,8 +241,11 @@ def set_lines(flows, guess):
 
 
 def run_driver(driver, sets):
+    """The answers of one driver run over every set, and its time."""
     text = "\n".join(line for _, flows, guess in sets for line in set_lines(flows, guess)) + "\n"
+    start = time.perf_counter()
     out = subprocess.run([driver], input=text, capture_output=True, text=True, check=True).stdout.splitlines()
+    seconds = time.perf_counter() - start
     assert len(out) == 3 * len(sets), (len(out), len(sets))
     results = []
     for k in range(len(sets)):
@@ -227,7 +256,30 @@ def run_driver(driver, sets):
         err = "" if err == "-" else err
         x_before = float(before.split(" X=")[1].split()[0])
         results.append((x, err, x_before))
-    return results
+    return results, seconds
+
+
+def time_sets(driver, sets, passes=2):
+    """Seconds each set takes, keyed into one driver a set at a time (its
+    output made line-buffered) and timed from the keys to the answer; the
+    least of `passes` runs, so that a pause of the machine is no set's."""
+    best = [float("inf")] * len(sets)
+    for _ in range(passes):
+        p = subprocess.Popen(["stdbuf", "-oL", driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        p.stdin.write("reset\n")  # the driver's start is no set's time
+        p.stdin.flush()
+        p.stdout.readline()
+        for k, (_, flows, guess) in enumerate(sets):
+            lines = set_lines(flows, guess)
+            start = time.perf_counter()
+            p.stdin.write("\n".join(lines) + "\n")
+            p.stdin.flush()
+            for _ in lines:
+                p.stdout.readline()
+            best[k] = min(best[k], time.perf_counter() - start)
+        p.stdin.close()
+        p.wait()
+    return best
 
 
 # ---- exact rates
@@ -380,7 +432,7 @@ def at_rate(x, rates):
     if x <= -100:
         return None
     for rho, mult in rates:
-        tol = 1e-8 if mult == 1 else 1e-6
+        tol = 1e-8 if mult == 1 else 1e-7
         if abs(mpmath.log((1 + mpmath.mpf(x) / 100) / (1 + rho / 100))) <= tol:
             return rho
         # Near -100 % a double holds 1 + r to a few digits only.
@@ -448,7 +500,8 @@ def main():
     drivers = [("new", args.driver)] + ([("old", args.old)] if args.old else [])
     chosen = {}
     for name, driver in drivers:
-        results = run_driver(driver, sets)
+        results, seconds = run_driver(driver, sets)
+        times = time_sets(driver, sets)
         counts, examples = {}, {}
         low, double, several = [0, 0], [0, 0], [0, 0]
         verdicts = []
@@ -464,6 +517,9 @@ def main():
                     kind[1] += v.startswith("rate")
         chosen[name] = results
         print(f"== {name}: {driver}")
+        slow = max(range(len(sets)), key=lambda k: times[k])
+        print(f"{seconds:.2f} s in one driver; slowest set {1000 * times[slow]:.1f} ms:"
+              f" [{sets[slow][0]}] {sets[slow][1]} guess {sets[slow][2]}")
         has = sum(1 for rs in rates if rs)
         print(f"sets {len(sets)}, with a rate above -100 %: {has}, with a rate below -50 %: {low[0]}"
               f" (found: {low[1]})")
@@ -471,12 +527,14 @@ def main():
               f" (found: {several[1]})")
         for v in sorted(counts):
             print(f"  {counts[v]:5d}  {v}")
-        print("  by family: sets / with a rate / wrong")
+        print("  by family: sets / with a rate / wrong / ms in all / slowest ms")
         for family, _ in FAMILIES:
             fam = family.__name__[7:]
             mine = [(v, rs) for (f, _, _), v, rs in zip(sets, verdicts, rates) if f == fam]
             wrong = sum(1 for v, _ in mine if v.startswith("WRONG"))
-            print(f"    {fam:14s} {len(mine):5d} {sum(1 for _, rs in mine if rs):5d} {wrong:5d}")
+            spent = [t for (f, _, _), t in zip(sets, times) if f == fam]
+            print(f"    {fam:14s} {len(mine):5d} {sum(1 for _, rs in mine if rs):5d} {wrong:5d}"
+                  f" {1000 * sum(spent):9.1f} {1000 * max(spent, default=0):8.2f}")
         for v in sorted(examples):
             if not v.startswith("WRONG"):
                 continue
