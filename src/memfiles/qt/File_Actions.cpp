@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "engine/Core.h"
 #include "memfiles/Ftypes.h"
 #include "memfiles/MemoryFile.h"
+#include "platform/SavedFile.h"
 
 namespace MF = k7q::MemoryFile;
 
@@ -67,21 +67,12 @@ void MemoryLoad(QWidget* parent, k7q::Core& core) {
 SaveResult FileSave(QWidget* parent, k7q::Core& core, const std::string& text) {
     const QString path = chooseSaveFile(parent, QString::fromLatin1(MF::kDefaultName));
     if (path.isEmpty()) return SaveResult::Cancelled;
-    // Written to a temporary file and renamed over the old one: a failed
-    // write leaves an existing file as it was.
-    QSaveFile file(path);
-    QString why;
-    if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString();
-    } else if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        why = file.errorString();
-        file.cancelWriting();
-        file.commit();
-    } else if (!file.commit()) {
-        why = file.errorString();
-    }
-    if (why.isEmpty()) return SaveResult::Written;
-    MF::ReportSaveFailure(core, MF::FileName(LocalPath(path)), why.toStdString() + ".");
+    // The saved files' own writer: a failed write leaves an existing file as
+    // it was, and another user's file (or a link to one) is never replaced.
+    const std::string local = LocalPath(path);
+    std::string why;
+    if (k7q::SavedFile::WriteAtomically(local, text, why)) return SaveResult::Written;
+    MF::ReportSaveFailure(core, MF::FileName(local), why);
     return SaveResult::Failed;
 }
 

@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/CoreFixture.h"
 #include "face/qt/FaceTestSupport.h"
 #include "memfiles/MemoryFile.h"
@@ -212,6 +215,22 @@ TEST_F(MemDialogs, FailedWriteIsReportedKeepsTheOldFileAndTheDialog) {
     EXPECT_EQ(read("m.k7q"), "old");
     EXPECT_FALSE(Gone(d));
     EXPECT_FALSE(d->cbFin->isChecked());
+}
+
+TEST_F(MemDialogs, AnotherUsersFileIsNeverSavedOver) {
+    write("theirs.k7q", "their text");
+    const QByteArray local = QFile::encodeName(path("theirs.k7q"));
+    if (::chown(local.constData(), 65534, 65534) != 0) GTEST_SKIP() << "only root can give a file to another user";
+    saveAnswer = path("theirs.k7q");
+    QPointer<WFileData> d = open({});
+    d->buOk->click();
+    ASSERT_EQ(out.calls.size(), 1u);
+    EXPECT_NE(out.calls[0].find("belongs to another user"), std::string::npos) << out.calls[0];
+    EXPECT_EQ(read("theirs.k7q"), "their text");
+    struct stat st {};
+    ASSERT_EQ(::stat(local.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_FALSE(Gone(d));
 }
 
 TEST_F(MemDialogs, SavingDuringEntryKeepsTheEntry) {
