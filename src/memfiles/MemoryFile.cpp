@@ -414,13 +414,13 @@ Outcome Apply(Core& core, const std::string& text, const std::string& name) {
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
 bool ReadText(const std::string& path, std::string& text, std::string& reason) {
-    switch (SavedFile::Read(path, kMaxSize, text, reason)) {
+    switch (const SavedFile::ReadOutcome got = SavedFile::Read(path, kMaxSize, text, reason)) {
     case SavedFile::ReadOutcome::Ok: return true;
     case SavedFile::ReadOutcome::Missing: reason = "It does not exist."; break;
+    case SavedFile::ReadOutcome::TooLarge: reason = TooLarge(); break;  // a memory file's own limit
     // A device or a pipe could be endless or never answer.
-    case SavedFile::ReadOutcome::NotRegular: reason = "It is not a regular file."; break;
-    case SavedFile::ReadOutcome::TooLarge: reason = TooLarge(); break;
-    case SavedFile::ReadOutcome::Failed: break;
+    case SavedFile::ReadOutcome::NotRegular:
+    case SavedFile::ReadOutcome::Failed: reason = SavedFile::Refusal(got, reason); break;
     }
     return false;
 }
