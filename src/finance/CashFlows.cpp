@@ -92,13 +92,18 @@ public:
     // Unless `quick`, a value that reads 0 only because the two sums are
     // alike to the last place is worked out precisely.
     Value Weigh(double L, bool quick = false) const {
-        double pos = 0, neg = 0, weighted = 0;
+        double pos, neg, weighted;
+        // The sizes term(j) of the terms summed by sign, and their rounding.
+        auto sums = [&](auto term) {
+            pos = neg = weighted = 0;
+            for (int j = 0; j < size; ++j) {
+                const double t = term(j);
+                (f[j].amount > 0 ? pos : neg) += t;
+                weighted += t * Error(j, L);
+            }
+        };
         const double em1 = std::expm1(-L);
-        for (int j = 0; j < size; ++j) {
-            const double t = TermSize(f[j], L, em1);
-            (f[j].amount > 0 ? pos : neg) += t;
-            weighted += t * Error(j, L);
-        }
+        sums([&](int j) { return TermSize(f[j], L, em1); });
         const double magnitude = pos + neg;
         if (std::isfinite(weighted) && magnitude > 1e-280) {
             double g = (pos - neg) / magnitude;
@@ -109,15 +114,10 @@ public:
             return {L, g, DBL_EPSILON * weighted / magnitude, std::log(pos), std::log(neg)};
         }
         // Terms beyond the double range: each taken over the largest.
-        std::array<double, kMost> logs{};
+        std::array<double, kMost> share{};
         double top;
-        Logs(L, logs, top);
-        pos = neg = weighted = 0;
-        for (int j = 0; j < size; ++j) {
-            const double t = std::exp(logs[j] - top);
-            (f[j].amount > 0 ? pos : neg) += t;
-            weighted += t * Error(j, L);
-        }
+        Shares(L, share, top);
+        sums([&](int j) { return share[j]; });
         return {L, (pos - neg) / (pos + neg), DBL_EPSILON * weighted / (pos + neg), top + std::log(pos),
                 top + std::log(neg)};
     }
@@ -215,14 +215,13 @@ public:
         // The weighted middle of the periods keeps |q - p| small where the
         // terms weigh.
         {
-            std::array<double, kMost> logs{};
+            std::array<double, kMost> w{};
             double topLog;
-            Logs(m, logs, topLog);
+            Shares(m, w, topLog);
             double wsum = 0, psum = 0;
             for (int j = 0; j < size; ++j) {
-                const double w = std::exp(logs[j] - topLog);
-                wsum += w;
-                psum += w * (f[j].start + (f[j].count - 1) / 2);
+                wsum += w[j];
+                psum += w[j] * (f[j].start + (f[j].count - 1) / 2);
             }
             q = psum / wsum;
         }
@@ -461,8 +460,9 @@ private:
         }
     }
 
-    // The logarithms of the terms' sizes, and the largest of them in `top`.
-    void Logs(double L, std::array<double, kMost>& logs, double& top) const {
+    // Each term's size over the largest, and the logarithm of the largest
+    // in `top`: in range however far the terms pass the double range.
+    void Shares(double L, std::array<double, kMost>& share, double& top) const {
         top = -INFINITY;
         for (int j = 0; j < size; ++j) {
             const Flow& fl = f[j];
@@ -473,20 +473,21 @@ private:
                 lnSeries = L < 0 ? -fl.count * L + std::log1p(-std::exp(fl.count * L)) - std::log(std::expm1(-L))
                                  : std::log(std::expm1(-fl.count * L) / std::expm1(-L));
             }
-            logs[j] = std::log(std::fabs(fl.amount)) - fl.start * L + lnSeries;
-            top = std::max(top, logs[j]);
+            share[j] = std::log(std::fabs(fl.amount)) - fl.start * L + lnSeries;
+            top = std::max(top, share[j]);
         }
+        for (int j = 0; j < size; ++j) share[j] = std::exp(share[j] - top);
     }
 
     // The value where terms pass the double range: the sum taken relative
     // to the largest term, so the sign of the result is that of the
     // dominant terms; +-infinity when it is out of range.
     double Scaled(double L) const {
-        std::array<double, kMost> logs{};
+        std::array<double, kMost> share{};
         double top;
-        Logs(L, logs, top);
+        Shares(L, share, top);
         double rel = 0;
-        for (int j = 0; j < size; ++j) rel += std::copysign(std::exp(logs[j] - top), f[j].amount);
+        for (int j = 0; j < size; ++j) rel += std::copysign(share[j], f[j].amount);
         if (rel == 0) return 0;
         const double lnValue = std::log(std::fabs(rel)) + top;
         return std::copysign(lnValue > std::log(DBL_MAX) ? INFINITY : std::exp(lnValue), rel);
