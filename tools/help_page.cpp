@@ -118,11 +118,16 @@ std::string PcOf(int code) {
     return c < 0 ? std::string("—") : "<kbd class=\"pc\">" + PcName(c) + "</kbd>";
 }
 
+// A calculator key's element with its default PC key beside it: the pair
+// never breaks across lines.
+std::string PairedWithPc(const std::string& key, int code) {
+    return "<span class=\"key\">" + key + PcOf(code) + "</span>";
+}
+
 // A calculator key with its default PC key beside it.
 std::string KeyWithPc(int code, const char* cls = nullptr) {
     const std::string open = cls ? std::string("<kbd class=\"") + cls + "\">" : std::string("<kbd>");
-    // The pair never breaks across lines.
-    return "<span class=\"key\">" + open + Legend(LegendOf(code).main) + "</kbd>" + PcOf(code) + "</span>";
+    return PairedWithPc(open + Legend(LegendOf(code).main) + "</kbd>", code);
 }
 
 // How the key-equivalents editor writes the PC keys that print nothing.
@@ -149,7 +154,7 @@ std::string WithPcKeys(const std::string& html) {
         const std::string legend = html.substr(inner, close - inner);
         for (int index = 0; index < CalcContainer::kKeys; ++index)
             if (Legend(art::kKeyLegends[index].main) == legend)
-                element = "<span class=\"key\">" + element + PcOf(CalcContainer::Code(index)) + "</span>";
+                element = PairedWithPc(element, CalcContainer::Code(index));
         out += element;
     }
     return out + html.substr(at);

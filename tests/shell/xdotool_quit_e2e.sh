@@ -38,11 +38,13 @@ fail() { echo "$1"; kill -9 $pid ${second:-} 2>/dev/null || true; exit 1; }
 # gives its window the keyboard.
 start_with() {
     "$@" "$EXE" 2> "$WORK/err" & pid=$!
-    wid=$(timeout 30 xdotool search --sync --onlyvisible --pid $pid | head -1 || true)
-    [ -n "$wid" ] || fail "the calculator'"'"'s window did not appear"
-    focus_window "$wid"
+    own_window || fail "the calculator'"'"'s window did not appear"
 }
-no_window() { [ "$(visible_windows "$1")" = 0 ]; }
+# own_window: $wid, the window of $pid once shown, gets the keyboard.
+own_window() {
+    wid=$(timeout 30 xdotool search --sync --onlyvisible --pid $pid | head -1 || true)
+    [ -n "$wid" ] && focus_window "$wid"
+}
 
 # SIGTERM on a disk where each fsync takes 1.5 s: the quit takes longer than
 # the signal'"'"'s back-stop, and still writes all three files and ends normally.
@@ -72,14 +74,12 @@ sleep 0.05
 "$EXE" 2> "$WORK/err2" & second=$!
 sleep 2
 kill -0 $second 2>/dev/null || { cat "$WORK/err2"; fail "a start while the owner saves ended at once"; }
-no_window $second || fail "a start while the owner saves showed a window before the owner ended"
+at_most_windows $second 0 || fail "a start while the owner saves showed a window before the owner ended"
 pid=$first
 ends $first 60 || exit 1
 [ $rc = 0 ] || fail "the owner ended with $rc"
 pid=$second
-wid=$(timeout 30 xdotool search --sync --onlyvisible --pid $pid | head -1 || true)
-[ -n "$wid" ] || { cat "$WORK/err2"; fail "the later start showed no window after the owner ended"; }
-focus_window "$wid"
+own_window || { cat "$WORK/err2"; fail "the later start showed no window after the owner ended"; }
 xdotool type --delay 60 "2*"
 quit_app || fail "the later start ended with $?"
 [ "$(value Stk-X "$FOLDER/Memory.txt")" = "14.0" ] || fail "the later start did not read what the owner saved: $(value Stk-X "$FOLDER/Memory.txt")"

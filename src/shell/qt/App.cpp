@@ -76,10 +76,7 @@ App::App() {
     };
     attachCommands();
     // Ended by the platform without a quit of ours: saved all the same.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        endingAnyway = true;
-        Event_CancelClose();
-    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Event_CancelClose(false); });
 }
 
 App::~App() {
@@ -309,7 +306,7 @@ QStringList App::saveAll() {
     return failed;
 }
 
-bool App::Event_CancelClose() {
+bool App::Event_CancelClose(bool mayStay) {
     if (saved) return false;
     if (quitBegins) quitBegins(true);
     const QStringList failed = saveAll();
@@ -317,7 +314,7 @@ bool App::Event_CancelClose() {
         const QString text = failed.join("\n\n");
         // Someone at the window may fix the folder, or save a memory file
         // elsewhere, before anything is lost.
-        if (!quitBySignal && !endingAnyway && !starting) {
+        if (mayStay && !quitBySignal && !starting) {
             if (quitBegins) quitBegins(false);
             asking = true;
             const bool stay = askToStay(text + "\n\nCancel keeps the calculator running with everything as it was. "
@@ -376,7 +373,7 @@ void App::Quit() {
     // Once ending, or while the box asks about a failed save (it answers),
     // a further quit from the window adds nothing; a signal ends the program.
     if (quitting || (asking && !quitBySignal)) return;
-    if (Event_CancelClose() || quitting) return;
+    if (Event_CancelClose(true) || quitting) return;
     quitting = true;
     window->hide();
     out.shutDown();

@@ -55,9 +55,10 @@ public:
     // Start-up: folder, defaults, saved files, first display, main window.
     void Event_Open();
     // Writes the saved-state files and the tape at a quit. True cancels the
-    // quit: saving failed and the user chose to stay. Once a quit went on,
-    // it does nothing.
-    bool Event_CancelClose();
+    // quit: saving failed and the user, asked where `mayStay` (a quit of
+    // ours, not the platform ending the program), chose to stay. Once a quit
+    // went on, it does nothing.
+    bool Event_CancelClose(bool mayStay);
     // The normal quit: saves, then leaves the event loop, whenever it is
     // asked (also before the loop runs, and from inside a modal box). A quit
     // asked in the window whose saves fail may be cancelled by the user.
@@ -128,7 +129,6 @@ private:
     bool saved = false;
     bool asking = false;         // the box asks whether to stay
     bool quitBySignal = false;
-    bool endingAnyway = false;   // the platform is ending the program
     bool clipboardHasText = false;
     bool clipboardStale = true;  // changed while the calculator was off
     QuitSignals* quitSignals = nullptr;

@@ -139,6 +139,7 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     OpenRuntimeLocks(dataFolder, locks + 1);
     for (int& fd : locks) {
         if (fd >= 0 && !take(fd, dataFolder)) {
+            owns = false;
             release();
             return;
         }
@@ -162,7 +163,6 @@ bool SingleInstance::take(int& fd, const QString& dataFolder) {
             fd = -1;
             return true;
         }
-        owns = false;
         const Record owner = readRecord(fd);
         switch (owner.leaving ? Answer::Leaving : ask(fd, owner.name)) {
         case Answer::CameForward: return end(true);
@@ -191,8 +191,6 @@ bool SingleInstance::take(int& fd, const QString& dataFolder) {
 SingleInstance::~SingleInstance() { release(); }
 
 void SingleInstance::becomeOwner() {
-    owns = true;
-    why.clear();
     listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     for (int tries = 0; listenFd >= 0 && tries < 3; ++tries) {
         name = RandomName();
