@@ -57,11 +57,13 @@ public:
         made_ = true;
         done_.notify_all();
     }
-    // Where it is drawn: made here unless begun elsewhere, then waited for.
+    // Where it is drawn, once: made here unless begun elsewhere, then
+    // waited for. The picture is handed over, not shared, so setting its
+    // pixel ratio there copies nothing.
     QImage take() {
         std::unique_lock lock(m_);
         done_.wait(lock, [this] { return made_ || !begun_; });
-        if (made_) return picture_;
+        if (made_) return std::move(picture_);
         begun_ = true;
         lock.unlock();
         return make_();
@@ -453,7 +455,7 @@ const QImage& CalcFace::sheet(const QString& name, qreal dpr) {
         s.art = art.cacheKey();
         if (name == QLatin1String("KxCxN") && sheetAhead_ && sheetAhead_->fits(art.cacheKey(), pixels, dpr))
             s.shown = sheetAhead_->take();
-        else s.shown = (art.isNull() || pixels.isEmpty()) ? QImage() : FaceArt::scaled(art, pixels);
+        else s.shown = FaceArt::scaled(art, pixels);
         s.shown.setDevicePixelRatio(dpr);
     }
     if (name == QLatin1String("KxCxN")) sheetAhead_.reset();
@@ -463,7 +465,6 @@ const QImage& CalcFace::sheet(const QString& name, qreal dpr) {
 namespace {
 
 QImage ComposedBezel(const QImage& art, int n, const QSize& pixels) {
-    if (art.isNull() || pixels.isEmpty()) return QImage();
     std::vector<FaceArt::Strip> strips;
     for (const Lcd::Slice& sl : Lcd::BezelSlices(n)) strips.push_back({sl.srcX, sl.srcW, sl.dstX, sl.dstW});
     return FaceArt::composed(art, strips, Lcd::kBezelW, pixels);
@@ -491,9 +492,8 @@ void CalcFace::prepareAhead() {
         return;  // already in the making
     bezelAhead_ = std::make_shared<AheadPicture>([frame, n, bezel] { return ComposedBezel(frame, n, bezel); },
                                                  frame.cacheKey(), bezel, dpr, n);
-    sheetAhead_ = std::make_shared<AheadPicture>(
-        [keys, keyboard] { return keys.isNull() || keyboard.isEmpty() ? QImage() : FaceArt::scaled(keys, keyboard); },
-        keys.cacheKey(), keyboard, dpr);
+    sheetAhead_ = std::make_shared<AheadPicture>([keys, keyboard] { return FaceArt::scaled(keys, keyboard); },
+                                                 keys.cacheKey(), keyboard, dpr);
     try {
         // One the face has let go of meanwhile (a new layout) is skipped.
         std::thread([b = bezelAhead_, k = sheetAhead_] {

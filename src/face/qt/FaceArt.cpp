@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 #include <vector>
-#include <memory>
+#include <utility>
 #include <exception>
 #include <thread>
 #include <sys/mman.h>
@@ -22,7 +22,7 @@ namespace FaceArt {
 
 namespace {
 
-// A read-only mapping of a picture file, unmapped with its last picture.
+// A read-only mapping of a picture file, unmapped with the picture over it.
 struct Mapping {
     Mapping(void* a, size_t n) : addr(a), length(n) {}
     Mapping(const Mapping&) = delete;
@@ -31,26 +31,15 @@ struct Mapping {
     void* addr;
     size_t length;
 };
-using MappingRef = std::shared_ptr<const Mapping>;
 
-void ReleaseMapping(void* info) { delete static_cast<MappingRef*>(info); }
-
-// A picture over mapped pixels; it holds the mapping.
-QImage Over(const MappingRef& m, const uchar* bits, int w, int h, qsizetype bytesPerLine) {
-    return QImage(bits, w, h, bytesPerLine, RawPicture::kFormat, ReleaseMapping, new MappingRef(m));
-}
-
-struct Entry {
-    QImage image;
-    MappingRef mapping;  // null for a decoded picture
-};
+void ReleaseMapping(void* info) { delete static_cast<Mapping*>(info); }
 
 // Maps a ready-to-draw picture file; an absent or malformed one gives none.
-Entry MapRaw(const QString& file) {
+QImage MapRaw(const QString& file) {
     // Never blocks: a pipe or a device in a picture's place is no picture.
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
-    Entry e;
+    QImage image;
     struct stat st {};
     RawPicture::Header h{};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -58,13 +47,14 @@ Entry MapRaw(const QString& file) {
         const size_t length = size_t(st.st_size);
         void* addr = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
         if (addr != MAP_FAILED) {
-            e.mapping = std::make_shared<const Mapping>(addr, length);
+            // The picture over the mapped pixels holds the mapping.
             const auto* bits = static_cast<const uchar*>(addr) + sizeof h;
-            e.image = Over(e.mapping, bits, int(h.width), int(h.height), qsizetype(h.width) * 4);
+            image = QImage(bits, int(h.width), int(h.height), qsizetype(h.width) * 4, RawPicture::kFormat,
+                           ReleaseMapping, new Mapping(addr, length));
         }
     }
     ::close(fd);
-    return e;
+    return image;
 }
 
 // A decoded picture in the drawing format, converted on this thread (see
@@ -96,25 +86,25 @@ QString& folderRef() {
     return dir;
 }
 // Node-based, so a reference handed out stays valid as pictures are added.
-std::map<QString, Entry>& cache() {
-    static std::map<QString, Entry> images;
+std::map<QString, QImage>& cache() {
+    static std::map<QString, QImage> images;
     return images;
 }
 
-const Entry& entry(const QString& name) {
+const QImage& entry(const QString& name) {
     auto it = cache().find(name);
     if (it == cache().end()) {
-        Entry e = MapRaw(path(RawPicture::FileFor(name)));
-        if (e.image.isNull()) {
+        QImage image = MapRaw(path(RawPicture::FileFor(name)));
+        if (image.isNull()) {
             // Decoding opens the file: only a regular one, so a pipe cannot block.
             const QString png = path(name + ".png");
             struct stat st {};
             if (::stat(QFile::encodeName(png).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
                 const QImage img(png);
-                if (!img.isNull()) e.image = Premultiplied(img);
+                if (!img.isNull()) image = Premultiplied(img);
             }
         }
-        it = cache().emplace(name, std::move(e)).first;
+        it = cache().emplace(name, std::move(image)).first;
     }
     return it->second;
 }
@@ -349,6 +339,6 @@ void setFolder(const QString& path) {
 
 QString path(const QString& fileName) { return QDir(folder()).filePath(fileName); }
 
-const QImage& picture(const QString& name) { return entry(name).image; }
+const QImage& picture(const QString& name) { return entry(name); }
 
 } // namespace FaceArt
