@@ -15,7 +15,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace k7q::SavedFile {
 
@@ -26,6 +28,14 @@ std::string SystemReason(int err) { return std::string(std::strerror(err ? err :
 // Closes a descriptor when it goes out of scope.
 struct Fd {
     int fd;
+    explicit Fd(int f = -1) : fd(f) {}
+    Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
     ~Fd() {
         if (fd >= 0) ::close(fd);
     }
@@ -53,18 +63,173 @@ bool WriteAll(int fd, const char* data, std::size_t size, std::size_t& done) {
     return true;
 }
 
-// The path the new file is renamed to: a link that leads to a regular file
-// is followed to it, anything else is replaced where it stands.
-std::string RenameTarget(const std::string& path) {
-    struct stat ls {};
-    if (::lstat(path.c_str(), &ls) != 0 || !S_ISLNK(ls.st_mode)) return path;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return path;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    std::string resolved(real);
-    std::free(real);
-    return resolved;
+// Why a save refuses a file or link of another user, and what frees it.
+std::string AnotherUsers(const std::string& shown, bool link) {
+    return "\"" + shown + "\" belongs to another user, and the calculator never " +
+           (link ? "follows or replaces another user's link. Remove it or give it back to you (chown -h) to save here."
+                 : "writes over another user's file. Remove it or give it back to you (chown) to save here.");
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// A path cut at its last slash: the folder part keeps the slash.
+std::pair<std::string, std::string> Split(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {std::string(), path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The most links one save follows, as the system itself allows.
+constexpr int kMaxLinks = 40;
+
+enum class Found { Ok, Gone, Refused };
+
+// What the link at `name` in `at` holds (`name` empty: `at` is the link).
+bool ReadLink(int at, const std::string& name, std::string& target) {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlinkat(at, name.c_str(), buf, sizeof buf);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) {
+        if (n >= 0) errno = ENAMETOOLONG;
+        return false;
+    }
+    target.assign(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+// Opens the folder `path` names, from the open folder `from` when it is
+// relative, one component at a time. A link on the way is followed by hand,
+// and only when it is the user's or root's: root can change any file anyway,
+// and its links (such as /home on some systems) are the system's own. Each
+// component is opened before it is looked at, so what is checked is what is
+// followed. `shown` is the folder as a report names it. Gone (errno set)
+// where the path leads to no folder.
+Found OpenFolder(int from, const std::string& fromShown, const std::string& path, Fd& folder, std::string& shown,
+                 int& links, std::string& reason) {
+    const bool absolute = !path.empty() && path[0] == '/';
+    Fd at{::openat(absolute ? AT_FDCWD : from, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    if (at.fd < 0) return Found::Gone;
+    shown = absolute ? "/" : fromShown;
+    std::vector<std::string> todo;  // the components left, the next one last
+    const auto push = [&](const std::string& p) {
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i <= p.size();) {
+            const std::size_t j = std::min(p.find('/', i), p.size());
+            if (j > i && p.compare(i, j - i, ".") != 0) parts.push_back(p.substr(i, j - i));
+            i = j + 1;
+        }
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    push(path);
+    while (!todo.empty()) {
+        const std::string name = std::move(todo.back());
+        todo.pop_back();
+        Fd next{::openat(at.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+        struct stat st {};
+        if (next.fd < 0 || ::fstat(next.fd, &st) != 0) return Found::Gone;
+        if (S_ISDIR(st.st_mode)) {
+            at = std::move(next);
+            shown = Join(shown, name);
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            errno = ENOTDIR;
+            return Found::Gone;
+        }
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            reason = AnotherUsers(Join(shown, name), true);
+            return Found::Refused;
+        }
+        std::string target;
+        if (++links > kMaxLinks) {
+            errno = ELOOP;
+            return Found::Gone;
+        }
+        if (!ReadLink(next.fd, "", target)) return Found::Gone;
+        if (!target.empty() && target[0] == '/') {
+            at = Fd{::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+            if (at.fd < 0) return Found::Gone;
+            shown = "/";
+        }
+        push(target);
+    }
+    folder = std::move(at);
+    return Found::Ok;
+}
+
+// Where a save puts its file: a folder held open, so nothing can move it
+// aside meanwhile, and a name in it.
+struct Place {
+    Fd dir;
+    std::string name, shown;  // `shown`: the path as a report names it
+};
+
+// Finds what a save of `path` replaces. A link is written through only when
+// it leads to a regular file, and followed only when it is the user's own,
+// at every link of its chain: another user's link fails the save, naming it.
+// A link to anything else is itself replaced where it stands.
+bool Locate(const std::string& path, Place& place, std::string& reason) {
+    int links = 0;
+    auto [folder, name] = Split(path);
+    Fd from{AT_FDCWD};
+    std::string fromShown;
+    Place first;  // the path's own link, once it is one
+    for (;;) {
+        Place here;
+        const Found found = OpenFolder(from.fd, fromShown, folder, here.dir, here.shown, links, reason);
+        if (found == Found::Refused) return false;
+        if (first.dir.fd < 0 && found != Found::Ok) {
+            reason = SystemReason(errno);
+            return false;
+        }
+        if (first.dir.fd < 0 && name.empty()) {
+            reason = "It names no file.";
+            return false;
+        }
+        here.name = name;
+        here.shown = Join(here.shown, name);
+        // Opened, not followed, before it is looked at: the link checked is
+        // the link read.
+        Fd node{found == Found::Ok && !name.empty()
+                    ? ::openat(here.dir.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                    : -1};
+        struct stat st {};
+        const bool reached = node.fd >= 0 && ::fstat(node.fd, &st) == 0;
+        const bool link = reached && S_ISLNK(st.st_mode);
+        if (first.dir.fd < 0 && !link) {
+            place = std::move(here);
+            return true;
+        }
+        if (first.dir.fd >= 0 && !link) {
+            // A regular file is written through; anything else, the path's
+            // own link is replaced where it stands.
+            place = std::move(reached && S_ISREG(st.st_mode) ? here : first);
+            return true;
+        }
+        if (st.st_uid != ::geteuid()) {
+            reason = AnotherUsers(here.shown, true);
+            return false;
+        }
+        std::string target;
+        if (first.dir.fd < 0) {
+            first.dir = Fd{::fcntl(here.dir.fd, F_DUPFD_CLOEXEC, 0)};
+            first.name = here.name;
+            first.shown = here.shown;
+            if (first.dir.fd < 0) {
+                reason = SystemReason(errno);
+                return false;
+            }
+        }
+        if (++links > kMaxLinks || !ReadLink(node.fd, "", target)) {
+            place = std::move(first);
+            return true;
+        }
+        std::tie(folder, name) = Split(target);
+        fromShown = Split(here.shown).first;
+        from = std::move(here.dir);
+    }
 }
 
 // Temporaries are ".corvane-" + 8 hex digits + ".tmp": the same length
@@ -72,21 +237,21 @@ std::string RenameTarget(const std::string& path) {
 constexpr std::string_view kTempHead = ".corvane-", kTempTail = ".tmp";
 constexpr std::size_t kTempTag = 8;
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+// The folder itself, open to read or sync; a folder held for its path only
+// cannot be.
+Fd Reopen(int dir) { return Fd{::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; }
 
 // A save holds a lock on its temporary until it is renamed; a temporary
 // nobody locks, and older than any save takes, was left by a killed one.
-void RemoveStaleTemporaries(const std::string& dir) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+void RemoveStaleTemporaries(int dir) {
+    Fd listed = Reopen(dir);
+    DIR* d = listed.fd >= 0 ? ::fdopendir(listed.fd) : nullptr;
     if (!d) return;
+    listed.fd = -1;  // the stream owns it now
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(d)) {
         if (!IsTemporaryName(e->d_name)) continue;
-        const std::string path = dir + e->d_name;
-        Fd f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        Fd f{::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
         struct stat st {};
         if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (st.st_uid != ::geteuid()) continue;  // another user's, whatever its name
@@ -94,17 +259,18 @@ void RemoveStaleTemporaries(const std::string& dir) {
         if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) continue;
         // The save that held it may have renamed it away meanwhile.
         struct stat now_there {};
-        if (::lstat(path.c_str(), &now_there) != 0 || now_there.st_ino != st.st_ino || now_there.st_dev != st.st_dev)
+        if (::fstatat(dir, e->d_name, &now_there, AT_SYMLINK_NOFOLLOW) != 0 || now_there.st_ino != st.st_ino ||
+            now_there.st_dev != st.st_dev)
             continue;
-        ::unlink(path.c_str());
+        ::unlinkat(dir, e->d_name, 0);
     }
     ::closedir(d);
 }
 
 // Syncs the folder so the rename itself survives a crash. Some file systems
 // cannot sync a folder; the file is in place all the same.
-void SyncFolder(const std::string& dir) {
-    Fd d{::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+void SyncFolder(int dir) {
+    const Fd d = Reopen(dir);
     if (d.fd >= 0) ::fsync(d.fd);
 }
 
@@ -112,34 +278,88 @@ void SyncFolder(const std::string& dir) {
 // lets in anyone the file itself keeps out. Its owner is whoever runs the
 // calculator, who has just read the file; its group bits count only where
 // the copy gets the file's own group.
-mode_t CopyPermissions(const struct stat& source, const std::string& dir) {
+mode_t CopyPermissions(const struct stat& source, int dir) {
     mode_t allowed = (source.st_mode & (S_IRWXU | S_IRWXO)) | S_IRUSR | S_IWUSR;
     struct stat folder {};
-    const bool inherits = ::stat(dir.empty() ? "." : dir.c_str(), &folder) == 0 && (folder.st_mode & S_ISGID);
+    const bool inherits = ::fstat(dir, &folder) == 0 && (folder.st_mode & S_ISGID);
     if ((inherits ? folder.st_gid : ::getegid()) == source.st_gid) allowed |= source.st_mode & S_IRWXG;
     return allowed;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A file system that takes no flags on a rename (EINVAL, or an old kernel).
+bool NoRenameFlags(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
+
+// Puts the finished temporary in the target's place. The check that the old
+// file is the user's own and its replacement are one step: where no file
+// was, the rename makes one only if none has come meanwhile; where one was,
+// the two swap places, and what came out is looked at: anything but the
+// file checked goes back. Where the file system takes no such renames, the
+// file is looked at once more just before a plain rename, which leaves only
+// that moment between the two.
+bool PutInPlace(const Place& at, const std::string& temp, const struct stat* old, std::string& reason) {
+    const int dir = at.dir.fd;
+    const char* name = at.name.c_str();
+    const auto refuse = [&](const struct stat* found) {
+        reason = found && found->st_uid != ::geteuid()
+                     ? AnotherUsers(at.shown, S_ISLNK(found->st_mode))
+                     : "\"" + at.shown + "\" was replaced while it was saved, and was left as it is.";
+        return false;
+    };
+    const auto failed = [&] {
+        reason = SystemReason(errno);
+        return false;
+    };
+    struct stat now {};
+    if (!old) {
+        if (::renameat2(dir, temp.c_str(), dir, name, RENAME_NOREPLACE) == 0) return true;
+        if (NoRenameFlags(errno)) {
+            // A hard link is made only where no name is, as that rename is.
+            if (::linkat(dir, temp.c_str(), dir, name, 0) == 0) return true;
+            if (errno != EEXIST) {
+                if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0) return refuse(&now);
+                return ::renameat(dir, temp.c_str(), dir, name) == 0 || failed();
+            }
+        }
+        if (errno != EEXIST) return failed();
+        return refuse(::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 ? &now : nullptr);
+    }
+    if (::renameat2(dir, temp.c_str(), dir, name, RENAME_EXCHANGE) != 0) {
+        if (!NoRenameFlags(errno)) return failed();
+        if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return refuse(nullptr);
+        if (!SameFile(now, *old) || now.st_uid != ::geteuid()) return refuse(&now);
+        return ::renameat(dir, temp.c_str(), dir, name) == 0 || failed();
+    }
+    // What came out is at the temporary's name now.
+    const bool looked = ::fstatat(dir, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!looked && errno == ENOENT) return true;  // moved away meanwhile: nothing was written over
+    if (looked && SameFile(now, *old) && now.st_uid == ::geteuid()) {
+        ::unlinkat(dir, temp.c_str(), 0);
+        return true;
+    }
+    // Not the file checked: it goes back where it was, untouched.
+    ::renameat2(dir, temp.c_str(), dir, name, RENAME_EXCHANGE);
+    return refuse(looked ? &now : nullptr);
+}
+
 // Makes `path` anew from what `fill` writes into a temporary beside it,
-// renamed over the target once it is complete and synced. Another user's
+// put in the target's place once it is complete and synced. Another user's
 // file or link is never replaced (root is not stopped by modes). A copy of
 // `copyOf` is never more readable than it.
 bool Replace(const std::string& path, const std::function<bool(int fd, std::string& reason)>& fill,
              std::string& reason, const struct stat* copyOf = nullptr) {
-    const std::string target = RenameTarget(path);
+    Place target;
+    if (!Locate(path, target, reason)) return false;
+    const int dir = target.dir.fd;
     struct stat old {};
-    const bool exists = ::lstat(target.c_str(), &old) == 0;
+    const bool exists = ::fstatat(dir, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
         reason = "It is a folder.";
         return false;
     }
     if (exists && old.st_uid != ::geteuid()) {
-        reason = "\"" + target + "\" belongs to another user, and the calculator never writes over another user's file.";
-        return false;
-    }
-    const std::string dir = FolderOf(target);
-    if (target.size() == dir.size()) {
-        reason = "It names no file.";
+        reason = AnotherUsers(target.shown, S_ISLNK(old.st_mode));
         return false;
     }
     RemoveStaleTemporaries(dir);
@@ -156,8 +376,8 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
         char tag[kTempTag + 1];
         std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(rd()));
-        temp = dir + std::string(kTempHead) + tag + std::string(kTempTail);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+        temp = std::string(kTempHead) + tag + std::string(kTempTail);
+        fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -169,7 +389,8 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
     ::flock(fd, LOCK_EX | LOCK_NB);
     const Fd lock{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
     struct stat made {};
-    bool ok = lock.fd >= 0 && ::fstat(fd, &made) == 0;
+    const bool have = ::fstat(fd, &made) == 0;
+    bool ok = lock.fd >= 0 && have;
     const mode_t given = made.st_mode & 07777;
     if (!replacesFile) mode = given;
     if (copyOf && made.st_gid != copyOf->st_gid) mode &= ~S_IRWXG;
@@ -186,12 +407,12 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
         ok = false;
         reason = SystemReason(errno);
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        reason = SystemReason(errno);
-    }
-    if (!ok) ::unlink(temp.c_str());
-    else SyncFolder(dir);
+    if (ok) ok = PutInPlace(target, temp, exists ? &old : nullptr, reason);
+    // The temporary's name may still hold the new file; never anything else.
+    struct stat left {};
+    if (::fstatat(dir, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && (!have || SameFile(left, made)))
+        ::unlinkat(dir, temp.c_str(), 0);
+    if (ok) SyncFolder(dir);
     return ok;
 }
 

@@ -43,8 +43,11 @@ std::string Refusal(ReadOutcome outcome, const std::string& reason);
 // synced after the rename. A symbolic link is written through only when it
 // leads to a regular file; a link to anything else (a device, a pipe, a
 // folder, nothing) is itself replaced by a regular file and what it pointed
-// at is never touched. A file or link that belongs to another user is never
-// replaced, whoever runs the program: false, with a reason naming it.
+// at is never touched. A link is followed only when it is the user's own,
+// at every link of its chain (in the folders on the way, root's links too).
+// A file or link that belongs to another user is never replaced or
+// followed, whoever runs the program, not even when it takes the target's
+// place during the save: false, with a reason naming it and what frees it.
 // Temporaries that a killed save left in the folder are removed first.
 // False with the reason on failure.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason);

@@ -24,16 +24,35 @@ std::function<bool(const char* path)> beforeCreate;
 } // namespace
 } // namespace k7q
 
-extern "C" int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-        std::va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
+// The mode an open that may create a file is given.
+mode_t CreateMode(int flags, std::va_list args) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+
+// Every open and openat come here; the hook sees the whole path.
+extern "C" int openat(int at, const char* path, int flags, ...) {
+    std::va_list args;
+    va_start(args, flags);
+    const mode_t mode = CreateMode(flags, args);
+    va_end(args);
+    if ((flags & O_CREAT) && k7q::beforeCreate) {
+        std::string whole = path;
+        char folder[4096];
+        const ssize_t n = at == AT_FDCWD || path[0] == '/'
+                              ? -1
+                              : ::readlink(("/proc/self/fd/" + std::to_string(at)).c_str(), folder, sizeof folder);
+        if (n > 0) whole = std::string(folder, static_cast<std::size_t>(n)) + "/" + path;
+        if (k7q::beforeCreate(whole.c_str())) k7q::beforeCreate = nullptr;
     }
-    if ((flags & O_CREAT) && k7q::beforeCreate && k7q::beforeCreate(path)) k7q::beforeCreate = nullptr;
-    return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+    return static_cast<int>(::syscall(SYS_openat, at, path, flags, mode));
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    std::va_list args;
+    va_start(args, flags);
+    const mode_t mode = CreateMode(flags, args);
+    va_end(args);
+    return openat(AT_FDCWD, path, flags, mode);
 }
 
 namespace k7q {

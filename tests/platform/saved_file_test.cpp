@@ -161,11 +161,15 @@ TEST_F(SavedFileTest, AnotherUsersFileIsNeverReplaced) {
     ::chmod(secret.c_str(), 0600);
     ::chmod(theirs.c_str(), 0700);
     if (!GiveAway(secret) || !GiveAway(theirs)) GTEST_SKIP() << "only root can give a file to another user";
-    struct Case { const char* name; std::function<void()> make; fs::path named; };
+    // The reason says what frees the name: the file or link removed, or
+    // given back (a link with chown -h, which leaves what it leads to alone).
+    const std::string freeFile = "never writes over another user's file. Remove it or give it back to you (chown) to save here.",
+                      freeLink = "never follows or replaces another user's link. Remove it or give it back to you (chown -h) to save here.";
+    struct Case { const char* name; std::function<void()> make; fs::path named; const std::string& frees; };
     const Case cases[] = {
-        {"a link to their file in their folder", [&] { fs::create_symlink(secret, file); }, secret},
-        {"their file in this folder", [&] { Put(file, "their text"); GiveAway(file); }, file},
-        {"their link to a device", [&] { fs::create_symlink("/dev/null", file); GiveAway(file); }, file},
+        {"a link to their file in their folder", [&] { fs::create_symlink(secret, file); }, secret, freeFile},
+        {"their file in this folder", [&] { Put(file, "their text"); GiveAway(file); }, file, freeFile},
+        {"their link to a device", [&] { fs::create_symlink("/dev/null", file); GiveAway(file); }, file, freeLink},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +178,7 @@ TEST_F(SavedFileTest, AnotherUsersFileIsNeverReplaced) {
         const fs::file_status was = fs::symlink_status(file);
         std::string why;
         EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
-        EXPECT_NE(why.find("\"" + c.named.string() + "\" belongs to another user"), std::string::npos) << why;
+        EXPECT_EQ(why, "\"" + c.named.string() + "\" belongs to another user, and the calculator " + c.frees);
         EXPECT_EQ(fs::symlink_status(file).type(), was.type());
         EXPECT_EQ(Owner(c.named), kOther);
         EXPECT_EQ(Contents(secret), "their text");
@@ -193,6 +197,71 @@ TEST_F(SavedFileTest, AnotherUsersFileIsNeverReplaced) {
     EXPECT_EQ(SF::SetAside(file.string(), bad, why), SF::AsideOutcome::Failed);
     EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
     EXPECT_EQ(Contents(secret), "their text");
+}
+
+// A link is followed only when it is the user's own, at every link of its
+// chain and in the folders on the way; another user's link fails the save
+// and names that link. The same holds for a copy set aside.
+TEST_F(SavedFileTest, ALinkIsFollowedOnlyWhenItIsTheUsersOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    // `name` empty: the saved name itself; `to` "@...": absolute, in `dir`.
+    struct Link { const char* name; const char* to; bool theirs; };
+    struct Case { const char* name; std::vector<Link> links; bool theirFile; const char* named; };
+    const Case cases[] = {
+        {"own link to own file", {{"", "real/file.txt", false}}, false, nullptr},
+        {"own absolute link to own file", {{"", "@/real/file.txt", false}}, false, nullptr},
+        {"own link to own link to own file", {{"", "hop", false}, {"hop", "real/file.txt", false}}, false, nullptr},
+        {"own link through own folder link", {{"", "via/file.txt", false}, {"via", "real", false}}, false, nullptr},
+        {"their link to own file", {{"", "real/file.txt", true}}, false, ""},
+        {"their link to own link", {{"", "hop", true}, {"hop", "real/file.txt", false}}, false, ""},
+        {"own link to their link", {{"", "hop", false}, {"hop", "real/file.txt", true}}, false, "hop"},
+        {"own, own, then their link",
+         {{"", "hop", false}, {"hop", "@/hop2", false}, {"hop2", "real/file.txt", true}}, false, "hop2"},
+        {"their folder link on the way", {{"", "via/file.txt", false}, {"via", "real", true}}, false, "via"},
+        {"own link to their file", {{"", "real/file.txt", false}}, true, "real/file.txt"},
+    };
+    const fs::path file = dir / "real" / "file.txt";
+    for (const bool aside : {false, true}) {
+        const fs::path saved = dir / (aside ? "Memory.txt.bad" : "Settings.txt");
+        const std::string text = aside ? "{damaged" : "{\"new\":1}";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (aside ? ", a copy set aside" : ", a save"));
+            for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+            fs::create_directory(dir / "real");
+            Put(file, "old");
+            if (c.theirFile) GiveAway(file);
+            for (const Link& l : c.links) {
+                const fs::path at = *l.name ? dir / l.name : saved;
+                fs::create_symlink(l.to[0] == '@' ? dir.string() + (l.to + 1) : std::string(l.to), at);
+                if (l.theirs) GiveAway(at);
+            }
+            std::string why, bad;
+            bool ok;
+            if (aside) {
+                Put(dir / "Memory.txt", text);
+                ok = SF::SetAside((dir / "Memory.txt").string(), bad, why) == SF::AsideOutcome::Copied;
+            } else {
+                ok = SF::WriteAtomically(saved.string(), text, why);
+            }
+            EXPECT_EQ(ok, c.named == nullptr) << why;
+            EXPECT_EQ(Contents(file), ok ? text : "old");
+            EXPECT_EQ(Owner(file), c.theirFile ? kOther : ::geteuid());
+            if (c.named) {
+                const fs::path named = *c.named ? dir / c.named : saved;
+                EXPECT_EQ(why.rfind("\"" + named.string() + "\" belongs to another user", 0), 0u) << why;
+                EXPECT_NE(why.find(c.theirFile ? "(chown) to save here." : "(chown -h) to save here."),
+                          std::string::npos) << why;
+            }
+            for (const Link& l : c.links) {
+                const fs::path at = *l.name ? dir / l.name : saved;
+                EXPECT_TRUE(fs::is_symlink(at)) << at;
+                EXPECT_EQ(Owner(at), l.theirs ? kOther : ::geteuid()) << at;
+            }
+            for (const fs::path& folder : {dir, dir / "real"})
+                for (const auto& e : fs::directory_iterator(folder))
+                    EXPECT_FALSE(SF::IsTemporaryName(e.path().filename().string())) << e.path();
+        }
+    }
 }
 
 // A copy set aside lets in no one its file keeps out, whatever the umask or
@@ -325,22 +394,34 @@ extern "C" int fsync(int fd) {
 
 namespace {
 // Every rename of this test program passes here, so a test can act in the
-// moment between a save's write and its rename.
-std::function<void(const char* from)> beforeRename;
+// moment between a save's write and its rename. `from` is in the folder
+// `at`.
+std::function<void(int at, const char* from)> beforeRename;
+// A file system that takes no flags on a rename, as some do.
+bool renameFlagsRefused = false;
 } // namespace
 
 extern "C" int rename(const char* from, const char* to) {
-    if (beforeRename) std::exchange(beforeRename, nullptr)(from);
+    if (beforeRename) std::exchange(beforeRename, nullptr)(AT_FDCWD, from);
     return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+extern "C" int renameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags) {
+    if (beforeRename) std::exchange(beforeRename, nullptr)(fromAt, from);
+    if (renameFlagsRefused && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromAt, from, toAt, to, flags));
 }
 
 // A save holds its temporary until the rename has moved it: a sweep by
 // another save in that moment leaves it, however old it looks.
 TEST_F(SavedFileTest, ASweepBeforeTheRenameLeavesTheTemporary) {
     bool swept = false;
-    beforeRename = [&](const char* temp) {
+    beforeRename = [&](int at, const char* temp) {
         const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, temp, hourAgo, 0), 0);  // a save on a very slow disk
+        ASSERT_EQ(::utimensat(at, temp, hourAgo, 0), 0);  // a save on a very slow disk
         std::string why;
         swept = SF::WriteAtomically((dir / "Settings.txt").string(), "{}", why);
     };
@@ -350,6 +431,56 @@ TEST_F(SavedFileTest, ASweepBeforeTheRenameLeavesTheTemporary) {
     ASSERT_TRUE(swept);
     EXPECT_TRUE(saved) << why;
     EXPECT_EQ(Contents(dir / "Memory.txt"), "{\"a\":1}");
+}
+
+// A file put at the name between the save's check and its rename, in a
+// folder another user can write: theirs is never replaced, nor is a file
+// other than the one checked; the save fails naming it and leaves nothing.
+// Where the file system takes no flags on a rename, the file is looked at
+// once more just before it is replaced.
+TEST_F(SavedFileTest, AFileThatTakesTheNameDuringTheSaveIsNotReplaced) {
+    const bool root = ::geteuid() == 0;  // only root can give a file away
+    ::chmod(dir.c_str(), 0777);
+    const fs::path file = dir / "Memory.txt";
+    struct Case { const char* name; bool fileAtCheck; bool theirs; const char* reason; };
+    const Case cases[] = {
+        {"their file where the user's was", true, true, "belongs to another user"},
+        {"their file where none was", false, true, "belongs to another user"},
+        {"another file of the user's where the one checked was", true, false, "was replaced while it was saved"},
+    };
+    for (const bool noFlags : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (noFlags ? ", renames without flags" : ""));
+            if (c.theirs && !root) continue;
+            renameFlagsRefused = noFlags;
+            fs::remove(file);
+            if (c.fileAtCheck) Put(file, "the user's");
+            beforeRename = [&](int, const char*) {
+                const fs::path made = dir / "made";
+                Put(made, "their text");
+                ::chmod(made.c_str(), 0600);
+                if (c.theirs) GiveAway(made);
+                ASSERT_EQ(::renameat(AT_FDCWD, made.c_str(), AT_FDCWD, file.c_str()), 0);
+            };
+            std::string why;
+            EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
+            beforeRename = nullptr;
+            EXPECT_EQ(why.rfind("\"" + file.string() + "\" " + c.reason, 0), 0u) << why;
+            EXPECT_EQ(Contents(file), "their text");
+            EXPECT_EQ(Owner(file), c.theirs ? kOther : ::geteuid());
+            EXPECT_EQ(Mode(file), 0600);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+            // With nobody in the way, a file is made and then replaced.
+            fs::remove(file);
+            for (const char* text : {"made", "replaced"}) {
+                EXPECT_TRUE(SF::WriteAtomically(file.string(), text, why)) << why;
+                EXPECT_EQ(Contents(file), text);
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+            renameFlagsRefused = false;
+        }
+    }
+    ::chmod(dir.c_str(), 0700);
 }
 
 TEST_F(SavedFileTest, TheFolderIsSyncedAfterTheRename) {

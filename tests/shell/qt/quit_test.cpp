@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +94,36 @@ TEST_F(QuitThatCannotSave, QuitAnywayQuitsWithWhatCouldBeSaved) {
     EXPECT_TRUE(app->Quitting());
     EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\""));
     EXPECT_FALSE(core().Globals.bPrint);  // the tape panel closed
+}
+
+// Memory.txt a link that another user planted, to a file of the user's
+// elsewhere: the quit leaves that file alone, names the link and offers to
+// stay.
+TEST_F(QuitThatCannotSave, ALinkAnotherUserPlantedIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    start();
+    type("42");
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + "/notes.txt", link = folder() + "/Memory.txt";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's notes");
+    }
+    QDir().mkpath(folder());
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    stay = true;
+    app->Quit();
+    ASSERT_EQ(questions, 1);
+    EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Memory'")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("\"" + link + "\" belongs to another user")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("(chown -h) to save here.")) << boxes[0].toStdString();
+    EXPECT_FALSE(app->Quitting());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "the user's notes");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 // The box itself: Escape and Return stay, "Quit anyway" quits.
