@@ -13,6 +13,7 @@
 #include "memfiles/Ftypes.h"
 #include "panels/TapeLines.h"
 #include "settings/KeyEquiv.h"
+#include "settings/SettingsChoices.h"
 #include "shell/SavedState.h"
 
 namespace help {
@@ -241,7 +242,29 @@ span.undo svg { width: 1.8em; height: 1em; display: block; }
 nav ul { columns: 2; }
 )";
 
+std::string Trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// What PREFIX shows while held, with 2 ÷ 3 in X, as the face draws it.
+std::string HeldPrefixOfTwoThirds() {
+    k7q::ScriptOutside outside;
+    k7q::Core core(outside);
+    k7q::KeyScript script(core, [](const std::string&) {});
+    outside.script = &script;
+    script.Reset();
+    script.Run("2 36 3 10 42");
+    core.Face.kbdDown(CalcContainer::IndexOf(36));
+    const std::string held = OnTheFace(core.Calc.dspLine);
+    core.Face.kbdUp(CalcContainer::IndexOf(36));
+    return held;
+}
+
 }  // namespace
+
+// The tape line of a TVM key that solved for its value.
+const char* const kSolvedLine = "[ PMT ]* =";
 
 std::vector<Example> Examples() {
     std::vector<Example> list{
@@ -249,6 +272,16 @@ std::vector<Example> Examples() {
         {"The same in ALG", "Switch to ALG with f ALG and type the chain as written; it is worked from left to right, "
                             "without precedence. f RPN switches back.",
          {"42 26", "3 40 4 20 5 36", "42 16"}, {}},
+        {"Parentheses in ALG", "g STO and g RCL are the parentheses. A closing parenthesis leaves its group "
+                               "open, so the operation keyed after it is worked inside the group: the first three "
+                               "give 2 × (3 + 4 + 1), 2 + (3 × 4 × 5) and 7 + ((2 + 3) × 4). A group of a lone "
+                               "number drops the operation before it: 10 − ( 2 ) × 3 = is worked as 2 × 3. = right "
+                               "after a group closes it, and the operation before it takes up its value; a second "
+                               "closing parenthesis does not, it drops the 2 ×.",
+         {"42 26", "2 20 43 44 3 40 4 43 45 40 1 36", "2 40 43 44 3 20 4 43 45 20 5 36",
+          "7 40 43 44 2 40 3 43 45 20 4 36", "1 0 30 43 44 2 43 45 20 3 36", "2 20 43 44 3 40 4 43 45 36 40 1 36",
+          "2 20 43 44 3 40 4 43 45 43 45 36", "42 16"},
+         {}},
         {"Percent", "15 % of 200.", {"2 0 0 36 1 5 25"}, {}},
         {"A loan payment", "The monthly payment of a 200,000 loan over 30 years at 6 % a year: f FIN clears the "
                            "financial registers, g 12× makes 360 months, "
@@ -377,7 +410,13 @@ std::string Page() {
          "<kbd class=\"f\">f</kbd> first; and a blue one, printed on its front, reached with <kbd class=\"g\">g</kbd> "
          "first. A second f or g cancels the prefix. <kbd>STO</kbd> and <kbd>RCL</kbd> followed by a digit (or . and "
          "a digit) store and recall the registers R0 to R9 and R.0 to R.9; STO followed by + − × ÷ and a register "
-         "works on the register.</p>\n");
+         "works on the register. R.0 to R.9 are the registers 10 to 19: the memory panel lists them as its rows 10 "
+         "to 19, and the paper tape prints <kbd>STO</kbd> . 5 as \"[ STO ] 15\".</p>\n"
+         "<p><kbd class=\"f\">f</kbd> <kbd>ENTER</kbd> (PREFIX) shows, while it is held, the digits of X without "
+         "its sign and point, as many as the display holds (the setting <b>" +
+                  Escape(Trimmed(k7q::SettingsChoices::Rows()[k7q::SettingsChoices::ppNdigits].label)) +
+                  "</b>): with 2 ÷ 3 in X it shows " + HeldPrefixOfTwoThirds() +
+                  ". The display comes back when the key is released.</p>\n");
     h << "<table class=\"keys\">\n<tr><th>Key</th><th>PC key</th><th>Does</th><th colspan=\"2\">f (gold)</th>"
          "<th colspan=\"2\">g (blue)</th></tr>\n";
     for (const auto& row : kRows) {
@@ -435,8 +474,20 @@ std::string Page() {
          "the stack down, <kbd class=\"g\">g</kbd> <kbd>+</kbd> (LSTx) recalls the X before the last operation.</p>\n"
          "<p><b>ALG</b> (<kbd class=\"f\">f</kbd> <kbd>EEX</kbd>): type the calculation as written and finish with "
          "<kbd>ENTER</kbd>, which acts as =. The chain is worked from left to right as it is typed, without "
-         "precedence: 3 + 4 × 5 = gives 35. <kbd class=\"g\">g</kbd> <kbd>STO</kbd> and <kbd class=\"g\">g</kbd> "
-         "<kbd>RCL</kbd> are the parentheses.</p>\n"
+         "precedence: 3 + 4 × 5 = gives 35. While an operation waits for its second number, the mark ( ) shows "
+         "under the display. <kbd class=\"g\">g</kbd> <kbd>STO</kbd> and <kbd class=\"g\">g</kbd> "
+         "<kbd>RCL</kbd> are the parentheses, and a group closes in a way of its own (the worked example "
+         "<i>Parentheses in ALG</i> keys each case below):</p>\n<ul>\n"
+         "<li>A closing parenthesis works out what waits inside its group and shows the group's value, but it "
+         "leaves the group open: an operation keyed right after it goes on inside the group, and the operation "
+         "before the group waits for =. So 2 × ( 3 + 4 ) + 1 = gives 16, worked as 2 × (3 + 4 + 1); "
+         "2 + ( 3 × 4 ) × 5 = gives 62, worked as 2 + (3 × 4 × 5); 7 + ( 2 + 3 ) × 4 = gives 27.</li>\n"
+         "<li>A group that holds a lone number, with nothing left to work out inside it, is taken away by its "
+         "closing parenthesis, and where it stands inside no other group the operation waiting before it goes "
+         "too: 10 − ( 2 ) × 3 = gives 6, for the 10 − is gone.</li>\n"
+         "<li>To have the operation before the group take up the group's value, press = right after the closing "
+         "parenthesis: 2 × ( 3 + 4 ) = + 1 = gives 15. A second closing parenthesis is no way out: "
+         "2 × ( 3 + 4 ) ) = gives 7, for the group, now a lone number, takes the 2 × with it.</li>\n</ul>\n"
          "<p>In both modes <kbd>CLx</kbd> clears X (or deletes the last digit typed, as the settings choose), "
          "<kbd class=\"g\">g</kbd> <kbd>÷</kbd> (UNDO) brings back what the last clearing removed, and an error "
          "shows a box that names it; the stack is left as it was.</p>\n");
@@ -464,7 +515,11 @@ std::string Page() {
          "a new line is inserted or replaces the line shown.</p>\n<ul>\n"
          "<li><kbd>R/S</kbd> runs the program from the current line and stops it; any key stops a running "
          "program.</li>\n"
-         "<li><kbd>SST</kbd> and <kbd class=\"g\">g</kbd> <kbd>SST</kbd> (BST) step forward and back; "
+         "<li><kbd>SST</kbd> and <kbd class=\"g\">g</kbd> <kbd>SST</kbd> (BST) step forward and back. In run "
+         "mode <kbd>SST</kbd> shows the current line while it is held and runs that line when it is released, "
+         "then stands on the next one. It starts from line 000, the line of the mode, after <kbd "
+         "class=\"f\">f</kbd> <kbd>R/S</kbd> (P/R) and after a program has run to its end, or from the line a GTO "
+         "chose; after the last line it starts again at 000. "
          "<kbd class=\"g\">g</kbd> <kbd>R↓</kbd> (GTO) and three digits go to a line, or jump there inside a "
          "program.</li>\n"
          "<li><kbd class=\"g\">g</kbd> <kbd>x⇄y</kbd> (x≤y) and <kbd class=\"g\">g</kbd> <kbd>CLx</kbd> (x=0) "
@@ -481,9 +536,14 @@ std::string Page() {
          "<b>Trace</b> button is pressed (pressed again, it stops): from then on every key with its result, "
          "kept between runs in \""
       << k7q::TapeLines::kFileName
-      << "\".</li>\n"
+      << "\". A \"*\" after a key, as in \"" << kSolvedLine
+      << "\", marks a value the key solved for, where the key without it stored X.</li>\n"
          "<li><b>View &gt; Memory Content</b> shows the stack, the financial registers, the storage registers and "
-         "the program; right-click a list for its commands.</li>\n"
+         "the program; right-click a list for its commands. In the stack, Lst is the last X (the X before the last "
+         "operation, brought back by g LSTx); X reads X↑ while the next number typed lifts the stack, pushing X up "
+         "into Y, and X alone while it takes the place of X (after ENTER, say). The storage registers show each "
+         "register's value and, in the third column, its Nj count: how many times in a row the cash flow held in "
+         "it comes (1 until g Nj sets it). R.0 to R.9 are rows 10 to 19 of that list.</li>\n"
          "<li><b>File &gt; Save...</b> and <b>File &gt; Open...</b> write and read memory files ("
       << k7q::Ftypes::MemType().Extension
       << "), with the parts ticked in the save dialog: stack, financial registers, storage registers, program and "

@@ -35,6 +35,9 @@ std::vector<Example> Examples();
 // Keys the steps into the core one after another: what the face shows after each.
 std::vector<Shown> Keyed(k7q::Core& core, k7q::KeyScript& script, const std::vector<std::string>& steps);
 
+// The tape line of a TVM key that solved for its value, as the page quotes it.
+extern const char* const kSolvedLine;
+
 // The whole page, UTF-8 HTML.
 std::string Page();
 

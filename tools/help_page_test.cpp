@@ -328,6 +328,8 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
     const std::map<std::string, std::string> last{
         {"Arithmetic in RPN", "35.00"},
         {"The same in ALG", "35.00"},
+        // 2 × (3 + 4) ) =: the lone group takes the 2 × with it
+        {"Parentheses in ALG", "7.00"},
         {"Percent", "30.00"},
         {"A loan payment", "-1,199.10"},
         // the balance of a schedule rounded to the cent, month by month
@@ -352,20 +354,55 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
     };
     // An example that changes a setting ends by setting it back; its result is the step before.
     const std::map<std::string, std::string> setBack{
-        {"The same in ALG", "42 16"}, {"Amortization to more decimals", "42 2"}, {"A date some days later", "43 5"}};
+        {"The same in ALG", "42 16"}, {"Parentheses in ALG", "42 16"}, {"Amortization to more decimals", "42 2"}, {"A date some days later", "43 5"}};
     const auto examples = help::Examples();
     ASSERT_EQ(examples.size(), last.size());
     for (const help::Example& e : examples) {
         ASSERT_TRUE(last.contains(e.title)) << e.title;
         const bool sets = setBack.contains(e.title);
-        if (sets) EXPECT_EQ(e.steps.back(), setBack.at(e.title));
+        if (sets) {
+            EXPECT_EQ(e.steps.back(), setBack.at(e.title));
+        }
         EXPECT_EQ(e.shown[e.shown.size() - (sets ? 2 : 1)].display, last.at(e.title)) << e.title;
     }
     for (const help::Example& e : examples) {
         if (e.title == "Payments at the start of each period") {
             EXPECT_EQ(e.shown[2].display, "15,592.93");  // 1.0041667 times the END sum
         }
+        if (e.title == "Parentheses in ALG") {
+            // 2 × (3 + 4 + 1), 2 + (3 × 4 × 5), 7 + ((2 + 3) × 4), 2 × 3, 2 × 7 + 1, then the lone group
+            const char* const worked[] = {"16.00", "62.00", "27.00", "6.00", "15.00", "7.00"};
+            ASSERT_EQ(e.shown.size(), std::size(worked) + 2);
+            for (std::size_t k = 0; k < std::size(worked); ++k) EXPECT_EQ(e.shown[k + 1].display, worked[k]) << k;
+        }
     }
+}
+
+// The page explains the ALG group, the marks of the display and of the
+// panels, and the tape lines it quotes are the ones the keys print.
+TEST(HelpPage, TheMarksAndTapeLinesThePageQuotesAreTheCalculators) {
+    const std::string page = Text(BuiltPage());
+    for (const char* said : {"the mark ( ) shows", "X↑", "Lst is the last X", "third column, its Nj count",
+                             "rows 10 to 19", "leaves the group open", "holds a lone number", "shows the current line while it is held"})
+        EXPECT_NE(page.find(said), std::string::npos) << said;
+
+    std::vector<std::string> tape;
+    k7q::ScriptOutside outside;
+    k7q::Core core(outside);
+    k7q::KeyScript script(core, [&tape](const std::string& line) {
+        if (line.starts_with("tape: ")) tape.push_back(line.substr(6, line.find('\t') - 6));
+    });
+    outside.script = &script;
+    script.Reset();
+    script.Run("tape on");
+    script.Run("5 44 48 5");
+    EXPECT_NE(page.find("as \"" + tape.back() + "\""), std::string::npos) << tape.back();
+    EXPECT_EQ(tape.back(), "[ STO ] 15");
+    script.Run("42 34 3 0 43 11 6 43 12 2 0 0 0 0 0 13 0 15 14");
+    EXPECT_EQ(tape.back(), help::kSolvedLine);
+    EXPECT_NE(page.find(std::string("as in \"") + help::kSolvedLine + "\""), std::string::npos);
+    script.Run("43 8 1 14");  // stored, not solved: no mark
+    EXPECT_EQ(tape.back(), "[ PMT ] =");
 }
 
 // The program example clears program memory where that works, so it gives

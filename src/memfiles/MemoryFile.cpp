@@ -79,8 +79,10 @@ public:
 
     bool ok() const { return error.empty(); }
 
-    // "The member "X" of "STK"" (or of the file itself when section is null).
+    // "The member "X" of "STK"" (or of the file itself when section is null);
+    // a setting as the settings dialog names it.
     static std::string Member(const char* section, const std::string& name) {
+        if (section && std::string(section) == "SETT") return SavedState::SettingName(name);
         std::string s = "The member " + Quoted(name);
         if (section) s += std::string(" of \"") + section + "\"";
         return s;

@@ -30,6 +30,9 @@ struct Row {
     const char* tip;        // the popup's tooltip
 };
 
+// The title of the dialog's key-equivalents editor.
+inline constexpr const char* kKeyboardTitle = "Keyboard Shortcuts";
+
 // Every popup, indexed by Popup.
 const std::array<Row, kPopups>& Rows();
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Core.h"
+#include "settings/SettingsChoices.h"
 #include "shell/Json.h"
 #include "platform/SavedFile.h"
 
@@ -108,18 +109,22 @@ std::string Quoted(const std::string& name) {
     return "\"" + (name.size() > kMax ? name.substr(0, kMax) + "\u2026" : name) + "\"";
 }
 
-std::string WrongKind(const std::string& name, Kind want) {
-    return "The member " + Quoted(name) + " is not " + KindName(want) + ".";
+// A number as a report shows it: the shortest text that reads back.
+std::string Shown(double v) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
+
+// The faults below are phrases that follow the member's name.
+std::string WrongKind(Kind want) { return std::string("is not ") + KindName(want); }
 
 // A value well written that cannot be held: skipped, never changed.
-std::string Damaged(const std::string& name, JsonValue::Damage damage) {
-    if (damage == JsonValue::Damage::LoneSurrogate)
-        return "The member " + Quoted(name) + " holds a text with half a character pair.";
-    return "The member " + Quoted(name) + " is beyond the range of numbers.";
+std::string Damaged(JsonValue::Damage damage) {
+    if (damage == JsonValue::Damage::LoneSurrogate) return "holds a text with half a character pair";
+    return "is beyond the range of numbers";
 }
 
-std::string OutOfRange(const std::string& name) { return "The member " + Quoted(name) + " is out of range."; }
+std::string OutOfRange(const std::string& value) { return "holds " + value + ", out of range"; }
 
 // The values an integer member may hold. A repeat count is 0..99 as the Nj
 // key takes it: a larger one would stall the cash-flow loops.
@@ -132,13 +137,30 @@ Settings_Vars::Range IntRange(const std::string& name) {
     return {INT_MIN, INT_MAX};
 }
 
+// Texts as a report lists them: "A", "B" or "C".
+std::string OneOf(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        out += (k == 0 ? "" : k + 1 == items.size() ? " or " : ", ") + Quoted(items[k]);
+    return out;
+}
+
+// The texts a text setting may hold, as the dialog's popups offer them.
+std::vector<std::string> TextChoices(const std::string& name) {
+    using namespace SettingsChoices;
+    if (name == "DSEP") return {".", ","};
+    if (name == "DATE") return Rows()[ppDates].items;
+    if (name == "FIXM") return Rows()[ppNumFormat].items;
+    return {};
+}
+
 // Why a value of the right kind cannot be held as it is written, or "": a
 // value is never changed to fit, so a fraction or one out of range is
 // skipped.
 std::string Fits(const std::string& name, const JsonValue& v, int) {
-    if (std::trunc(v.number) != v.number) return "The member " + Quoted(name) + " is not a whole number.";
+    if (std::trunc(v.number) != v.number) return "holds " + Shown(v.number) + ", not a whole number";
     const Settings_Vars::Range r = IntRange(name);
-    if (v.number < r.lo || v.number > r.hi) return OutOfRange(name);
+    if (v.number < r.lo || v.number > r.hi) return OutOfRange(Shown(v.number));
     return "";
 }
 std::string Fits(const std::string& name, const JsonValue& v, const std::string&) {
@@ -146,10 +168,22 @@ std::string Fits(const std::string& name, const JsonValue& v, const std::string&
                        : name == "DATE" ? Settings_Vars::ValidDate(v.text)
                        : name == "FIXM" ? Settings_Vars::ValidFixMode(v.text)
                                         : true;
-    return valid ? "" : OutOfRange(name);
+    return valid ? "" : OutOfRange(Quoted(v.text));
 }
 std::string Fits(const std::string&, const JsonValue&, bool) { return ""; }
 std::string Fits(const std::string&, const JsonValue&, double) { return ""; }
+
+// What a settings member must hold, in a report's words.
+std::string Rule(const std::string&, bool) { return "true or false"; }
+std::string Rule(const std::string& name, int) {
+    const Settings_Vars::Range r = IntRange(name);
+    return "a whole number from " + std::to_string(r.lo) + " to " + std::to_string(r.hi);
+}
+std::string Rule(const std::string& name, const std::string&) {
+    const std::vector<std::string> items = TextChoices(name);
+    return items.empty() ? "a text" : OneOf(items);
+}
+std::string Rule(const std::string&, double) { return "a number"; }
 
 std::string Unknown(const std::string& name) { return "The member " + Quoted(name) + " is unknown."; }
 
@@ -160,11 +194,11 @@ std::string Padded(int n, int width) {
 }
 
 // Why a member cannot be stored in a property like `p` as it is written,
-// or "".
+// as a phrase that follows the member's name, or "".
 template <class T>
 std::string Unfit(const std::string& name, const JsonValue& v, const T& p) {
-    if (v.kind != KindOf(p)) return WrongKind(name, KindOf(p));
-    if (v.damage != JsonValue::Damage::None) return Damaged(name, v.damage);
+    if (v.kind != KindOf(p)) return WrongKind(KindOf(p));
+    if (v.damage != JsonValue::Damage::None) return Damaged(v.damage);
     return Fits(name, v, p);
 }
 
@@ -173,7 +207,38 @@ template <class T>
 std::string Take(const std::string& name, const JsonValue& v, T& p) {
     std::string e = Unfit(name, v, p);
     if (e.empty()) Assign(p, v);
+    else e = "The member " + Quoted(name) + " " + e + ".";
     return e;
+}
+
+// The settings with their factory values, to say when a setting holds its default.
+struct Factory {
+    Global_Variables Globals;
+    Settings_Vars Settings{Globals};
+};
+
+// A setting's value as the file writes it.
+template <class T>
+std::string Written(const T& p) {
+    return SerializeJson(ToJson(p));
+}
+
+// What a setting holds now: "9, its default".
+template <class T>
+std::string Now(const char* name, const T& p) {
+    static const Factory factory;
+    bool isDefault = false;
+    ForEachSetting(factory, [&](const char* n, const auto& d) {
+        if (std::string(n) == name) isDefault = Written(d) == Written(p);
+    });
+    return Written(p) + (isDefault ? ", its default" : "");
+}
+
+// A settings member that was not read: named as the dialog names it, what
+// it must hold, and what it is now.
+template <class T>
+std::string SettingSkipped(const char* name, const std::string& fault, const T& p) {
+    return SettingName(name) + " " + fault + ": it must be " + Rule(name, p) + ". It stays " + Now(name, p) + ".";
 }
 
 // The index of a name written as `prefix` and `width` digits, as the writer
@@ -242,8 +307,30 @@ void ReadResult::Skip(const std::string& why) {
 }
 
 std::string ReadResult::Report() const {
-    if (skipped <= kNamed) return error;
-    return error + "\n\u2026 and " + std::to_string(skipped - kNamed) + " more.";
+    std::string out = error;
+    if (skipped > kNamed) out += "\n\u2026 and " + std::to_string(skipped - kNamed) + " more.";
+    if (!note.empty()) out += "\n" + note;
+    return out;
+}
+
+std::string SettingName(const std::string& code) {
+    using namespace SettingsChoices;
+    static const std::map<std::string, Popup> inDialog{
+        {"BCLK", ppClkSound}, {"CLXM", ppClx},      {"BEFX", ppEffSound}, {"FAST", ppExecPrgm},
+        {"HIGH", ppHighLight}, {"ONKEY", ppOnKey},  {"PRGIN", ppInsPrgm}, {"SPEAK", ppSpoken},
+        {"DSEP", ppDecSep},    {"DATE", ppDates},   {"FIXM", ppNumFormat}, {"VCLK", ppClkVol},
+        {"BRGH", ppDspBrght},  {"VEFX", ppEffVol},  {"DECS", ppNdecs},    {"NDIG", ppNdigits}};
+    // The settings the dialog has no popup for, as the window shows them.
+    static const std::map<std::string, std::string> elsewhere{
+        {"ALGM", "ALG mode"},          {"N.XX", "n keeps its decimals"}, {"NXX", "n keeps its decimals"},
+        {"TRACE", "Paper tape Trace"}, {"WScale", "Window size"},        {"WTape", "Paper tape shown"},
+        {"WStkFin", "Memory panel shown"}, {"KEQU", kKeyboardTitle}};
+    std::string label;
+    if (const auto it = inDialog.find(code); it != inDialog.end()) label = Rows()[it->second].label;
+    else if (const auto other = elsewhere.find(code); other != elsewhere.end()) label = other->second;
+    else return Quoted(code);
+    label.erase(label.find_last_not_of(' ') + 1);
+    return code + ", " + label;
 }
 
 void CheckSettings(Settings_Vars& s) {
@@ -279,7 +366,7 @@ std::map<int, int> ParseKeyEquiv(const std::string& text, ReadResult& skipped) {
             index >= 0 && index < kKeyCount)
             table[code] = index;
         else if (!item.empty())  // an empty item (the text of an empty table) holds nothing to lose
-            skipped.Skip("The item " + Quoted(item) + " of \"KEQU\" binds no key and is left out.");
+            skipped.Skip("The item " + Quoted(item) + " of " + SettingName("KEQU") + " binds no key and is left out.");
         if (end == std::string::npos) break;
         pos = end + 2;
     }
@@ -302,23 +389,48 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
         std::vector<std::string> names{"KEQU"};
         ForEachSetting(core, [&](const char* name, auto&) { names.emplace_back(name); });
         std::string error;
+        bool unknown = false;
         const bool parsed = ForEachMember(
             text, true,
             [&](const std::string& name, const JsonValue& v) {
                 if (std::find(names.begin(), names.end(), name) != names.end()) found[name] = v;
-                else res.Skip(Unknown(name));
+                else {
+                    res.Skip(Unknown(name));
+                    unknown = true;
+                }
             },
             error);
         if (!parsed) {
             res = {false, false, error};
         } else {
+            // A misspelt name leaves its own setting out: those not in the
+            // file are named with what they are now.
+            std::vector<std::string> missing;
             ForEachSetting(core, [&](const char* name, auto& p) {
-                if (const auto it = found.find(name); it != found.end())
-                    if (std::string e = Take(name, it->second, p); !e.empty()) res.Skip(e);
+                const auto it = found.find(name);
+                if (it == found.end()) {
+                    if (unknown) missing.push_back(SettingName(name) + " (" + Now(name, p) + ")");
+                } else if (std::string e = Unfit(name, it->second, p); !e.empty()) {
+                    res.Skip(SettingSkipped(name, e, p));
+                } else {
+                    Assign(p, it->second);
+                }
             });
             if (const auto keq = found.find("KEQU"); keq != found.end()) {
-                if (std::string e = Unfit("KEQU", keq->second, std::string()); !e.empty()) res.Skip(e);
+                if (std::string e = Unfit("KEQU", keq->second, std::string()); !e.empty())
+                    res.Skip(SettingName("KEQU") + " " + e + ": it must be a text of key bindings. It stays as it was.");
                 else core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->second.text, res);
+            } else if (unknown) {
+                missing.push_back(SettingName("KEQU"));
+            }
+            if (!missing.empty()) {
+                constexpr std::size_t kListed = 3;
+                res.note = "Not in the file, so each stays as it was: ";
+                for (std::size_t k = 0; k < std::min(missing.size(), kListed); ++k)
+                    res.note += (k ? "; " : "") + missing[k];
+                if (missing.size() > kListed)
+                    res.note += " \u2026 and " + std::to_string(missing.size() - kListed) + " more";
+                res.note += ".";
             }
         }
     } catch (const std::bad_alloc&) {

@@ -26,10 +26,16 @@ struct ReadResult {
     bool parsed = true;   // false: not readable at all, nothing applied
     std::string error;    // why: the parse error or the first skipped members
     int skipped = 0;
+    std::string note = {};  // said after the members named
     void Skip(const std::string& why);
     // The error, with "… and N more." when more members were skipped.
     std::string Report() const;
 };
+
+// A settings member as a report names it: its code with the label the
+// settings dialog gives it ("BRGH, Display Brightness"), or what it is
+// where the dialog does not show it; any other name quoted.
+std::string SettingName(const std::string& code);
 
 // The settings, the window scale, the panel flags and the key bindings.
 std::string SettingsText(const Core& core);

@@ -270,10 +270,10 @@ TEST_F(MemFile, ReadingRulesOfTheSections) {
 TEST_F(MemFile, SettingsAndCountsOutOfRangeAreBroughtIntoRangeWithAWord) {
     struct Case { const char* text; std::function<int()> got; int want; const char* named; };
     const Case cases[] = {
-        {R"({"SETT":{"NDIG":40}})", [&] { return S.nDigits; }, 16, R"(The member "NDIG" of "SETT" holds 40, read as 16.)"},
-        {R"({"SETT":{"NDIG":3}})", [&] { return S.nDigits; }, 10, R"("NDIG" of "SETT" holds 3, read as 10.)"},
+        {R"({"SETT":{"NDIG":40}})", [&] { return S.nDigits; }, 16, R"(NDIG, Number of Digits holds 40, read as 16.)"},
+        {R"({"SETT":{"NDIG":3}})", [&] { return S.nDigits; }, 10, R"(NDIG, Number of Digits holds 3, read as 10.)"},
         {R"({"SETT":{"NDIG":-1e300}})", [&] { return S.nDigits; }, 10, R"(holds -1e+300, read as 10.)"},
-        {R"({"SETT":{"DECS":10}})", [&] { return S.nDecs; }, 9, R"("DECS" of "SETT" holds 10, read as 9.)"},
+        {R"({"SETT":{"DECS":10}})", [&] { return S.nDecs; }, 9, R"(DECS, Number of Decimals holds 10, read as 9.)"},
         {R"({"SETT":{"DECS":-2}})", [&] { return S.nDecs; }, 0, R"(holds -2, read as 0.)"},
         {R"({"REG":{"N42":100}})", [&] { return calc.Nj[42]; }, 99, R"(The member "N42" of "REG" holds 100, read as 99.)"},
         {R"({"REG":{"N42":-1}})", [&] { return calc.Nj[42]; }, 0, R"("N42" of "REG" holds -1, read as 0.)"},
@@ -281,7 +281,7 @@ TEST_F(MemFile, SettingsAndCountsOutOfRangeAreBroughtIntoRangeWithAWord) {
         {R"({"FIN":{"GRP":1e12}})", [&] { return calc.Fin.Group; }, std::numeric_limits<int>::max(),
          R"(The member "GRP" of "FIN" holds 1e+12, read as 2147483647.)"},
         {R"({"SETT":{"FIXM":"fix"}})", [&] { return int(S.fixMode == "FIX"); }, 1,
-         R"(The member "FIXM" of "SETT" holds "fix", read as "FIX".)"},
+         R"(FIXM, Number Format holds "fix", read as "FIX".)"},
         {R"({"SETT":{"DATE":"D/M/Y"}})", [&] { return int(S.fDate == "M.DY"); }, 1, R"(holds "D/M/Y", read as "M.DY".)"},
         {R"({"LOGIC":"alg"})", [&] { return int(S.bALG); }, 0, R"(The member "LOGIC" holds "alg", read as "RPN".)"},
         // In range, as written: no word.
@@ -378,9 +378,9 @@ TEST_F(MemFile, DamagedOrForeignFilesChangeNothing) {
          R"(Program line 001 holds "99|99", which the calculator can't run.)"},
         {R"({"PRG":{"007":"43|33|1000"}})", MF::Outcome::Failed, R"(Program line 007 holds "43|33|1000")"},
         {R"({"PRG":{"999":"42|31"}})", MF::Outcome::Failed, R"(Program line 999 holds "42|31")"},
-        {R"({"SETT":{"ALGM":"true"}})", MF::Outcome::Failed, R"(The member "ALGM" of "SETT" is not true or false.)"},
-        {R"({"SETT":{"NXX":0}})", MF::Outcome::Failed, R"(The member "NXX" of "SETT" is not true or false.)"},
-        {R"({"SETT":{"DECS":"2"}})", MF::Outcome::Failed, R"(The member "DECS" of "SETT" is not a whole number.)"},
+        {R"({"SETT":{"ALGM":"true"}})", MF::Outcome::Failed, R"(ALGM, ALG mode is not true or false.)"},
+        {R"({"SETT":{"NXX":0}})", MF::Outcome::Failed, R"(NXX, n keeps its decimals is not true or false.)"},
+        {R"({"SETT":{"DECS":"2"}})", MF::Outcome::Failed, R"(DECS, Number of Decimals is not a whole number.)"},
         // Duplicate members, at the top and inside a section.
         {R"({"STK":{"X":1},"STK":{"X":2}})", MF::Outcome::Failed, R"(The member "STK" appears more than once.)"},
         {R"({"STK":{"X":1,"X":2}})", MF::Outcome::Failed, R"(The member "X" of "STK" appears more than once.)"},

@@ -295,10 +295,54 @@ TEST_F(Saved, SettingsMembersAreReadOneByOne) {
         EXPECT_EQ(r.skipped, 1);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.parsed);
-        EXPECT_NE(r.error.find(std::string("\"") + c.named + "\""), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
         EXPECT_EQ(core.Globals.scrScale, 0.3);
         c.check(s);
     }
+}
+
+// A setting skipped is named as the settings dialog names it, with what it
+// must hold and what it is now; a misspelt name says which setting it left
+// out. Few are named, however many there are.
+TEST_F(Saved, SkippedSettingsAreNamedInTheDialogsWords) {
+    std::string text = SS::SettingsText(core);
+    text.replace(text.find("\"DECS\""), 6, "\"DECZ\"");
+    text.replace(text.find("\"BRGH\":9"), 8, "\"BRGH\":42");
+    SS::ReadResult r = SS::ApplySettingsText(core, text);
+    EXPECT_EQ(r.Report(),
+              "The member \"DECZ\" is unknown.\n"
+              "BRGH, Display Brightness holds 42, out of range: it must be a whole number from 0 to 9. "
+              "It stays 9, its default.\n"
+              "Not in the file, so each stays as it was: DECS, Number of Decimals (2, its default).");
+
+    struct Case { const char* text, *said; };
+    const Case cases[] = {
+        {R"({"DATE":"D\/M\/Y"})", R"(DATE, Dates Format holds "D/M/Y", out of range: it must be "M.DY", "D.MY" or )"
+                                  R"("Y.MD". It stays "M.DY", its default.)"},
+        {R"({"DSEP":";"})", R"(DSEP, Decimal Separator holds ";", out of range: it must be "." or ",". It stays ".", its default.)"},
+        {R"({"VCLK":2.5})", "VCLK, Click Volume holds 2.5, not a whole number: it must be a whole number from 0 to 100. "
+                            "It stays 100, its default."},
+        {R"({"CLXM":1})", "CLXM, CLX Key Function is not a flag: it must be true or false. It stays false, its default."},
+        {R"({"WScale":"big"})", "WScale, Window size is not a number: it must be a number. It stays 0.3, its default."},
+        {R"({"KEQU":7})", "KEQU, Keyboard Shortcuts is not a text: it must be a text of key bindings. It stays as it was."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s.InitSettings();
+        core.Globals.scrScale = 0.3;
+        EXPECT_EQ(SS::ApplySettingsText(core, c.text).Report(), c.said);
+    }
+
+    // Every name in other letters: a few named, the rest counted.
+    s.InitSettings();
+    std::string lower = SS::SettingsText(core);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string report = SS::ApplySettingsText(core, lower).Report();
+    EXPECT_NE(report.find("\u2026 and 18 more.\nNot in the file, so each stays as it was: ALGM, ALG mode (false, its "
+                          "default); BCLK, Click Sound (true, its default); N.XX, n keeps its decimals (false, its "
+                          "default) \u2026 and 20 more."),
+              std::string::npos)
+        << report;
 }
 
 // A key-equivalent item that binds no key as it is written is left out and
@@ -312,7 +356,7 @@ TEST_F(Saved, KeyItemsThatBindNoKeyAreNamed) {
         const SS::ReadResult r = SS::ApplySettingsText(core, R"({"KEQU":"97=5\/\/)" + item + R"(\/\/98=6"})");
         EXPECT_EQ(r.skipped, 1);
         EXPECT_TRUE(r.parsed);
-        EXPECT_NE(r.error.find("\"KEQU\""), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find("KEQU, Keyboard Shortcuts"), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(item.substr(0, 10)), std::string::npos) << r.error;
         EXPECT_EQ(s.keyAsciiEquiv, (std::map<int, int>{{97, 5}, {98, 6}}));
     }

@@ -42,7 +42,7 @@ constexpr GroupDesign kGroupDesign[kGroups] = {
     {"gSounds", "Sounds", {330, 5, 290, 155}},
     {"gInterface", "Interface", {20, 165, 600, 55}},
     {"gBehavior", "Behavior", {20, 225, 600, 80}},
-    {"gKeyboard", "Keyboard Shortcuts", {10, 310, 620, 330}},
+    {"gKeyboard", SC::kKeyboardTitle, {10, 310, 620, 330}},
 };
 
 // Each setting's label and popup, in window coordinates, and its group.

@@ -238,7 +238,9 @@ QString App::readFile(const char* name, bool memory) {
         if (!r.ok) {
             why = QString::fromStdString(r.Report());
             if (!r.parsed) why += "\nIts values keep their defaults.";
-            else why += "\nThese members keep their defaults; the others were read.";
+            // A settings line says itself what the setting holds now.
+            else if (memory) why += "\nThese members keep their defaults; the others were read.";
+            else why += "\nThe other members were read.";
         }
         break;
     }

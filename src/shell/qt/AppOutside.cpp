@@ -1,8 +1,6 @@
 #include "shell/qt/AppOutside.h"
 
 #include <QDesktopServices>
-#include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +50,7 @@ void AppOutside::OpenUrl(const std::string& url) {
         if (!QDesktopServices::openUrl(u)) TellWhere(u);
         return;
     }
+    if (Opening()) return;
     // Not owned by the application: the opener may be the browser itself,
     // which goes on when the calculator quits, and in a session of its own,
     // so a Ctrl+C that ends the calculator in its terminal leaves it be.
@@ -73,17 +72,22 @@ void AppOutside::OpenUrl(const std::string& url) {
         failed();
         process->deleteLater();
     });
+    opening = process;
+    openingFor.start();
     process->start();
 }
 
 void AppOutside::TellWhere(const QUrl& u) {
-    if (!app) return;
+    // One box says it, however many presses failed meanwhile.
+    if (!app || telling) return;
     // Where no browser shows it, the person learns where the page is: once
     // the current event is over, as the calculator's own reports are.
     const QString text = "No program could open \"" + (u.isLocalFile() ? u.toLocalFile() : u.toString()) +
                          "\". Open it in a web browser.";
-    QTimer::singleShot(0, app->window.get(), [a = app, text] {
+    telling = true;
+    QTimer::singleShot(0, app->window.get(), [this, a = app, text] {
         if (a->messageBox) a->messageBox(text);
+        telling = false;
     });
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -22,6 +25,9 @@ public:
     void RepaintBezel() override;
     void SetMenusVisible(bool visible) override;
     void OpenUrl(const std::string& url) override;
+    // An opener started by f ON may still be looking for a browser: a press
+    // now starts no other.
+    bool Opening() const { return opening && openingFor.elapsed() < kOpeningMs; }
     void OpenSettingsDialog() override;
     void Quit() override;
     void ShowErrorBox(const std::string& title, const std::string& detail) override;
@@ -36,4 +42,11 @@ private:
 
     App* app = nullptr;
     int deferBoxes = 0;
+    // The opener started last, while it may still be looking for a browser:
+    // f ON pressed meanwhile starts no other. An opener that is the browser
+    // itself runs on, so after a while a press opens the page again.
+    QPointer<QProcess> opening;
+    QElapsedTimer openingFor;
+    static constexpr int kOpeningMs = 10000;
+    bool telling = false;  // a "no program could open" box is on its way or shown
 };

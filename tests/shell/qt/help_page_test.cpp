@@ -46,6 +46,21 @@ struct HelpPageTest : ::testing::Test {
         k7q::HelpPage::Place(app->core.Globals, QFile::encodeName(path).toStdString());
         return path;
     }
+    // A shell script of the body given, that only its owner may run; its path.
+    static QString script(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    // f ON opens the page.
+    void fOn() {
+        press(42);
+        press(41);
+    }
     void press(int code) {
         const int i = k7q::CalcContainer::IndexOf(code);
         app->core.Face.kbdDown(i);
@@ -111,18 +126,13 @@ TEST_F(HelpPageTest, WhenTheBrowserFailsThePersonLearnsWhereThePageIs) {
     app->out.openUrl = nullptr;
     // The opener writes the file it was given beside itself, then ends with the status given.
     auto opener = [&](const QString& name, int status) {
-        const QString script = dir.filePath(name);
-        QFile f(script);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\ncut -d' ' -f6 /proc/$$/stat > \"$0.sid\"\nexit %1\n")
-                    .arg(status)
-                    .toUtf8());
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return script;
+        return script(dir, name,
+                      QString("printf '%s' \"$1\" > \"$0.got\"\ncut -d' ' -f6 /proc/$$/stat > \"$0.sid\"\nexit %1\n")
+                          .arg(status)
+                          .toUtf8());
     };
-    auto got = [&](const QString& script) {
-        QFile f(script + ".got");
+    auto got = [&](const QString& which) {
+        QFile f(which + ".got");
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
 
@@ -136,12 +146,48 @@ TEST_F(HelpPageTest, WhenTheBrowserFailsThePersonLearnsWhereThePageIs) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return sid.size() > 0; }, 10000));
     ASSERT_TRUE(sid.open(QIODevice::ReadOnly));
     EXPECT_NE(sid.readAll().trimmed().toLongLong(), static_cast<long long>(::getsid(0)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->out.Opening(); }, 10000));  // the opener has ended
 
     app->out.opener = opener("fails", 3);
     press(42);
     press(41);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
     EXPECT_EQ(got(app->out.opener), path);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// With no browser the opener looks for one a while before it fails: f ON
+// pressed again meanwhile starts no other opener, and one box tells where
+// the page is.
+TEST_F(HelpPageTest, FOnPressedAgainWhileThePageOpensStartsNothingNew) {
+    QTemporaryDir dir;
+    const QString path = placePage(dir);
+    QStringList said;
+    app->messageBox = [&](const QString& text) { said << text; };
+    app->out.openUrl = nullptr;
+    const QString looks = script(dir, "looks", "echo \"$1\" >> \"$0.runs\"\nsleep 1\nexit 3\n");
+    app->out.opener = looks;
+    for (int i = 0; i < 3; ++i) {
+        fOn();
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
+    QTest::qWait(1500);  // long enough for any other opener to fail too
+    EXPECT_EQ(said.size(), 1);
+    QFile runs(looks + ".runs");
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runs.readAll().count('\n'), 1);
+
+    // Once it has failed, f ON tries again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->out.Opening(); }, 10000));
+    said.clear();
+    fOn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
 }

@@ -8,6 +8,7 @@
 
 #include "common/AppFixture.h"
 #include "engine/Core.h"
+#include "shell/SavedState.h"
 
 namespace {
 
@@ -24,9 +25,28 @@ TEST_F(SavedFiles, ANumberBeyondRangeCostsOnlyItsMember) {
     EXPECT_EQ(core().Settings.iEffVol, 50);
     EXPECT_EQ(core().Settings.keyAsciiEquiv.size(), 1u);
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("\"VEFX\"")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("VEFX, Effects Volume")) << boxes[0].toStdString();
     app->Quit();
     EXPECT_EQ(readFile("Settings.txt.bad"), text);
+}
+
+// The report names each setting as the settings dialog does, says what it
+// must hold and what it is now, and which setting a misspelt name left out.
+TEST_F(SavedFiles, TheReportSpeaksOfSettingsInTheDialogsWords) {
+    start();  // no file: the factory settings, as the writer writes them
+    QByteArray text = QByteArray::fromStdString(k7q::SavedState::SettingsText(core()));
+    text.replace("\"DECS\"", "\"DECZ\"").replace("\"BRGH\":9", "\"BRGH\":42");
+    writeFile("Settings.txt", text);
+    start();
+    EXPECT_EQ(core().Settings.iDspBrth, 9);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("The file \"Settings.txt\" could not be read in full.\n\n"
+                                    "The member \"DECZ\" is unknown.\n"
+                                    "BRGH, Display Brightness holds 42, out of range: it must be a whole number from "
+                                    "0 to 9. It stays 9, its default.\n"
+                                    "Not in the file, so each stays as it was: DECS, Number of Decimals (2, its "
+                                    "default).\nThe other members were read.\n\n"))
+        << boxes[0].toStdString();
 }
 
 // A damaged file whose copy cannot be made is never written over, and both
