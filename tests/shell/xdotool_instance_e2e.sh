@@ -2,26 +2,20 @@
 # The program among others on a desktop, under a window manager: a second
 # start hands over to the running one (also on a read-only data folder,
 # for a user to whom that holds), a crash leaves no lock that blocks the
-# next start, a signal ends the program while a box is open, and error keys
-# finished by a menu's focus change never bring it down. Under an
-# address-space limit a start shows its window and ends on SIGTERM, or exits
-# with a message; a hang-up ignored at start (nohup) stays ignored; a picture
-# file that is a pipe does not hold the start; a media library of another
-# version is said once on standard error and the keys go on without sound.
+# next start, a start that can take no lock says so, a signal ends the
+# program while a box is open, and error keys finished by a menu's focus
+# change never bring it down. Under an address-space limit a start shows
+# its window and ends on SIGTERM, or exits with a message; a hang-up
+# ignored at start (nohup) stays ignored; a picture file that is a pipe does
+# not hold the start; a media library of another version is said once on
+# standard error and the keys go on without sound.
 # Usage: xdotool_instance_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
 for tool in xvfb-run openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
 
 work=$(mktemp -d)
-# forget FOLDER UID: the lock the folder left in that user's folder under /tmp.
-forget() {
-    [ -d "$1" ] || return 0
-    rm -f "/tmp/corvane-$2/$(printf "corvane-%x-%x.lock" "$(stat -c %d "$1")" "$(stat -c %i "$1")")"
-}
 cleanup() {
-    forget "$work/data/VantrelSoftware/Vantrel-K7Q Corvane" "$(id -u)"
-    forget "$work/user/data/VantrelSoftware/Vantrel-K7Q Corvane" "$([ "$(id -u)" = 0 ] && echo 65534 || id -u)"
     chmod -R u+w "$work" 2>/dev/null
     rm -rf "$work"
 }
@@ -136,6 +130,16 @@ if [ -n "$USER_RUN" ]; then
 else
     echo "skipped: no other user can run the program here"
 fi
+
+# A data folder that cannot be made holds no lock: the start says so in
+# one line and runs.
+: > "$WORK/file"
+XDG_DATA_HOME="$WORK/file" "$EXE" 2> "$WORK/err" & pid=$!
+said() { grep -qx "No lock on the data folder \"$WORK/file/VantrelSoftware/Vantrel-K7Q Corvane\" could be taken: another calculator may run on it." "$WORK/err"; }
+wait_for 30 said || { cat "$WORK/err"; fail "a start with no lock did not say so"; }
+window_or_exit $pid 30 || fail "no window with no lock ($rc)"
+kill -TERM $pid
+ends $pid 30 || exit 1
 
 # A report box at start-up, and SIGTERM while it is open: the program saves
 # and ends.

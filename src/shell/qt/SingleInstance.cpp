@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -74,9 +75,9 @@ void Pause() { ::usleep(kStepMs * 1000); }
 
 // The user's own file, private to the user, never through a link: another
 // user's file is neither changed nor given the name, and the name is written
-// only after the file is private.
-int OpenLock(int folderFd, const char* name) {
-    const int fd = ::openat(folderFd, name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+// only after the file is private. `create` false opens only one that is there.
+int OpenLock(int folderFd, const char* name, bool create) {
+    const int fd = ::openat(folderFd, name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0), 0600);
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
@@ -87,40 +88,111 @@ int OpenLock(int folderFd, const char* name) {
     return fd;
 }
 
-// A folder of the user's own that nobody else can enter.
-int PrivateFolder(const char* path, int flags) {
-    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+// A folder of the user's own in which nobody else can make or replace a
+// file, reached through no other user's link.
+int OwnFolder(const QByteArray& path) {
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+    if (!path.startsWith('/') || ::lstat(path.constData(), &st) != 0 ||
+        (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid() && st.st_uid != 0))
+        return -1;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0)
         return fd;
     if (fd >= 0) ::close(fd);
     return -1;
 }
 
-// The second and third locks, outside the data folder: they hold where the
-// folder takes no file (read-only), and are named from what the folder is,
-// not how it is spelled. One lies in the user's runtime folder; one in a
-// folder of the user's own under /tmp, the same for every start whatever
-// its runtime folder. Each is left out where its folder is not the user's
-// alone. `fds` has room for both.
-void OpenRuntimeLocks(const QString& dataFolder, int* fds) {
-    struct stat data {};
-    if (::stat(QFile::encodeName(dataFolder).constData(), &data) != 0) return;
+QByteArray CacheFolder() {
+    const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
+    return xdg.startsWith('/') ? xdg : QFile::encodeName(QDir::homePath()) + "/.cache";
+}
+
+// Files outside the data folder that hold the socket's name where the folder
+// takes no file of its own (read-only): in the user's runtime folder and in
+// the user's cache folder, named from what the folder is, not how it is
+// spelled. They are made only where the folder takes none, and opened
+// wherever they are, so a start on a folder made writable meanwhile still
+// finds an owner that started on it read-only. `fds` has room for both.
+void OpenOutsideLocks(const struct stat& data, bool create, int* fds) {
     const QByteArray name = "corvane-" + QByteArray::number(qulonglong(data.st_dev), 16) + "-" +
                             QByteArray::number(qulonglong(data.st_ino), 16) + ".lock";
-    const QByteArray own = "/tmp/corvane-" + QByteArray::number(::geteuid());
-    ::mkdir(own.constData(), 0700);
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    const int folders[2] = {xdg && xdg[0] == '/' ? PrivateFolder(xdg, 0) : -1, PrivateFolder(own.constData(), O_NOFOLLOW)};
-    struct stat first {}, second {};
-    // One file locked twice by one process would keep it from owning.
-    const bool same = folders[0] >= 0 && folders[1] >= 0 && ::fstat(folders[0], &first) == 0 &&
-                      ::fstat(folders[1], &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const QByteArray cache = CacheFolder();
+    if (create) ::mkdir(cache.constData(), 0700);
+    const int folders[2] = {OwnFolder(qgetenv("XDG_RUNTIME_DIR")), OwnFolder(cache)};
     for (int i = 0; i < 2; ++i) {
         if (folders[i] < 0) continue;
-        if (!(same && i == 1)) fds[i] = OpenLock(folders[i], name.constData());
+        fds[i] = OpenLock(folders[i], name.constData(), create);
         ::close(folders[i]);
     }
+}
+
+// Closes every file opened twice (the runtime and the cache folder may be
+// one): one process locking one file twice would keep itself from owning.
+void CloseTwins(int* fds, int n) {
+    for (int i = 0; i < n; ++i) {
+        struct stat a {};
+        if (fds[i] < 0 || ::fstat(fds[i], &a) != 0) continue;
+        for (int j = i + 1; j < n; ++j) {
+            struct stat b {};
+            if (fds[j] >= 0 && ::fstat(fds[j], &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+                ::close(fds[j]);
+                fds[j] = -1;
+            }
+        }
+    }
+}
+
+// Whether a process has the thing `target` describes open.
+bool HasOpen(pid_t pid, const struct stat& target) {
+    const QByteArray fdDir = "/proc/" + QByteArray::number(pid) + "/fd";
+    DIR* dir = ::opendir(fdDir.constData());
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat st {};
+        if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && st.st_dev == target.st_dev &&
+            st.st_ino == target.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+bool OfThisUser(pid_t pid) {
+    QFile status("/proc/" + QString::number(pid) + "/status");
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        // Real, effective, saved and file-system user.
+        const QList<QByteArray> ids = line.simplified().split(' ');
+        if (ids.size() >= 3 && ids[0] == "Uid:") return ids[2].toUInt() == ::geteuid();
+    }
+    return false;
+}
+
+enum class Holder { Ours, Someone, Unknown };
+
+// Who holds the lock on the folder `fd` is open on: a process of this user,
+// someone else, or nobody can tell.
+Holder FolderHolder(int fd) {
+    struct stat folder {};
+    if (::fstat(fd, &folder) != 0) return Holder::Unknown;
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly)) return Holder::Unknown;
+    bool seen = false;
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a waiter's line has
+    // "->" where the kind stands.
+    for (QByteArray line = locks.readLine(); !line.isEmpty(); line = locks.readLine()) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 6 || f[1] != "FLOCK") continue;
+        const QList<QByteArray> id = f[5].split(':');
+        if (id.size() != 3 || id[2].toULongLong() != qulonglong(folder.st_ino)) continue;
+        seen = true;
+        const pid_t pid = f[4].toInt();
+        if (pid > 0 && OfThisUser(pid) && HasOpen(pid, folder)) return Holder::Ours;
+    }
+    return seen ? Holder::Someone : Holder::Unknown;
 }
 
 } // namespace
@@ -128,23 +200,66 @@ void OpenRuntimeLocks(const QString& dataFolder, int* fds) {
 QString SingleInstance::LockFile(const QString& dataFolder) { return dataFolder + "/.lock"; }
 
 SingleInstance::SingleInstance(const QString& dataFolder) {
-    // Locks taken in one order by every start. The folder's own file is
-    // the same whichever link, relative spelling or runtime folder a start
-    // has; the others hold where the folder takes no file (read-only), and
-    // also while an owner that started so runs on after the folder became
-    // writable. A lock that cannot be made leaves the program running
-    // unguarded rather than not at all.
-    if (!QDir().mkpath(dataFolder)) return;
-    locks[0] = OpenLock(AT_FDCWD, QFile::encodeName(LockFile(dataFolder)).constData());
-    OpenRuntimeLocks(dataFolder, locks + 1);
-    for (int& fd : locks) {
-        if (fd >= 0 && !take(fd, dataFolder)) {
-            owns = false;
-            release();
-            return;
-        }
+    // Every start locks the data folder itself, last: the one lock found
+    // the same way whichever link, relative spelling, runtime folder or
+    // home a start has, also where the folder is read-only. Files hold the
+    // socket's name: one in the folder, or where it takes none, files of the
+    // user's own outside it; they are locked first, in one order, so a
+    // start that finds one held asks its owner to come forward. A lock that
+    // cannot be had leaves the program running, and one that guards
+    // nothing says so.
+    if (!QDir().mkpath(dataFolder)) {
+        guard = false;
+        return;
     }
+    const QByteArray path = QFile::encodeName(dataFolder);
+    int& folder = locks[kFolder];
+    folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    struct stat data {};
+    const bool known = folder >= 0 ? ::fstat(folder, &data) == 0 : ::stat(path.constData(), &data) == 0;
+    locks[kOwnFile] = OpenLock(AT_FDCWD, QFile::encodeName(LockFile(dataFolder)).constData(), true);
+    if (known) OpenOutsideLocks(data, locks[kOwnFile] < 0, locks + kRuntime);
+    CloseTwins(locks, kFolder);
+    bool ours = true;
+    for (int i = 0; ours && i < kFolder; ++i) ours = locks[i] < 0 || take(locks[i], dataFolder);
+    if (!ours || (folder >= 0 && !takeFolder(dataFolder))) {
+        owns = false;
+        release();
+        return;
+    }
+    guard = folder >= 0 || (!doubt && std::any_of(locks, locks + kFolder, [](int fd) { return fd >= 0; }));
     becomeOwner();
+}
+
+QString SingleInstance::noAnswer(const QString& dataFolder) {
+    return QString("The calculator is already running on \"%1\" and did not answer.").arg(dataFolder);
+}
+
+bool SingleInstance::takeFolder(const QString& dataFolder) {
+    int& fd = locks[kFolder];
+    QDeadlineTimer patience(kConnectMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        // A file system that keeps no locks counts as someone else's lock.
+        const Holder holder = errno == EWOULDBLOCK ? FolderHolder(fd) : Holder::Someone;
+        // A holder that cannot be told may have just let go; in the end it
+        // may be a calculator of ours, and the start says it is unguarded.
+        if (holder == Holder::Someone || (holder == Holder::Unknown && patience.hasExpired())) {
+            // Another user can lock any folder it can read: that guards
+            // nothing of ours and keeps no start from running.
+            doubt = holder == Holder::Unknown;
+            ::close(fd);
+            fd = -1;
+            return true;
+        }
+        // An owner of ours that keeps its name where this start does not
+        // look (another runtime folder), or one that is ending.
+        if (holder == Holder::Ours && patience.hasExpired()) {
+            why = noAnswer(dataFolder);
+            return false;
+        }
+        Pause();
+    }
 }
 
 bool SingleInstance::take(int& fd, const QString& dataFolder) {
@@ -152,7 +267,7 @@ bool SingleInstance::take(int& fd, const QString& dataFolder) {
     // whenever the owner shows it is quitting.
     QDeadlineTimer patience(kConnectMs);
     auto end = [&](bool answered) {
-        if (!answered) why = QString("The calculator is already running on \"%1\" and did not answer.").arg(dataFolder);
+        if (!answered) why = noAnswer(dataFolder);
         return false;
     };
     for (;;) {
@@ -213,7 +328,8 @@ void SingleInstance::writeRecord() {
     const QByteArray record = name + "\n" + (isLeaving ? kLeaving : kRunning) + "\n" + QByteArray::number(::getpid()) + "\n";
     // Only the state changes after the first write, in place, so a reader
     // never finds the file empty.
-    for (const int fd : locks) {
+    for (int i = 0; i < kFolder; ++i) {
+        const int fd = locks[i];
         struct stat st {};
         if (fd < 0 || (::fstat(fd, &st) == 0 && st.st_size != record.size() && ::ftruncate(fd, 0) != 0)) continue;
         [[maybe_unused]] const ssize_t n = ::pwrite(fd, record.constData(), size_t(record.size()), 0);
@@ -247,9 +363,10 @@ void SingleInstance::release() {
     if (listenFd >= 0) ::close(listenFd);
     listenFd = -1;
     // Closing unlocks; the files stay, so every start locks the same ones.
-    for (int& fd : locks) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
+    // The folder goes first: a start waiting for a file then finds it free.
+    for (int i = kLocks - 1; i >= 0; --i) {
+        if (locks[i] >= 0) ::close(locks[i]);
+        locks[i] = -1;
     }
 }
 

@@ -6,14 +6,15 @@
 
 class QSocketNotifier;
 
-// One process per data folder owns the saved files. The first start holds a
-// lock on a file inside the folder itself, so every start finds it however
-// the folder is spelled or reached, and on files named from the folder's
-// device and inode in the user's runtime folder and in a folder of the
-// user's own under /tmp, which hold where the folder is read-only. It
-// listens on a socket whose random name it writes into each (private to its
-// user); a later start finds a lock held, asks the running one to come
-// forward and ends. An owner that is quitting is waited for: the later
+// One process per data folder owns the saved files. The first start locks
+// the folder itself, which every start finds however the folder is spelled
+// or reached and whatever its environment, also where the folder is
+// read-only; a lock on it held by another user's process is no owner. It
+// listens on a socket whose random name it writes into files private to its
+// user, each locked too: ".lock" in the folder, or where the folder takes no
+// file, files named from the folder's device and inode in the user's runtime
+// and cache folders. A later start finds one held, asks the running one to
+// come forward and ends. An owner that is quitting is waited for: the later
 // start then owns the folder. The locks go with the process that held them:
 // a crash leaves nothing that blocks the next start.
 class SingleInstance : public QObject {
@@ -25,6 +26,9 @@ public:
 
     // False when another process owns the folder.
     bool owner() const { return owns; }
+    // False when an owner could take no lock at all: another calculator may
+    // run on the folder.
+    bool guarded() const { return guard; }
     // Why a start that does not own the folder ends without the owner having
     // come forward (it did not answer); empty when it came forward.
     const QString& refusal() const { return why; }
@@ -39,9 +43,9 @@ public:
     // call it while the application object still exists).
     void release();
 
-    // The file whose lock marks the folder's owner. It holds the socket's
-    // name, then "running" or "leaving", then the owner's process number,
-    // a line each.
+    // The file in the folder whose lock marks the folder's owner, beside
+    // the folder's own lock. It holds the socket's name, then "running" or
+    // "leaving", then the owner's process number, a line each.
     static QString LockFile(const QString& dataFolder);
 
 private:
@@ -53,16 +57,24 @@ private:
     // Takes the lock on `fd`, or asks its holder to come forward: false
     // when this start ends. A lock the file system does not keep is closed.
     bool take(int& fd, const QString& dataFolder);
+    // Takes the folder's own lock, or waits a little for a holder of ours:
+    // false when this start ends.
+    bool takeFolder(const QString& dataFolder);
+    static QString noAnswer(const QString& dataFolder);
     void becomeOwner();
     void writeRecord();
     static Record readRecord(int fd);
     static bool lockFree(int fd);
     Answer ask(int lockFd, const QByteArray& name);
-    // The folder's own lock, then the runtime folder's and the one under
-    // /tmp; -1 where none was made.
-    int locks[3] = {-1, -1, -1};
+    // The files holding the name, taken in this order, then the folder
+    // itself; -1 where none was opened.
+    enum { kOwnFile, kRuntime, kCache, kFolder, kLocks };
+    int locks[kLocks] = {-1, -1, -1, -1};
     int listenFd = -1;
     bool owns = true;
+    bool guard = true;
+    // The folder's lock is held by a process nobody can tell.
+    bool doubt = false;
     bool isLeaving = false;
     QByteArray name;
     QString why;

@@ -83,6 +83,9 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(instance.refusal()));
         return 1;
     }
+    if (!instance.guarded())
+        std::fprintf(stderr, "No lock on the data folder \"%s\" could be taken: another calculator may run on it.\n",
+                     qPrintable(App::DataFolder()));
     CorvaneApplication qa(argc, argv);
     int status = 0;
     {

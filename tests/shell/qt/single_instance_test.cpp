@@ -1,8 +1,11 @@
 // One owner per data folder, however the folder is spelled, also where it is
-// read-only; the lock files are private to their user and another user's
-// file is left alone; a holder that never answers is named and one that
-// ended does not block; a socket bound by someone else is no answer; a start
-// made while the owner quits waits for it and then owns the folder.
+// read-only, whatever another user makes first and whatever the runtime and
+// cache folders; the lock files are private to their user and another
+// user's file is left alone; another user's lock on the folder keeps no
+// start from running; a start with no lock at all says so; a holder that
+// never answers is named and one that ended does not block; a socket bound
+// by someone else is no answer; a start made while the owner quits waits
+// for it and then owns the folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -64,30 +66,81 @@ int Mode(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
+const QStringList kAsOther = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+
+// Runs this test again in a program of its own as user `uid` (root ignores
+// file modes), with `env` added; its exit status, or -1 where that user
+// cannot run the tests here.
+int RunAs(uid_t uid, const QStringList& env) {
+    const QString id = QString::number(uid);
+    const QStringList as = {"--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    const QString self = QCoreApplication::applicationFilePath();
+    if (QProcess::execute("setpriv", as + QStringList{"test", "-x", self}) != 0) return -1;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    // A runtime folder of that user's own, so that nothing makes one in /tmp.
+    QTemporaryDir runtime;
+    if (::chown(QFile::encodeName(runtime.path()).constData(), uid, uid) != 0) return -1;
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("XDG_RUNTIME_DIR", runtime.path());
+    for (const QString& pair : env) e.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    other.setProcessEnvironment(e);
+    other.setWorkingDirectory("/");
+    other.start("setpriv", as + QStringList{self, QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    if (!other.waitForFinished(120000)) other.kill();
+    return other.exitStatus() == QProcess::NormalExit ? other.exitCode() : 1;
+}
+
+// A process of another user that holds `path`'s lock until it is killed.
+pid_t HoldAsOther(const QString& path) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        [[maybe_unused]] ssize_t n = ::write(ready[1], held ? "y" : "n", 1);
+        for (;;) ::pause();
+    }
+    char ok = 0;
+    const bool held = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+    if (!held && other > 0) {
+        ::kill(other, SIGKILL);
+        ::waitpid(other, nullptr, 0);
+    }
+    return held ? other : -1;
+}
+
+void EndProcess(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
 struct Instance : ::testing::Test {
     QTemporaryDir dir;
     QTemporaryDir runtime;  // the user's runtime folder, private as a new one is
+    QTemporaryDir cache;    // the user's cache folder
     QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
     int requests = 0;
 
     void SetUp() override {
         EnsureQApp();
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        setEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        setEnv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     }
     void TearDown() override {
-        setRuntime(oldRuntime);
-        // The locks the folders left in the user's own folder under /tmp.
-        for (const QString& path : {folder(), dir.path() + "/other"}) {
-            struct stat st {};
-            if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-                QFile::remove(QString("/tmp/corvane-%1/corvane-%2-%3.lock")
-                                  .arg(::geteuid()).arg(qulonglong(st.st_dev), 0, 16).arg(qulonglong(st.st_ino), 0, 16));
-        }
+        setEnv("XDG_RUNTIME_DIR", oldRuntime);
+        setEnv("XDG_CACHE_HOME", oldCache);
     }
-    static void setRuntime(const QByteArray& path) {
-        if (path.isNull()) qunsetenv("XDG_RUNTIME_DIR");
-        else qputenv("XDG_RUNTIME_DIR", path);
+    static void setEnv(const char* name, const QByteArray& value) {
+        if (value.isNull()) qunsetenv(name);
+        else qputenv(name, value);
     }
+    static void setRuntime(const QByteArray& path) { setEnv("XDG_RUNTIME_DIR", path); }
 
     QString folder() const { return dir.path() + "/data/VantrelSoftware/Vantrel-K7Q Corvane"; }
     // A later start, made on another thread while this one's event loop
@@ -107,6 +160,14 @@ struct Instance : ::testing::Test {
         EXPECT_TRUE(QTest::qWaitFor([&] { return requests >= n; }, 2000));
         EXPECT_EQ(requests, n);
     }
+    // A later start on `spelling` brings the owner forward and ends; the
+    // owner has then been asked `asked` times.
+    void handsOver(const QString& spelling, int asked) {
+        const Start s = later(spelling);
+        EXPECT_FALSE(s.owner);
+        EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
+        waitForRequests(asked);
+    }
     // Holds the folder's lock as an owner would, with `record` in the file.
     int holdLock(const QByteArray& record) {
         QDir().mkpath(folder());
@@ -117,12 +178,19 @@ struct Instance : ::testing::Test {
         EXPECT_EQ(::write(fd, record.constData(), size_t(record.size())), record.size());
         return fd;
     }
-    // The lock files a start left in the runtime folder.
-    QStringList runtimeLocks() const {
+    // The lock files in the runtime and cache folders.
+    QStringList outsideLocks() const {
         QStringList paths;
-        for (const QString& name : QDir(runtime.path()).entryList({"corvane-*.lock"}, QDir::Files | QDir::Hidden))
-            paths << runtime.path() + "/" + name;
+        for (const QTemporaryDir* d : {&runtime, &cache})
+            for (const QString& name : QDir(d->path()).entryList({"corvane-*.lock"}, QDir::Files | QDir::Hidden))
+                paths << d->path() + "/" + name;
         return paths;
+    }
+    // The name of the files outside the folder that hold its owner's name.
+    QString outsideName() const {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(folder()).constData(), &st), 0);
+        return QString("corvane-%1-%2.lock").arg(qulonglong(st.st_dev), 0, 16).arg(qulonglong(st.st_ino), 0, 16);
     }
 };
 
@@ -140,10 +208,7 @@ TEST_F(Instance, OneOwnerHoweverTheFolderIsSpelled) {
     int asked = 0;
     for (const QString& spelling : spellings) {
         SCOPED_TRACE(spelling.toStdString());
-        const Start s = later(spelling);
-        EXPECT_FALSE(s.owner);
-        EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
-        waitForRequests(++asked);
+        handsOver(spelling, ++asked);
     }
     QDir::setCurrent(oldCwd);
     EXPECT_TRUE(later(dir.path() + "/other").owner);  // another folder, another owner
@@ -168,19 +233,23 @@ TEST_F(Instance, TheNameIsTheOwnersOwnAndNewAtEveryStart) {
     EXPECT_NE(names[0], names[1]);
 }
 
-// A lock file found readable by others (left so by an earlier version or by
-// hand) is made private before anything is written into it, by the start
-// that owns the folder and by one that finds it owned.
+// A start on a folder that takes files makes none outside it. A lock file
+// found readable by others (left so by an earlier version or by hand) is
+// made private before anything is written into it, by the start that owns
+// the folder and by one that finds it owned.
 TEST_F(Instance, TheLockFilesArePrivateWhateverModeTheyWereFoundWith) {
     const QString lock = SingleInstance::LockFile(folder());
     {
         SCOPED_TRACE("left behind");
-        QDir().mkpath(folder());
-        // The runtime folder's file as it will be named: one start makes it.
         first(folder())->release();
-        const QStringList files = QStringList{lock} + runtimeLocks();
-        EXPECT_EQ(files.size(), 2);
-        for (const QString& path : files) ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        EXPECT_EQ(outsideLocks(), QStringList());
+        const QStringList files = {lock, runtime.path() + "/" + outsideName(), cache.path() + "/" + outsideName()};
+        for (const QString& path : files) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        }
         auto owner = first(folder());
         for (const QString& path : files) EXPECT_EQ(Mode(path), 0600) << path.toStdString();
     }
@@ -195,50 +264,43 @@ TEST_F(Instance, TheLockFilesArePrivateWhateverModeTheyWereFoundWith) {
 }
 
 // A lock file that is a link, or another user's file: it is neither changed
-// nor given the name, and the lock in the runtime folder keeps one owner.
-TEST_F(Instance, ALockFileNotTheUsersOwnIsLeftAloneAndOneOwnerStays) {
-    struct Case { const char* name; bool link; uid_t owner; };
-    const Case cases[] = {
-        {"a link to a file elsewhere", true, ::geteuid()},
-        {"another user's file", false, 65534},
-    };
+// nor given the name, and the files outside the folder keep one owner.
+struct ForeignLockFile : Instance, ::testing::WithParamInterface<bool> {};
+
+TEST_P(ForeignLockFile, IsLeftAloneAndOneOwnerStays) {
+    const bool link = GetParam();
+    const uid_t uid = link ? ::geteuid() : 65534;
+    if (!link && ::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make another user's file";
+    }
     const QString lock = SingleInstance::LockFile(folder());
     const QString elsewhere = dir.path() + "/elsewhere";
     const QByteArray text = "someone's own text\n";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.owner != ::geteuid() && ::geteuid() != 0) {
-            std::printf("skipped \"%s\": only root can make another user's file\n", c.name);
-            continue;
-        }
-        QDir().mkpath(folder());
-        QFile::remove(lock);
-        QFile::remove(elsewhere);
-        QFile f(c.link ? elsewhere : lock);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
-        const QByteArray path = QFile::encodeName(f.fileName());
-        ASSERT_EQ(::chmod(path.constData(), 0644), 0);
-        ASSERT_EQ(::chown(path.constData(), c.owner, c.owner), 0);
-        if (c.link) {
-            ASSERT_TRUE(QFile::link(elsewhere, lock));
-        }
-        requests = 0;
-        auto owner = first(folder());
-        const Start s = later(folder());
-        EXPECT_FALSE(s.owner);
-        EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
-        waitForRequests(1);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), text);
-        f.close();
-        struct stat st {};
-        ASSERT_EQ(::stat(path.constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0644u);
-        EXPECT_EQ(st.st_uid, c.owner);
+    QDir().mkpath(folder());
+    QFile f(link ? elsewhere : lock);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    const QByteArray path = QFile::encodeName(f.fileName());
+    ASSERT_EQ(::chmod(path.constData(), 0644), 0);
+    ASSERT_EQ(::chown(path.constData(), uid, uid), 0);
+    if (link) {
+        ASSERT_TRUE(QFile::link(elsewhere, lock));
     }
+    auto owner = first(folder());
+    EXPECT_TRUE(owner->guarded());
+    handsOver(folder(), 1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), text);
+    f.close();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_uid, uid);
 }
+
+INSTANTIATE_TEST_SUITE_P(Instance, ForeignLockFile, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "ALink" : "AnotherUsersFile"); });
 
 // A folder that takes no file: one owner all the same, found however the
 // folder is spelled and whatever the runtime folder, also after the folder
@@ -246,22 +308,11 @@ TEST_F(Instance, ALockFileNotTheUsersOwnIsLeftAloneAndOneOwnerStays) {
 // Root ignores modes, so as root the test runs again as another user.
 TEST_F(Instance, OneOwnerOnAReadOnlyFolder) {
     if (::geteuid() == 0) {
-        const QStringList asOther = {"--reuid=65534", "--regid=65534", "--clear-groups"};
-        const QString self = QCoreApplication::applicationFilePath();
-        if (QProcess::execute("setpriv", asOther + QStringList{"test", "-x", self}) != 0) {
-            std::printf("skipped: no other user can run %s here\n", qPrintable(self));
-            return;
+        const int status = RunAs(65534, {});
+        if (status < 0) {
+            GTEST_SKIP() << "no other user can run the tests here";
         }
-        QProcess other;
-        other.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("XDG_RUNTIME_DIR");  // this user's: the test makes its own
-        other.setProcessEnvironment(env);
-        other.setWorkingDirectory("/");
-        other.start("setpriv", asOther + QStringList{self, "--gtest_filter=Instance.OneOwnerOnAReadOnlyFolder"});
-        ASSERT_TRUE(other.waitForFinished(60000));
-        EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(other.exitCode(), 0);
+        EXPECT_EQ(status, 0);
         return;
     }
     QDir().mkpath(folder());
@@ -269,6 +320,7 @@ TEST_F(Instance, OneOwnerOnAReadOnlyFolder) {
     const QByteArray path = QFile::encodeName(folder());
     ASSERT_EQ(::chmod(path.constData(), 0555), 0);
     auto owner = first(folder());
+    EXPECT_TRUE(owner->guarded());
     EXPECT_FALSE(QFile::exists(SingleInstance::LockFile(folder())));
     QTemporaryDir otherRuntime;
     struct Case { QString spelling; QByteArray runtime; };
@@ -282,17 +334,144 @@ TEST_F(Instance, OneOwnerOnAReadOnlyFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.spelling + " with the runtime folder " + c.runtime).toStdString());
         setRuntime(c.runtime);
-        const Start s = later(c.spelling);
-        EXPECT_FALSE(s.owner);
-        EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
-        waitForRequests(++asked);
+        handsOver(c.spelling, ++asked);
     }
     setRuntime(QFile::encodeName(runtime.path()));
     ASSERT_EQ(::chmod(path.constData(), 0755), 0);
-    EXPECT_FALSE(later(folder()).owner);
-    waitForRequests(++asked);
+    handsOver(folder(), ++asked);
     owner->release();
     EXPECT_TRUE(later(folder()).owner);
+}
+
+// A read-only folder, whatever another user made first at the user's name
+// under /tmp, whatever runtime folder each start has (none, an open one of
+// the user's, another user's, one made between the starts) and whether the
+// cache folder is the user's: two starts, one owner. Where a folder of the
+// user's own holds the name for both starts, the second brings the first
+// forward; elsewhere it ends saying that the first did not answer.
+enum class Premade { Nothing, Folder, Link, File, Fifo };
+const char* const kPremadeNames[] = {"NothingMadeFirst", "AFolder", "ALink", "AFile", "AFifo"};
+void PrintTo(Premade made, std::ostream* os) { *os << kPremadeNames[int(made)]; }
+struct ReadOnlyFolder : Instance, ::testing::WithParamInterface<Premade> {};
+
+TEST_P(ReadOnlyFolder, OneOwnerWhateverOthersMakeFirst) {
+    const Premade made = GetParam();
+    const char* const role = "CORVANE_TEST_PREMADE";
+    const QString kind = QString::number(int(made));
+    if (::geteuid() == 0) {
+        // Root ignores modes: the starts run as a user of their own for each
+        // kind, so that runs side by side do not meet under /tmp.
+        const uid_t user = 65520 + uid_t(made);
+        const QByteArray path = "/tmp/corvane-" + QByteArray::number(user);
+        auto clear = [&] {
+            ::rmdir(path.constData());
+            ::unlink(path.constData());
+        };
+        clear();
+        switch (made) {
+        case Premade::Nothing: break;
+        case Premade::Folder: ASSERT_EQ(::mkdir(path.constData(), 0777), 0); break;
+        case Premade::Link: ASSERT_EQ(::symlink("/tmp", path.constData()), 0); break;
+        case Premade::File: ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly)); break;
+        case Premade::Fifo: ASSERT_EQ(::mkfifo(path.constData(), 0666), 0); break;
+        }
+        if (made != Premade::Nothing) {
+            ASSERT_EQ(::lchown(path.constData(), 65534, 65534), 0);
+            if (made != Premade::Link) {
+                ASSERT_EQ(::chmod(path.constData(), made == Premade::Folder ? 0777 : 0666), 0);
+            }
+        }
+        const int status = RunAs(user, {QString(role) + "=" + kind});
+        struct stat st {};
+        const bool left = made == Premade::Nothing ? ::lstat(path.constData(), &st) != 0
+                                                   : ::lstat(path.constData(), &st) == 0 && st.st_uid == 65534;
+        clear();
+        if (status < 0) {
+            GTEST_SKIP() << "no other user can run the tests here";
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(left) << "what was at " << path.constData() << " changed";
+        return;
+    }
+    if (made != Premade::Nothing && qEnvironmentVariable(role) != kind) {
+        GTEST_SKIP() << "only root can make another user's files";
+    }
+    QDir().mkpath(folder());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0555), 0);
+    enum Runtime { Unset, Open, Theirs, MadeLater };
+    const char* const runtimes[] = {"none", "an open one of the user's", "another user's", "one made between the starts"};
+    int asked = 0, row = 0;
+    for (const Runtime rt : {Unset, Open, Theirs, MadeLater}) {
+        for (const bool ownCache : {true, false}) {
+            ++row;
+            SCOPED_TRACE(QString("runtime folder: %1; cache folder the user's: %2").arg(runtimes[rt]).arg(ownCache).toStdString());
+            const QString rtPath = dir.path() + QString("/runtime-%1").arg(row);
+            if (rt == Open) {
+                ASSERT_TRUE(QDir().mkpath(rtPath));
+                ASSERT_EQ(::chmod(QFile::encodeName(rtPath).constData(), 0755), 0);
+            }
+            setRuntime(rt == Unset ? QByteArray() : rt == Theirs ? QByteArray("/") : QFile::encodeName(rtPath));
+            setEnv("XDG_CACHE_HOME", ownCache ? QFile::encodeName(dir.path() + QString("/cache-%1").arg(row)) : "/");
+            auto owner = first(folder());
+            EXPECT_TRUE(owner->guarded());
+            if (rt == MadeLater) {
+                ASSERT_EQ(::mkdir(QFile::encodeName(rtPath).constData(), 0700), 0);
+            }
+            if (ownCache || rt == Open) {
+                handsOver(folder(), ++asked);
+            } else {
+                const Start s = later(folder());
+                EXPECT_FALSE(s.owner);
+                EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Instance, ReadOnlyFolder,
+                         ::testing::Values(Premade::Nothing, Premade::Folder, Premade::Link, Premade::File, Premade::Fifo),
+                         [](const auto& info) { return std::string(kPremadeNames[int(info.param)]); });
+
+// Another user who locks the folder first (any folder that user can read)
+// keeps no start from running and splits nothing: the files that hold the
+// name keep one owner. Where none of those can be had either, the start
+// knows it runs unguarded.
+TEST_F(Instance, AnotherUsersLockOnTheFolderKeepsNoStartFromRunning) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can lock as another user";
+    }
+    QDir().mkpath(folder());
+    const pid_t other = HoldAsOther(folder());
+    ASSERT_GT(other, 0);
+    {
+        auto owner = first(folder());
+        EXPECT_TRUE(owner->guarded());
+        handsOver(folder(), 1);
+    }
+    {
+        SCOPED_TRACE("and no file of the user's own to lock");
+        const QString theirs = dir.path() + "/theirs";
+        ASSERT_TRUE(QDir().mkpath(theirs));
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        const QByteArray lock = QFile::encodeName(SingleInstance::LockFile(folder()));
+        ASSERT_EQ(::chown(lock.constData(), 65534, 65534), 0);
+        setRuntime(QFile::encodeName(theirs));
+        setEnv("XDG_CACHE_HOME", QFile::encodeName(theirs));
+        SingleInstance alone(folder());
+        EXPECT_TRUE(alone.owner());
+        EXPECT_FALSE(alone.guarded());
+    }
+    EndProcess(other);
+}
+
+// A data folder that cannot be made holds no lock: the start knows it.
+TEST_F(Instance, AStartWithNoLockAtAllKnowsIt) {
+    QFile file(dir.path() + "/data");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    SingleInstance s(folder());
+    EXPECT_TRUE(s.owner());
+    EXPECT_FALSE(s.guarded());
 }
 
 // A live holder that never answers (no calculator at all): the start ends,
@@ -324,49 +503,47 @@ TEST_F(Instance, AHolderThatNeverAnswersIsNamedAndOneThatEndedDoesNotBlock) {
 
 // The name in the lock file answers, but not as an owner does: the start
 // says so at once instead of waiting for an answer.
-TEST_F(Instance, ANameBoundBySomeoneElseIsNoAnswer) {
-    const QByteArray name = "corvane-" + QByteArray(32, 'a');
-    struct Case { const char* name; uid_t uid; char reply; };
-    const Case cases[] = {
-        {"another user", 65534, 'K'},
-        {"another program", ::getuid(), 'X'},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.uid != ::getuid() && ::geteuid() != 0) {
-            std::printf("skipped \"%s\": only root can listen as another user\n", c.name);
-            continue;
-        }
-        const int lockFd = holdLock(name + "\nrunning\n1\n");
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t other = ::fork();
-        if (other == 0) {
-            if (c.uid != ::getuid() && (::setgid(c.uid) != 0 || ::setuid(c.uid) != 0)) ::_exit(1);
-            const int fd = Listening(name);
-            [[maybe_unused]] ssize_t n = ::write(ready[1], fd >= 0 ? "y" : "n", 1);
-            for (;;) {
-                const int conn = ::accept(fd, nullptr, nullptr);
-                n = ::send(conn, &c.reply, 1, MSG_NOSIGNAL);
-                ::close(conn);
-            }
-        }
-        char ok = 0;
-        ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-        ASSERT_EQ(ok, 'y');
-        QElapsedTimer clock;
-        clock.start();
-        const Start s = later(folder());
-        ::kill(other, SIGKILL);
-        ::waitpid(other, nullptr, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
-        ::close(lockFd);
-        EXPECT_FALSE(s.owner);
-        EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
-        EXPECT_LT(clock.elapsed(), 1000);  // not the wait for an owner that is starting
+struct BoundBySomeoneElse : Instance, ::testing::WithParamInterface<bool> {};
+
+TEST_P(BoundBySomeoneElse, IsNoAnswer) {
+    const bool otherUser = GetParam();
+    const uid_t uid = otherUser ? 65534 : ::getuid();
+    const char reply = otherUser ? 'K' : 'X';
+    if (otherUser && ::geteuid() != 0) {
+        GTEST_SKIP() << "only root can listen as another user";
     }
+    const QByteArray name = "corvane-" + QByteArray(32, 'a');
+    const int lockFd = holdLock(name + "\nrunning\n1\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        if (uid != ::getuid() && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(1);
+        const int fd = Listening(name);
+        [[maybe_unused]] ssize_t n = ::write(ready[1], fd >= 0 ? "y" : "n", 1);
+        for (;;) {
+            const int conn = ::accept(fd, nullptr, nullptr);
+            n = ::send(conn, &reply, 1, MSG_NOSIGNAL);
+            ::close(conn);
+        }
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    QElapsedTimer clock;
+    clock.start();
+    const Start s = later(folder());
+    EndProcess(other);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(lockFd);
+    EXPECT_FALSE(s.owner);
+    EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
+    EXPECT_LT(clock.elapsed(), 1000);  // not the wait for an owner that is starting
 }
+
+INSTANTIATE_TEST_SUITE_P(Instance, BoundBySomeoneElse, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "AnotherUser" : "AnotherProgram"); });
 
 // A start while the owner quits waits for it and then owns the folder, also
 // when the owner was too busy to answer when asked; an owner that stays after
