@@ -8,7 +8,7 @@
 set -euo pipefail
 exe=$(realpath "$1")
 presses=${2:-8}
-command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb is absent"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,7 +17,7 @@ mkdir -p "$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 # Fast execution on, no sounds.
 echo '{"FAST":true,"BCLK":false,"BEFX":false}' >"$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/Settings.txt"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+bash "$(dirname "$0")/../tests/common/xvfb_session.sh" -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
 "$EXE" & pid=$!
 wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)

@@ -4,7 +4,7 @@ Usage: start_tape.py PROGRAM XSTART [ROUNDS]
 XSTART is the side-by-side harness's timer (exec to first paint, then
 smaps_rollup). Prints the median first paint and private dirty memory of
 each case; the first round of each is discarded."""
-import os, re, shutil, statistics, subprocess, sys, tempfile, time
+import os, re, shutil, statistics, subprocess, sys, tempfile
 
 LINES = 100_000
 
@@ -27,10 +27,13 @@ def main():
     prog, xstart = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     work = tempfile.mkdtemp()
-    disp = ":%d" % (360 + os.getpid() % 30)
-    xvfb = subprocess.Popen(["Xvfb", disp, "-screen", "0", "1920x1200x24"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
+    # The server takes a free display itself and says which once it is ready.
+    ready, told = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-nolisten", "tcp", "-screen", "0", "1920x1200x24"],
+                            pass_fds=(told,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(told)
+    with os.fdopen(ready) as f:
+        disp = ":" + f.readline().strip()
     try:
         for name, tape in (("fresh start", False), ("panels and 100,000-line tape", True)):
             paint, dirty = [], []

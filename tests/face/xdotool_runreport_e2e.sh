@@ -5,7 +5,7 @@
 #   Usage: xdotool_runreport_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb is absent"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,7 +14,7 @@ folder="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 mkdir -p "$folder"
 export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe FOLDER=$folder
 
-xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
 source "$E2E_LIB"
 value() { grep -o "\"$1\":[^,}]*" "$FOLDER/Memory.txt" | cut -d: -f2; }

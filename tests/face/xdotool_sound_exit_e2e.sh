@@ -6,7 +6,7 @@
 set -euo pipefail
 exe=$1
 runs=${2:-10}
-command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb is absent"; exit 77; }
 command -v pulseaudio >/dev/null || { echo "pulseaudio is absent"; exit 77; }
 
 work=$(mktemp -d)
@@ -27,7 +27,7 @@ folder="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 mkdir -p "$folder"
 export EXE=$exe FOLDER=$folder RUNS=$runs WORK=$work
 
-xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
 for run in $(seq "$RUNS"); do
     # Odd runs quit with the ON key, even ones by SIGTERM, each right after

@@ -5,7 +5,7 @@
 # Usage: xdotool_memfiles_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb is absent"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is absent"; exit 77; }
 
 work=$(mktemp -d)
@@ -14,7 +14,7 @@ export XDG_DATA_HOME=$work/data HOME=$work/home
 mkdir -p "$HOME"
 export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe MEMORY="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/Memory.txt" FILE=$work/saved.k7q
 
-xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
 source "$E2E_LIB"
 # Waits for a visible window of that exact title and gives it the focus.

@@ -6,7 +6,7 @@
 # is its own, with nothing appended.  Usage: xdotool_panels_e2e.sh corvane
 set -euo pipefail
 exe=$1
-command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb is absent"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is absent"; exit 77; }
 
 work=$(mktemp -d)
@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data
 export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe TAPE="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/PaperData.txt" TITLE=$work/title
 
-xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
 source "$E2E_LIB"
 # The tape panel stands at the right, the Trace button second from the

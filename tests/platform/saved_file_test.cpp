@@ -308,18 +308,24 @@ TEST_F(SavedFileTest, ACopySetAsideIsNeverMoreReadableThanItsFile) {
     ::umask(umaskWas);
 }
 
-TEST_F(SavedFileTest, AFailedWriteLeavesTheOldFile) {
-    Put(dir / "Settings.txt", "old");
+TEST_F(SavedFileTest, AFolderInTheFilesPlaceIsNotWritten) {
     fs::create_directory(dir / "sub");
     std::string why;
     EXPECT_FALSE(SF::WriteAtomically((dir / "sub").string(), "x", why));
     EXPECT_EQ(why, "It is a folder.");
+}
+
+TEST_F(SavedFileTest, AFailedWriteLeavesTheOldFile) {
+    Put(dir / "Settings.txt", "old");
     ::chmod(dir.c_str(), 0500);
-    if (::access((dir / "probe").c_str(), F_OK) != 0 && ::geteuid() != 0) {
-        EXPECT_FALSE(SF::WriteAtomically((dir / "Settings.txt").string(), "new", why));
-        EXPECT_FALSE(why.empty());
-        EXPECT_EQ(Contents(dir / "Settings.txt"), "old");
+    if (::access(dir.c_str(), W_OK) == 0) {
+        ::chmod(dir.c_str(), 0700);
+        GTEST_SKIP() << "a read-only folder is writable to whoever runs the tests (root)";
     }
+    std::string why;
+    EXPECT_FALSE(SF::WriteAtomically((dir / "Settings.txt").string(), "new", why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(Contents(dir / "Settings.txt"), "old");
     ::chmod(dir.c_str(), 0700);
 }
 

@@ -5,7 +5,7 @@
 # the foot of the dialog) closes it.  Usage: xdotool_dialog_screens_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb is absent"; exit 77; }
 command -v openbox >/dev/null || { echo "openbox is absent"; exit 77; }
 command -v xprop >/dev/null && command -v xwininfo >/dev/null || { echo "xprop or xwininfo is absent"; exit 77; }
 
@@ -16,7 +16,7 @@ export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe
 for screen in "1920 1080 1" "1024 600 1" "1920 1080 2"; do
     read -r sw sh scale <<<"$screen"
     export XDG_DATA_HOME=$work/data-$sw-$sh-$scale
-    xvfb-run -a -e /dev/stderr -s "-screen 0 ${sw}x${sh}x24" env SW="$sw" SH="$sh" QT_SCALE_FACTOR="$scale" \
+    bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 ${sw}x${sh}x24" env SW="$sw" SH="$sh" QT_SCALE_FACTOR="$scale" \
         bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb; [ -n "${E2E_TRACE:-}" ] && set -x
 source "$E2E_LIB"

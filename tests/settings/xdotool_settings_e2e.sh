@@ -5,7 +5,7 @@
 # after a restart.  Usage: xdotool_settings_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-command -v xvfb-run >/dev/null || { echo "xvfb-run is absent"; exit 77; }
+command -v Xvfb >/dev/null || { echo "Xvfb is absent"; exit 77; }
 command -v python3 >/dev/null || { echo "python3 is absent"; exit 77; }
 
 work=$(mktemp -d)
@@ -37,7 +37,7 @@ rows = [r for r in range(len(a) // line) if a[r * line:(r + 1) * line] != b[r * 
 print(f"{rows[0]} {rows[-1]}" if rows else "none")
 PY
 
-xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24 -fbdir $work/fb" bash -euo pipefail -c '
+bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 1280x1024x24 -fbdir $work/fb" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
 work='"$work"'
 source "$E2E_LIB"

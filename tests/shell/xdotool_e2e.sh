@@ -5,14 +5,14 @@
 # the calculator's.  Usage: xdotool_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-for tool in xvfb-run openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
+for tool in Xvfb openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data
 export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe MEMORY="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane/Memory.txt"
 
-xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
 source "$E2E_LIB"
 value() { grep -o "\"$1\":[^,}]*" "$MEMORY" | cut -d: -f2; }

@@ -12,7 +12,7 @@
 # Usage: xdotool_instance_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-for tool in xvfb-run openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
+for tool in Xvfb openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
 
 work=$(mktemp -d)
 cleanup() {
@@ -44,7 +44,7 @@ fi
 export USER_RUN E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe COPY=$copy/$(basename "$exe") WORK=$work FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 
 # -ac: the other user'"'"'s program reaches the display too.
-xvfb-run -a -e /dev/stderr -s "-ac -screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
+bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-ac -screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
 export QT_QPA_PLATFORM=xcb
 source "$E2E_LIB"
 start_wm
@@ -129,6 +129,7 @@ if [ -n "$USER_RUN" ]; then
     [ "$(grep -o "\"REG-05\":[^,}]*" "$ro/Memory.txt" | cut -d: -f2)" = "333.0" ] || fail "the first start did not save what was typed in it"
 else
     echo "skipped: no other user can run the program here"
+    skipped=1
 fi
 
 # A data folder that cannot be made holds no lock: the start says so in
@@ -201,5 +202,7 @@ for limit in 400000 300000 230000 150000 100000; do
         [ $rc -ne 0 ] && [ -s "$WORK/err" ] || { echo "under ulimit -v $limit it ended ($rc) saying nothing"; exit 1; }
     fi
 done
+# Every case that could run has passed; one that could not makes it a skip.
+[ -z "${skipped:-}" ] || exit 77
 echo "one instance (also on a read-only folder), stale locks, a signal with a box open, error keys under a menu, limits, nohup, a picture that is a pipe and another media library work"
 '

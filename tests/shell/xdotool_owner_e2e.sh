@@ -7,7 +7,7 @@
 # Usage: xdotool_owner_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-for tool in xvfb-run openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
+for tool in Xvfb openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
 [ "$(id -u)" = 0 ] || { echo "only root can give a file to another user"; exit 77; }
 
 work=$(mktemp -d)
@@ -22,7 +22,7 @@ chown -R 65534:65534 "$work/other"
 ln -s "$work/other/notes.txt" "$folder/Memory.txt"
 export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe WORK=$work FOLDER=$folder
 
-xvfb-run -a -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
+bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
 export QT_QPA_PLATFORM=xcb
 source "$E2E_LIB"
 start_wm

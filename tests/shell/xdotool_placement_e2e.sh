@@ -7,7 +7,7 @@
 # Usage: xdotool_placement_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-for tool in xvfb-run openbox xdotool xprop xwininfo; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
+for tool in Xvfb openbox xdotool xprop xwininfo; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,7 +19,7 @@ mkdir -p "$FOLDER"
 # those settings and checks that the whole framed window lies on the screen.
 check() {
     printf "%s" "$2" >"$FOLDER/Settings.txt"
-    E2E_SCREEN=$1 xvfb-run -a -e /dev/stderr -s "-screen 0 ${1}x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
+    E2E_SCREEN=$1 bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 ${1}x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
     export QT_QPA_PLATFORM=xcb
     source "$E2E_LIB"
     start_wm

@@ -8,7 +8,7 @@
 # Usage: xdotool_quit_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
-for tool in xvfb-run openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
+for tool in Xvfb openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is absent"; exit 77; }; done
 cc=$(command -v "${CC:-cc}" || command -v gcc || true)
 [ -n "$cc" ] || { echo "no C compiler for the slow disk"; exit 77; }
 
@@ -28,7 +28,7 @@ export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe 
     SLOW=$work/slow_fsync.so FOLDER="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 
 # -ac: the other user'"'"'s program reaches the display too.
-xvfb-run -a -e /dev/stderr -s "-ac -screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
+bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-ac -screen 0 1280x1024x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
 export QT_QPA_PLATFORM=xcb
 source "$E2E_LIB"
 start_wm
@@ -110,6 +110,7 @@ time.sleep(120)" "$guess" & squatter=$!
     quit_app || fail "the calculator ended with $?"
 else
     echo "skipped: another user needs root and a program that user can run"
+    skipped=1
 fi
 
 # A data folder that cannot be written, for a user to whom that holds: Ctrl+E
@@ -144,6 +145,9 @@ if [ -n "$USER_RUN" ]; then
     chmod 755 "$ro"
 else
     echo "skipped: no other user can run the program here"
+    skipped=1
 fi
+# Every case that could run has passed; one that could not makes it a skip.
+[ -z "${skipped:-}" ] || exit 77
 echo "a slow save, a start during the quit, another user on a guessable name and a read-only folder work"
 '

@@ -196,9 +196,9 @@ TEST_F(Panels, ALongTapeIsKeptAsideAndOpensWithItsNewestLines) {
     EXPECT_TRUE(readFile("PaperData.txt.bad") == bytes);
 }
 
-// The issue's own case: a tape whose save would pass the limit (its LF line
-// ends become CR LF) is reported and kept aside at once, and what the quit
-// saves opens whole again, every line and no report.
+// A tape just under the limit whose save would pass it (its LF line ends
+// become CR LF) is reported and kept aside at once, and what the quit saves
+// opens whole again, every line and no report.
 TEST_F(Panels, ATapeThatOpensWholeOpensWholeAgain) {
     const QByteArray line = "[ GTO 001 ]\t 1,234,567.89\n";
     const int size = 64 * 1024 * 1024 - 1;
