@@ -87,10 +87,22 @@ constexpr int kMaxLinks = 40;
 
 enum class Found { Ok, Gone, Refused };
 
-// What the link at `name` in `at` holds (`name` empty: `at` is the link).
-bool ReadLink(int at, const std::string& name, std::string& target) {
+// Opens `name` in `at` as it stands, a link not followed, and looks at it:
+// what is checked is then what is followed.
+bool OpenAsIs(int at, const std::string& name, Fd& node, struct stat& st) {
+    node = Fd{::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    return node.fd >= 0 && ::fstat(node.fd, &st) == 0;
+}
+
+// What the link held open as `link` holds, counted as one more link of the
+// save: ELOOP past the most it follows.
+bool FollowLink(int link, int& links, std::string& target) {
+    if (++links > kMaxLinks) {
+        errno = ELOOP;
+        return false;
+    }
     char buf[PATH_MAX];
-    const ssize_t n = ::readlinkat(at, name.c_str(), buf, sizeof buf);
+    const ssize_t n = ::readlinkat(link, "", buf, sizeof buf);
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) {
         if (n >= 0) errno = ENAMETOOLONG;
         return false;
@@ -126,9 +138,9 @@ Found OpenFolder(int from, const std::string& fromShown, const std::string& path
     while (!todo.empty()) {
         const std::string name = std::move(todo.back());
         todo.pop_back();
-        Fd next{::openat(at.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+        Fd next;
         struct stat st {};
-        if (next.fd < 0 || ::fstat(next.fd, &st) != 0) return Found::Gone;
+        if (!OpenAsIs(at.fd, name, next, st)) return Found::Gone;
         if (S_ISDIR(st.st_mode)) {
             at = std::move(next);
             shown = Join(shown, name);
@@ -143,11 +155,7 @@ Found OpenFolder(int from, const std::string& fromShown, const std::string& path
             return Found::Refused;
         }
         std::string target;
-        if (++links > kMaxLinks) {
-            errno = ELOOP;
-            return Found::Gone;
-        }
-        if (!ReadLink(next.fd, "", target)) return Found::Gone;
+        if (!FollowLink(next.fd, links, target)) return Found::Gone;
         if (!target.empty() && target[0] == '/') {
             at = Fd{::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)};
             if (at.fd < 0) return Found::Gone;
@@ -190,13 +198,9 @@ bool Locate(const std::string& path, Place& place, std::string& reason) {
         }
         here.name = name;
         here.shown = Join(here.shown, name);
-        // Opened, not followed, before it is looked at: the link checked is
-        // the link read.
-        Fd node{found == Found::Ok && !name.empty()
-                    ? ::openat(here.dir.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
-                    : -1};
+        Fd node;
         struct stat st {};
-        const bool reached = node.fd >= 0 && ::fstat(node.fd, &st) == 0;
+        const bool reached = found == Found::Ok && !name.empty() && OpenAsIs(here.dir.fd, name, node, st);
         const bool link = reached && S_ISLNK(st.st_mode);
         if (first.dir.fd < 0 && !link) {
             place = std::move(here);
@@ -222,7 +226,7 @@ bool Locate(const std::string& path, Place& place, std::string& reason) {
                 return false;
             }
         }
-        if (++links > kMaxLinks || !ReadLink(node.fd, "", target)) {
+        if (!FollowLink(node.fd, links, target)) {
             place = std::move(first);
             return true;
         }
