@@ -316,29 +316,31 @@ bool PutInPlace(const Place& at, const std::string& temp, const struct stat* old
         return false;
     };
     struct stat now {};
+    // The file checked, still the user's own.
+    const auto checked = [&] { return SameFile(now, *old) && now.st_uid == ::geteuid(); };
+    // Where the file system takes no flags: the name is looked at just
+    // before a plain rename, which must find what was checked there.
+    const auto lastLook = [&] {
+        const bool there = ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0;
+        if (old ? !there || !checked() : there) return refuse(there ? &now : nullptr);
+        return ::renameat(dir, temp.c_str(), dir, name) == 0 || failed();
+    };
     if (!old) {
         if (::renameat2(dir, temp.c_str(), dir, name, RENAME_NOREPLACE) == 0) return true;
         if (NoRenameFlags(errno)) {
             // A hard link is made only where no name is, as that rename is.
             if (::linkat(dir, temp.c_str(), dir, name, 0) == 0) return true;
-            if (errno != EEXIST) {
-                if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0) return refuse(&now);
-                return ::renameat(dir, temp.c_str(), dir, name) == 0 || failed();
-            }
+            if (errno != EEXIST) return lastLook();
         }
         if (errno != EEXIST) return failed();
         return refuse(::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 ? &now : nullptr);
     }
-    if (::renameat2(dir, temp.c_str(), dir, name, RENAME_EXCHANGE) != 0) {
-        if (!NoRenameFlags(errno)) return failed();
-        if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return refuse(nullptr);
-        if (!SameFile(now, *old) || now.st_uid != ::geteuid()) return refuse(&now);
-        return ::renameat(dir, temp.c_str(), dir, name) == 0 || failed();
-    }
+    if (::renameat2(dir, temp.c_str(), dir, name, RENAME_EXCHANGE) != 0)
+        return NoRenameFlags(errno) ? lastLook() : failed();
     // What came out is at the temporary's name now.
     const bool looked = ::fstatat(dir, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
     if (!looked && errno == ENOENT) return true;  // moved away meanwhile: nothing was written over
-    if (looked && SameFile(now, *old) && now.st_uid == ::geteuid()) {
+    if (looked && checked()) {
         ::unlinkat(dir, temp.c_str(), 0);
         return true;
     }
