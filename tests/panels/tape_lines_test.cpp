@@ -2,63 +2,23 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdarg>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
+#include "common/FileCalls.h"
 #include "common/MemoryLimit.h"
 #include "panels/TapeLines.h"
 #include "platform/SavedFile.h"
 
 namespace k7q {
 namespace {
-// Every open that may create a file in this test program passes here, so a
-// test can put something at the name first; true once it has acted.
-std::function<bool(const char* path)> beforeCreate;
-} // namespace
-} // namespace k7q
-
-// The mode an open that may create a file is given.
-mode_t CreateMode(int flags, std::va_list args) {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
-}
-
-// Every open and openat come here; the hook sees the whole path.
-extern "C" int openat(int at, const char* path, int flags, ...) {
-    std::va_list args;
-    va_start(args, flags);
-    const mode_t mode = CreateMode(flags, args);
-    va_end(args);
-    if ((flags & O_CREAT) && k7q::beforeCreate) {
-        std::string whole = path;
-        char folder[4096];
-        const ssize_t n = at == AT_FDCWD || path[0] == '/'
-                              ? -1
-                              : ::readlink(("/proc/self/fd/" + std::to_string(at)).c_str(), folder, sizeof folder);
-        if (n > 0) whole = std::string(folder, static_cast<std::size_t>(n)) + "/" + path;
-        if (k7q::beforeCreate(whole.c_str())) k7q::beforeCreate = nullptr;
-    }
-    return static_cast<int>(::syscall(SYS_openat, at, path, flags, mode));
-}
-
-extern "C" int open(const char* path, int flags, ...) {
-    std::va_list args;
-    va_start(args, flags);
-    const mode_t mode = CreateMode(flags, args);
-    va_end(args);
-    return openat(AT_FDCWD, path, flags, mode);
-}
-
-namespace k7q {
-namespace {
 
 namespace fs = std::filesystem;
+using testing::beforeCreate;
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

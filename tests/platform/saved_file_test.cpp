@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/syscall.h>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
+#include "common/FileCalls.h"
 #include "common/MemoryLimit.h"
 #include "platform/SavedFile.h"
 
@@ -19,6 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace SF = k7q::SavedFile;
+using k7q::testing::beforeRename;
+using k7q::testing::recordSyncs;
+using k7q::testing::renameFlagsRefused;
+using k7q::testing::synced;
 
 struct SavedFileTest : ::testing::Test {
     fs::path dir;
@@ -380,45 +383,6 @@ TEST_F(SavedFileTest, ReadingTakesTheFilesOwnSizeNotTheLimit) {
     });
     EXPECT_EQ(rc, 0);
 #endif
-}
-
-namespace {
-// Every fsync of this test program passes here, so a test can see which
-// files and folders were synced.
-bool recordSyncs = false;
-std::vector<std::string> synced;
-} // namespace
-
-extern "C" int fsync(int fd) {
-    if (recordSyncs) {
-        char path[4096];
-        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
-        synced.emplace_back(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-    return static_cast<int>(::syscall(SYS_fsync, fd));
-}
-
-namespace {
-// Every rename of this test program passes here, so a test can act in the
-// moment between a save's write and its rename. `from` is in the folder
-// `at`.
-std::function<void(int at, const char* from)> beforeRename;
-// A file system that takes no flags on a rename, as some do.
-bool renameFlagsRefused = false;
-} // namespace
-
-extern "C" int rename(const char* from, const char* to) {
-    if (beforeRename) std::exchange(beforeRename, nullptr)(AT_FDCWD, from);
-    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
-}
-
-extern "C" int renameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags) {
-    if (beforeRename) std::exchange(beforeRename, nullptr)(fromAt, from);
-    if (renameFlagsRefused && flags != 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    return static_cast<int>(::syscall(SYS_renameat2, fromAt, from, toAt, to, flags));
 }
 
 // A save holds its temporary until the rename has moved it: a sweep by

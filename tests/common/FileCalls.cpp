@@ -1,0 +1,70 @@
+#include "common/FileCalls.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
+
+namespace k7q::testing {
+
+std::function<bool(const char* path)> beforeCreate;
+std::function<void(int at, const char* from)> beforeRename;
+bool renameFlagsRefused = false;
+bool recordSyncs = false;
+std::vector<std::string> synced;
+
+namespace {
+// The path an open descriptor stands for; empty if none can be found.
+std::string PathOf(int fd) {
+    char path[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    return std::string(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// The mode an open that may create a file is given.
+mode_t CreateMode(int flags, std::va_list args) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+} // namespace
+
+} // namespace k7q::testing
+
+using namespace k7q::testing;
+
+extern "C" int openat(int at, const char* path, int flags, ...) {
+    std::va_list args;
+    va_start(args, flags);
+    const mode_t mode = CreateMode(flags, args);
+    va_end(args);
+    if ((flags & O_CREAT) && beforeCreate) {
+        std::string whole = path;
+        const std::string folder = at == AT_FDCWD || path[0] == '/' ? std::string() : PathOf(at);
+        if (!folder.empty()) whole = folder + "/" + path;
+        if (beforeCreate(whole.c_str())) beforeCreate = nullptr;
+    }
+    return static_cast<int>(::syscall(SYS_openat, at, path, flags, mode));
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    std::va_list args;
+    va_start(args, flags);
+    const mode_t mode = CreateMode(flags, args);
+    va_end(args);
+    return openat(AT_FDCWD, path, flags, mode);
+}
+
+extern "C" int renameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags) {
+    if (beforeRename) std::exchange(beforeRename, nullptr)(fromAt, from);
+    if (renameFlagsRefused && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromAt, from, toAt, to, flags));
+}
+
+extern "C" int fsync(int fd) {
+    if (recordSyncs) synced.push_back(PathOf(fd));
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}

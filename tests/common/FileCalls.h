@@ -1,0 +1,25 @@
+#pragma once
+// Every open, openat, renameat2 and fsync of the core test program passes
+// through FileCalls.cpp, so a test can act in the moment before one (as
+// another program might in the middle of a save) or see what was done.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace k7q::testing {
+
+// Before an open that may create a file, given its whole path; true once
+// it has acted, which ends the hook.
+extern std::function<bool(const char* path)> beforeCreate;
+
+// Before the next renameat2, once; `from` is in the folder `at`.
+extern std::function<void(int at, const char* from)> beforeRename;
+
+// Renames with flags fail, as on a file system that takes none.
+extern bool renameFlagsRefused;
+
+// While set, each fsync adds the path of what it synced to `synced`.
+extern bool recordSyncs;
+extern std::vector<std::string> synced;
+
+} // namespace k7q::testing
