@@ -12,19 +12,15 @@ the machine's load of the moment). With NICE set (say -10) the display
 server and the starts run at that niceness, above a busy machine's builds."""
 import os, random, re, shutil, statistics, subprocess, sys, tempfile
 
+from xvfb_display import start_xvfb
+
 
 def main():
     xstart, rounds = os.path.abspath(sys.argv[1]), int(sys.argv[2])
     progs = dict(arg.split("=", 1) for arg in sys.argv[3:])
     work = tempfile.mkdtemp()
     nice = ["nice", "-n", os.environ["NICE"]] if os.environ.get("NICE") else []
-    # The server takes a free display itself and says which once it is ready.
-    ready, told = os.pipe()
-    xvfb = subprocess.Popen(nice + ["Xvfb", "-displayfd", str(told), "-nolisten", "tcp", "-screen", "0", "1920x1200x24"],
-                            pass_fds=(told,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(told)
-    with os.fdopen(ready) as f:
-        disp = ":" + f.readline().strip()
+    xvfb, disp = start_xvfb(nice)
     res = {name: {"paint": [], "cpu": [], "threads": [], "dirty": [], "ratio": []} for name in progs}
     first = next(iter(progs))
     try:

@@ -6,6 +6,8 @@ smaps_rollup). Prints the median first paint and private dirty memory of
 each case; the first round of each is discarded."""
 import os, re, shutil, statistics, subprocess, sys, tempfile
 
+from xvfb_display import start_xvfb
+
 LINES = 100_000
 
 
@@ -27,13 +29,7 @@ def main():
     prog, xstart = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     work = tempfile.mkdtemp()
-    # The server takes a free display itself and says which once it is ready.
-    ready, told = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-nolisten", "tcp", "-screen", "0", "1920x1200x24"],
-                            pass_fds=(told,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(told)
-    with os.fdopen(ready) as f:
-        disp = ":" + f.readline().strip()
+    xvfb, disp = start_xvfb()
     try:
         for name, tape in (("fresh start", False), ("panels and 100,000-line tape", True)):
             paint, dirty = [], []

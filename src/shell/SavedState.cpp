@@ -164,10 +164,8 @@ std::string Fits(const std::string& name, const JsonValue& v, int) {
     return "";
 }
 std::string Fits(const std::string& name, const JsonValue& v, const std::string&) {
-    const bool valid = name == "DSEP"   ? Settings_Vars::ValidDecSep(v.text)
-                       : name == "DATE" ? Settings_Vars::ValidDate(v.text)
-                       : name == "FIXM" ? Settings_Vars::ValidFixMode(v.text)
-                                        : true;
+    const std::vector<std::string> items = TextChoices(name);
+    const bool valid = items.empty() || std::find(items.begin(), items.end(), v.text) != items.end();
     return valid ? "" : OutOfRange(Quoted(v.text));
 }
 std::string Fits(const std::string&, const JsonValue&, bool) { return ""; }

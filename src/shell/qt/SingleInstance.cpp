@@ -227,7 +227,7 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
         release();
         return;
     }
-    guard = folder >= 0 || (!doubt && std::any_of(locks, locks + kFolder, [](int fd) { return fd >= 0; }));
+    guard = guard && (folder >= 0 || std::any_of(locks, locks + kFolder, [](int fd) { return fd >= 0; }));
     becomeOwner();
 }
 
@@ -247,7 +247,7 @@ bool SingleInstance::takeFolder(const QString& dataFolder) {
         if (holder == Holder::Someone || (holder == Holder::Unknown && patience.hasExpired())) {
             // Another user can lock any folder it can read: that guards
             // nothing of ours and keeps no start from running.
-            doubt = holder == Holder::Unknown;
+            if (holder == Holder::Unknown) guard = false;
             ::close(fd);
             fd = -1;
             return true;

@@ -58,7 +58,7 @@ private:
     // when this start ends. A lock the file system does not keep is closed.
     bool take(int& fd, const QString& dataFolder);
     // Takes the folder's own lock, or waits a little for a holder of ours:
-    // false when this start ends.
+    // false when this start ends. A holder nobody can tell clears `guard`.
     bool takeFolder(const QString& dataFolder);
     static QString noAnswer(const QString& dataFolder);
     void becomeOwner();
@@ -73,8 +73,6 @@ private:
     int listenFd = -1;
     bool owns = true;
     bool guard = true;
-    // The folder's lock is held by a process nobody can tell.
-    bool doubt = false;
     bool isLeaving = false;
     QByteArray name;
     QString why;
