@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -64,12 +63,6 @@ struct Staged {
     std::optional<int> decs, digits;
 };
 
-// A number as a report shows it: the shortest text that reads back.
-std::string Shown(double v) {
-    char buf[32];
-    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
 // Checks the members of one object of the file; the first fault found is
 // kept as the report's text, and every value brought into range is named.
 class Checker {
@@ -128,7 +121,7 @@ public:
         if (v.kind != Kind::Number || std::trunc(v.number) != v.number)
             return Fail(Member(section, name) + " is not a whole number.");
         out = static_cast<int>(std::clamp(v.number, static_cast<double>(lo), static_cast<double>(hi)));
-        if (out != v.number) Changed(section, name, Shown(v.number), std::to_string(out));
+        if (out != v.number) Changed(section, name, SavedState::Shown(v.number), std::to_string(out));
         return true;
     }
 

@@ -109,12 +109,6 @@ std::string Quoted(const std::string& name) {
     return "\"" + (name.size() > kMax ? name.substr(0, kMax) + "\u2026" : name) + "\"";
 }
 
-// A number as a report shows it: the shortest text that reads back.
-std::string Shown(double v) {
-    char buf[32];
-    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
 // The faults below are phrases that follow the member's name.
 std::string WrongKind(Kind want) { return std::string("is not ") + KindName(want); }
 
@@ -298,6 +292,11 @@ struct MemorySnapshot {
 };
 
 } // namespace
+
+std::string Shown(double v) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
 
 void ReadResult::Skip(const std::string& why) {
     ok = false;

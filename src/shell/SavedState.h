@@ -36,6 +36,8 @@ struct ReadResult {
 // settings dialog gives it ("BRGH, Display Brightness"), or what it is
 // where the dialog does not show it; any other name quoted.
 std::string SettingName(const std::string& code);
+// A number as a report shows it: the shortest text that reads back.
+std::string Shown(double v);
 
 // The settings, the window scale, the panel flags and the key bindings.
 std::string SettingsText(const Core& core);
