@@ -596,7 +596,7 @@ private:
     using Value = Flows::Value;
 
     // The precise value at x percent, its cost counted with the work.
-    double Precise(double x) const {
+    double Precise(double x) {
         work += 64L * flows.Count();
         return flows.Precise(x);
     }
@@ -606,7 +606,7 @@ private:
     double nearMiss = NAN, nearMissSize = INFINITY;
     // Terms looked at while settling steps, and the most allowed.
     long workLimit;
-    mutable long work = 0;
+    long work = 0;
     bool cutShort = false;
     double cutAt = NAN, cutSize = INFINITY;
 
@@ -645,7 +645,7 @@ private:
     // the nearest change of sign, or, where it only touches zero, at the
     // bottom of the dip (a golden-section search once both sides of x are
     // higher by more than the precise value's rounding).
-    double Refined(double x, bool& crossed) const {
+    double Refined(double x, bool& crossed) {
         crossed = false;
         auto precise = [this](double r) { return Precise(r); };
         auto inL = [this](double L) { return std::fabs(Precise(RateOf(L))); };
@@ -657,13 +657,12 @@ private:
         for (;; t *= 4) {
             if (t > 1e-3 * scale) return x;
             const double a = RateOf(L - t), b = RateOf(L + t), pa = Precise(a), pb = Precise(b);
-            double root = x;
             if (SignChange(pa, px) || SignChange(px, pb)) {
                 crossed = true;
                 const bool below = SignChange(pa, px);
-                return BrentRoot(precise, below ? a : x, below ? pa : px, below ? x : b, below ? px : pb, 400, root)
-                           ? root
-                           : x;
+                double root = x;
+                BrentRoot(precise, below ? a : x, below ? pa : px, below ? x : b, below ? px : pb, 400, root);
+                return root;
             }
             if (std::fabs(pa) > std::fabs(px) + margin && std::fabs(pb) > std::fabs(px) + margin) break;
         }
@@ -783,7 +782,7 @@ private:
         if (!std::isnan(Precise(x))) {
             // Near zero, the bottom of the dip (or a change of sign by it)
             // is what is weighed.
-            Found(size <= kNearMiss + v.noise ? Touched(x) : Touched(x, false));
+            Found(Touched(x, size <= kNearMiss + v.noise));
         } else if (size <= v.noise) {
             found.push_back(x);
         } else if (size <= kNearMiss && size < nearMissSize) {
