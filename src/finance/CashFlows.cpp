@@ -129,7 +129,7 @@ public:
         const Flow& first = f[0];
         const Flow& last = f[size - 1];
         const double p0 = first.start, d = last.start + last.count - 1;
-        const double l0 = std::log(std::fabs(first.amount)), ld = std::log(std::fabs(last.amount));
+        const double l0 = first.LnSize(), ld = last.LnSize();
         double up = 0, down = 0;
         // The largest of t / k for k in [kmin, kmax], k at least 1.
         auto most = [](double t, double kmin, double kmax) {
@@ -138,7 +138,7 @@ public:
             return t / (t >= 0 ? kmin : kmax);
         };
         for (int j = 0; j < size; ++j) {
-            const double s = f[j].start, e = s + f[j].count - 1, la = std::log(std::fabs(f[j].amount));
+            const double s = f[j].start, e = s + f[j].count - 1, la = f[j].LnSize();
             up = std::max(up, most(la - l0, s - p0, e - p0));
             down = std::max(down, most(la - ld, d - e, d - s));
         }
@@ -152,7 +152,7 @@ public:
     std::vector<double> Cuts(double L, std::size_t most) const {
         std::array<double, kMost> big{}, left{}, right{};
         for (int j = 0; j < size; ++j)
-            big[j] = std::log(std::fabs(f[j].amount)) - L * (L > 0 ? f[j].start : f[j].start + f[j].count - 1);
+            big[j] = f[j].LnSize() - L * (L > 0 ? f[j].start : f[j].start + f[j].count - 1);
         for (int j = 0; j < size; ++j) left[j] = std::max(big[j], j > 0 ? left[j - 1] : -INFINITY);
         for (int j = size - 1; j >= 0; --j) right[j] = std::max(big[j], j + 1 < size ? right[j + 1] : -INFINITY);
         struct Cut {
@@ -236,7 +236,7 @@ public:
             const Flow& fl = f[j];
             work += static_cast<long>(fl.count) * (kOrders + 4);
             terms += fl.count;
-            logMost = std::max(logMost, std::fabs(std::log(std::fabs(fl.amount))));
+            logMost = std::max(logMost, std::fabs(fl.LnSize()));
             Walk wm(fl, m, q, topM), wa(fl, La, q, top), wb(fl, Lb, q, top);
             const bool pos = fl.amount > 0;
             for (double p = fl.start; p < fl.start + fl.count; ++p) {
@@ -382,6 +382,13 @@ private:
         double amount;
         double count;
         double start;
+        // ln |amount|, worked out when first asked for: the scan takes its
+        // terms from it over and over, the steps from the guess never.
+        mutable double lnSize = NAN;
+        double LnSize() const {
+            if (std::isnan(lnSize)) lnSize = std::log(std::fabs(amount));
+            return lnSize;
+        }
     };
     static constexpr int kMost = 101;
     std::array<Flow, kMost> f{};
@@ -411,7 +418,7 @@ private:
     double Top(double L, double shift) const {
         double top = -INFINITY;
         for (int j = 0; j < size; ++j) {
-            const double la = std::log(std::fabs(f[j].amount)), e = f[j].start + f[j].count - 1;
+            const double la = f[j].LnSize(), e = f[j].start + f[j].count - 1;
             top = std::max({top, la + (shift - f[j].start) * L, la + (shift - e) * L});
         }
         return top;
@@ -423,7 +430,7 @@ private:
     class Walk {
     public:
         Walk(const Flow& fl, double L, double shift, double top)
-            : base(std::log(std::fabs(fl.amount)) + shift * L - top), L(L), ratio(std::exp(-L)), p(fl.start),
+            : base(fl.LnSize() + shift * L - top), L(L), ratio(std::exp(-L)), p(fl.start),
               every(static_cast<int>(std::clamp(16 / std::max(std::fabs(L), 1e-9), 1.0, 64.0))) {}
         double Next() {
             if (left == 0) {
@@ -473,7 +480,7 @@ private:
                 lnSeries = L < 0 ? -fl.count * L + std::log1p(-std::exp(fl.count * L)) - std::log(std::expm1(-L))
                                  : std::log(std::expm1(-fl.count * L) / std::expm1(-L));
             }
-            share[j] = std::log(std::fabs(fl.amount)) - fl.start * L + lnSeries;
+            share[j] = fl.LnSize() - fl.start * L + lnSeries;
             top = std::max(top, share[j]);
         }
         for (int j = 0; j < size; ++j) share[j] = std::exp(share[j] - top);
@@ -589,7 +596,7 @@ private:
     using Value = Flows::Value;
 
     // The precise value at x percent, its cost counted with the work.
-    double Precise(double x) const {
+    double Precise(double x) {
         work += 64L * flows.Count();
         return flows.Precise(x);
     }
@@ -599,7 +606,7 @@ private:
     double nearMiss = NAN, nearMissSize = INFINITY;
     // Terms looked at while settling steps, and the most allowed.
     long workLimit;
-    mutable long work = 0;
+    long work = 0;
     bool cutShort = false;
     double cutAt = NAN, cutSize = INFINITY;
 
@@ -638,7 +645,7 @@ private:
     // the nearest change of sign, or, where it only touches zero, at the
     // bottom of the dip (a golden-section search once both sides of x are
     // higher by more than the precise value's rounding).
-    double Refined(double x, bool& crossed) const {
+    double Refined(double x, bool& crossed) {
         crossed = false;
         auto precise = [this](double r) { return Precise(r); };
         auto inL = [this](double L) { return std::fabs(Precise(RateOf(L))); };
@@ -650,13 +657,12 @@ private:
         for (;; t *= 4) {
             if (t > 1e-3 * scale) return x;
             const double a = RateOf(L - t), b = RateOf(L + t), pa = Precise(a), pb = Precise(b);
-            double root = x;
             if (SignChange(pa, px) || SignChange(px, pb)) {
                 crossed = true;
                 const bool below = SignChange(pa, px);
-                return BrentRoot(precise, below ? a : x, below ? pa : px, below ? x : b, below ? px : pb, 400, root)
-                           ? root
-                           : x;
+                double root = x;
+                BrentRoot(precise, below ? a : x, below ? pa : px, below ? x : b, below ? px : pb, 400, root);
+                return root;
             }
             if (std::fabs(pa) > std::fabs(px) + margin && std::fabs(pb) > std::fabs(px) + margin) break;
         }
@@ -776,7 +782,7 @@ private:
         if (!std::isnan(Precise(x))) {
             // Near zero, the bottom of the dip (or a change of sign by it)
             // is what is weighed.
-            Found(size <= kNearMiss + v.noise ? Touched(x) : Touched(x, false));
+            Found(Touched(x, size <= kNearMiss + v.noise));
         } else if (size <= v.noise) {
             found.push_back(x);
         } else if (size <= kNearMiss && size < nearMissSize) {

@@ -22,6 +22,7 @@ struct HelpPageTest : ::testing::Test {
     QTemporaryDir home;
     std::unique_ptr<App> app;
     QList<QUrl> urls;  // what the program handed to the browser
+    QStringList said;  // what the message boxes told the person
     void SetUp() override {
         facetest::EnsureApp();
         qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
@@ -33,6 +34,8 @@ struct HelpPageTest : ::testing::Test {
         app->messageBox = [](const QString&) {};
         app->Event_Open();
         QCoreApplication::processEvents();
+        // Those the tests' own keys bring up.
+        app->messageBox = [this](const QString& text) { said << text; };
     }
     void TearDown() override {
         app.reset();
@@ -87,8 +90,7 @@ TEST_F(HelpPageTest, FOnHandsTheBrowserTheLocalFile) {
         page.close();
         k7q::HelpPage::Place(app->core.Globals, QFile::encodeName(path).toStdString());
         urls.clear();
-        press(42);
-        press(41);
+        fOn();
         ASSERT_EQ(urls.size(), 1) << name.toStdString();
         EXPECT_EQ(urls[0].toLocalFile(), path) << name.toStdString();
     }
@@ -101,11 +103,8 @@ namespace {
 TEST_F(HelpPageTest, WithNoBrowserThePersonLearnsWhereThePageIs) {
     QTemporaryDir dir;
     const QString path = placePage(dir);
-    QStringList said;
-    app->messageBox = [&](const QString& text) { said << text; };
     app->out.openUrl = [](const QUrl&) { return false; };
-    press(42);
-    press(41);
+    fOn();
     EXPECT_TRUE(said.isEmpty());  // not inside the key press
     QCoreApplication::processEvents();
     ASSERT_EQ(said.size(), 1);
@@ -121,8 +120,6 @@ namespace {
 TEST_F(HelpPageTest, WhenTheBrowserFailsThePersonLearnsWhereThePageIs) {
     QTemporaryDir dir;
     const QString path = placePage(dir);
-    QStringList said;
-    app->messageBox = [&](const QString& text) { said << text; };
     app->out.openUrl = nullptr;
     // The opener writes the file it was given beside itself, then ends with the status given.
     auto opener = [&](const QString& name, int status) {
@@ -137,8 +134,7 @@ TEST_F(HelpPageTest, WhenTheBrowserFailsThePersonLearnsWhereThePageIs) {
     };
 
     app->out.opener = opener("shows", 0);
-    press(42);
-    press(41);
+    fOn();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !got(app->out.opener).isEmpty(); }, 10000));
     EXPECT_EQ(got(app->out.opener), path);
     // In a session of its own: a Ctrl+C at the calculator's terminal is not the browser's.
@@ -149,8 +145,7 @@ TEST_F(HelpPageTest, WhenTheBrowserFailsThePersonLearnsWhereThePageIs) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app->out.Opening(); }, 10000));  // the opener has ended
 
     app->out.opener = opener("fails", 3);
-    press(42);
-    press(41);
+    fOn();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
     EXPECT_EQ(got(app->out.opener), path);
     ASSERT_EQ(said.size(), 1);
@@ -167,8 +162,6 @@ namespace {
 TEST_F(HelpPageTest, FOnPressedAgainWhileThePageOpensStartsNothingNew) {
     QTemporaryDir dir;
     const QString path = placePage(dir);
-    QStringList said;
-    app->messageBox = [&](const QString& text) { said << text; };
     app->out.openUrl = nullptr;
     const QString looks = script(dir, "looks", "echo \"$1\" >> \"$0.runs\"\nsleep 1\nexit 3\n");
     app->out.opener = looks;
