@@ -211,6 +211,17 @@ std::string OnTheFace(const std::string& line) {
     return shown.substr(a, shown.find_last_not_of(' ') - a + 1);
 }
 
+constexpr int kSst = 32;
+
+// Whether a line of key codes ends with SST itself, not f SST or g SST.
+bool EndsWithSst(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<int> codes;
+    for (int c; in >> c;) codes.push_back(c);
+    const std::size_t n = codes.size();
+    return n > 0 && codes[n - 1] == kSst && (n == 1 || (codes[n - 2] != 42 && codes[n - 2] != 43));
+}
+
 // The face's undo mark as the face draws it: a hooked arrow turning back to
 // the left, slanted as the display's glyphs are.
 const char* const kUndoMark =
@@ -249,19 +260,42 @@ std::string Trimmed(std::string s) {
 
 // What PREFIX shows while held, with 2 ÷ 3 in X, as the face draws it.
 std::string HeldPrefixOfTwoThirds() {
-    k7q::ScriptOutside outside;
-    k7q::Core core(outside);
-    k7q::KeyScript script(core, [](const std::string&) {});
-    outside.script = &script;
-    script.Reset();
-    script.Run("2 36 3 10 42");
-    core.Face.kbdDown(CalcContainer::IndexOf(36));
-    const std::string held = OnTheFace(core.Calc.dspLine);
-    core.Face.kbdUp(CalcContainer::IndexOf(36));
-    return held;
+    Keyboard k;
+    k.script.Run("2 36 3 10 42 36 down");
+    return k.Shown();
 }
 
+// What SST shows while held once the last line of a program of three lines has run.
+std::string PastTheLastLine() {
+    Keyboard k;
+    k.script.Run("42 31 42 33 43 20 1 40 42 31 3 31 32 32 32 32 32 down");
+    return k.Shown();
+}
+
+// The items of a popup of the settings dialog, as a list in words.
+std::string Items(k7q::SettingsChoices::Popup p) {
+    const std::vector<std::string>& items = k7q::SettingsChoices::Rows()[p].items;
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + Escape(items[i]);
+    return out;
+}
+
+// What the face shows after the keys, with an item of the settings dialog chosen first.
+std::string Formatted(k7q::SettingsChoices::Popup p, const std::string& item, const std::string& keys) {
+    Keyboard k;
+    const std::vector<std::string>& items = k7q::SettingsChoices::Rows()[p].items;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == item) k7q::SettingsChoices::Apply(k.core, p, static_cast<int>(i));
+    k.script.Run(keys);
+    return k.Shown();
+}
+
+std::string Display(const std::string& shown) { return "<span class=\"display\">" + Escape(shown) + "</span>"; }
+
 }  // namespace
+
+std::string Keyboard::Shown() const { return OnTheFace(core.Calc.dspLine); }
 
 // The tape line of a TVM key that solved for its value.
 const char* const kSolvedLine = "[ PMT ]* =";
@@ -283,6 +317,11 @@ std::vector<Example> Examples() {
           "2 20 43 44 3 40 4 43 45 43 45 36", "42 16"},
          {}},
         {"Percent", "15 % of 200.", {"2 0 0 36 1 5 25"}, {}},
+        {"Register arithmetic", "7 STO 5 stores 7 in R5; 3 STO + 5 adds X to R5, which then holds 10, and X keeps "
+                                "its 3. RCL + 5 works on X instead. Keyed while 2 is being typed, the point goes "
+                                "into the 2 and the 5 still names R5: 2 RCL + .5 gives 2 + 10. After ENTER no "
+                                "number is being typed, so the point starts the number 0.5 and RCL + is dropped.",
+         {"7 44 5", "3 44 40 5", "45 5", "2 45 40 48 5", "36 45 40 48 5"}, {}},
         {"A loan payment", "The monthly payment of a 200,000 loan over 30 years at 6 % a year: f FIN clears the "
                            "financial registers, g 12× makes 360 months, "
                            "g 12÷ makes 0.5 % a month; the payment is negative, money paid out.",
@@ -348,33 +387,54 @@ std::vector<Example> Examples() {
                          "the declining-balance factor 200 % (i, twice the straight-line rate). The year wanted is "
                          "typed before the key; each key leaves that year's depreciation in X and the value still "
                          "to depreciate in Y. Year 2 by straight line (f SL), by the sum of the years' digits (f SOYD) "
-                         "and by declining balance (f DB).",
-         {"42 34 1 0 0 0 0 13 5 0 0 15 5 11 2 0 0 12", "2 42 23", "2 42 24", "2 42 25"}, {}},
+                         "and by declining balance (f DB). The year in which the life ends takes all that is "
+                         "left to depreciate: year 5 by declining balance gives what the first four years left "
+                         "of the 9,500, not 40 % of the book value of 1,296.",
+         {"42 34 1 0 0 0 0 13 5 0 0 15 5 11 2 0 0 12", "2 42 23", "2 42 24", "2 42 25", "5 42 25"}, {}},
+        {"Depreciation amounts are rounded", "1,000 written off by straight line over 3 years, no salvage "
+                                             "value. Each year's amount is rounded to the decimals the display "
+                                             "shows when the key is pressed, as f AMORT rounds its amounts: "
+                                             "shown with four decimals (f 4), year 1 is 333.3300, not 333.3333. "
+                                             "The last year takes what is left, so the three years add up to "
+                                             "1,000. Choose the decimals before the key.",
+         {"42 34 1 0 0 0 13 3 11", "1 42 23", "42 4", "42 2", "3 42 23"}, {}},
         {"Statistics", "Four pairs of values (x, y): (1, 3), (2, 5), (3, 7.5), (4, 9). f Σ clears the sums; for "
                        "each pair type y, ENTER, x, then Σ+, which shows how many pairs are in. g x̄ gives the mean "
                        "of x in X and of y in Y; g s gives the standard deviations the same way; a value of x "
                        "then g ŷ,r gives the y estimated for it on the straight line through the data, with the "
                        "correlation coefficient r in Y.",
          {"42 32 3 36 1 49 5 36 2 49 7 48 5 36 3 49 9 36 4 49", "43 0", "43 48", "5 43 2"}, {}},
+        {"A weighted mean", "Three purchases, 20 at 1.50, 30 at 1.80 and 50 at 1.60: the mean price, weighted "
+                            "by the quantities. f Σ clears the sums; for each purchase type the price, ENTER, "
+                            "the quantity, then Σ+ (the value in Y, its weight in X). g x̄w divides the sum of "
+                            "price × quantity by the sum of the quantities.",
+         {"42 32 1 48 5 36 2 0 49 1 48 8 36 3 0 49 1 48 6 36 5 0 49", "43 6"}, {}},
         {"A small program", "x² + 1: f P/R enters program mode, where f PRGM clears program memory (in run mode it "
                             "clears nothing); the keys are then stored as lines and f P/R leaves program mode; "
-                            "3 R/S runs the program on 3.",
-         {"42 31", "42 33", "43 20 1 40", "42 31", "3 31"}, {}},
+                            "3 R/S runs the program on 3. SST then runs it a line at a time: held, it shows "
+                            "the line; released, it runs it and shows X. The first SST runs line 000, which "
+                            "only ends the number typed. After the last line SST shows the empty line after "
+                            "it and goes back to line 000, so the SST after that runs line 001 again and "
+                            "squares the 10.",
+         {"42 31", "42 33", "43 20 1 40", "42 31", "3 31", "3", "32", "32", "32", "32", "32", "32"}, {}},
     };
-    k7q::ScriptOutside outside;
-    k7q::Core core(outside);
-    k7q::KeyScript script(core, [](const std::string&) {});
-    outside.script = &script;
-    script.Reset();
-    for (Example& e : list) e.shown = Keyed(core, script, e.steps);
+    Keyboard k;
+    for (Example& e : list) e.shown = Keyed(k.core, k.script, e.steps);
     return list;
 }
 
 std::vector<Shown> Keyed(k7q::Core& core, k7q::KeyScript& script, const std::vector<std::string>& steps) {
     std::vector<Shown> shown;
     for (const std::string& step : steps) {
-        script.Run(step);
-        shown.push_back({OnTheFace(core.Calc.dspLine), core.Calc.bUndo});
+        std::string held;
+        if (EndsWithSst(step)) {
+            script.Run(step + " down");
+            held = OnTheFace(core.Calc.dspLine);
+            core.Face.kbdUp(CalcContainer::IndexOf(kSst));
+        } else {
+            script.Run(step);
+        }
+        shown.push_back({OnTheFace(core.Calc.dspLine), core.Calc.bUndo, held});
     }
     return shown;
 }
@@ -400,18 +460,17 @@ std::string Page() {
       << KeyWithPc(42, "f") << " " << KeyWithPc(41) << "; " << KeyWithPc(41)
       << " alone switches the calculator off and on.</p>\n";
     h << "<nav><ul>\n<li><a href=\"#keys\">The keys and their shifted functions</a></li>\n"
-         "<li><a href=\"#pc-keys\">The PC keyboard</a></li>\n<li><a href=\"#rpn-alg\">RPN and ALG</a></li>\n"
-         "<li><a href=\"#undo\">Clearing and undo</a></li>\n<li><a href=\"#programs\">Programs</a></li>\n<li><a href=\"#panels-files\">The panels and files</a></li>\n"
+         "<li><a href=\"#pc-keys\">The PC keyboard</a></li>\n<li><a href=\"#registers\">Registers</a></li>\n"
+         "<li><a href=\"#rpn-alg\">RPN and ALG</a></li>\n<li><a href=\"#undo\">Clearing and undo</a></li>\n<li><a href=\"#programs\">Programs</a></li>\n<li><a href=\"#formats\">Number and date formats</a></li>\n"
+         "<li><a href=\"#panels-files\">The panels and files</a></li>\n"
          "<li><a href=\"#examples\">Worked examples</a></li>\n</ul></nav>\n";
 
     // ---- keys
     h << "<h2 id=\"keys\">The keys and their shifted functions</h2>\n"
       << WithPcKeys("<p>Each key has up to three functions: its own, printed on it; a gold one, printed above it, reached with "
          "<kbd class=\"f\">f</kbd> first; and a blue one, printed on its front, reached with <kbd class=\"g\">g</kbd> "
-         "first. A second f or g cancels the prefix. <kbd>STO</kbd> and <kbd>RCL</kbd> followed by a digit (or . and "
-         "a digit) store and recall the registers R0 to R9 and R.0 to R.9; STO followed by + − × ÷ and a register "
-         "works on the register. R.0 to R.9 are the registers 10 to 19: the memory panel lists them as its rows 10 "
-         "to 19, and the paper tape prints <kbd>STO</kbd> . 5 as \"[ STO ] 15\".</p>\n"
+         "first. A second f or g cancels the prefix. <kbd>STO</kbd> and <kbd>RCL</kbd> store and recall the "
+         "registers (see <a href=\"#registers\">Registers</a>).</p>\n"
          "<p><kbd class=\"f\">f</kbd> <kbd>ENTER</kbd> (PREFIX) shows, while it is held, the digits of X without "
          "its sign and point, as many as the display holds (the setting <b>" +
                   Escape(Trimmed(k7q::SettingsChoices::Rows()[k7q::SettingsChoices::ppNdigits].label)) +
@@ -466,6 +525,32 @@ std::string Page() {
          "Ctrl+E exits, Ctrl+Z undoes, Ctrl+C and Ctrl+V copy and paste the number in X, Ctrl+T and Ctrl+M show the "
          "paper tape and the memory panel, Ctrl+1, Ctrl+2, Ctrl+3, Ctrl++ and Ctrl+− size the window.</p>\n");
 
+    // ---- registers
+    h << "<h2 id=\"registers\">Registers</h2>\n"
+      << WithPcKeys("<p><kbd>STO</kbd> and <kbd>RCL</kbd> followed by a digit (or . and a digit) store and recall "
+         "the registers R0 to R9 and R.0 to R.9; followed by <kbd>n</kbd>, <kbd>i</kbd>, <kbd>PV</kbd>, "
+         "<kbd>PMT</kbd> or <kbd>FV</kbd>, the financial registers. R.0 to R.9 are the registers 10 to 19: the "
+         "memory panel lists them as its rows 10 to 19, and the paper tape prints <kbd>STO</kbd> . 5 as "
+         "\"[ STO ] 15\".</p>\n"
+         "<p><b>Register arithmetic.</b> <kbd>STO</kbd>, then <kbd>÷</kbd>, <kbd>×</kbd>, <kbd>y<sup>x</sup></kbd>, "
+         "<kbd>−</kbd> or <kbd>+</kbd>, then a register works on the register: <kbd>STO</kbd> <kbd>+</kbd> 5 adds "
+         "X to R5, <kbd>STO</kbd> <kbd>−</kbd> <kbd>PV</kbd> takes X from PV, and X stays as it is. "
+         "<kbd>RCL</kbd> followed by the same keys works on X and leaves the register: <kbd>RCL</kbd> "
+         "<kbd>×</kbd> 3 multiplies X by R3. The register is one of R0 to R9 (a digit) or n, i, PV, PMT and FV; "
+         "R.0 to R.9 take no register arithmetic. A point keyed after the operation goes into the number being "
+         "typed, if there is one, and the digit after it still names R0 to R9: 2 <kbd>RCL</kbd> <kbd>+</kbd> . 5 "
+         "gives 2 + R5. With no number being typed, the point starts a new number and the register arithmetic "
+         "is dropped. The worked example <i>Register arithmetic</i> keys both.</p>\n"
+         "<p><b>What the keys write in the registers.</b> <kbd>Σ+</kbd> and <kbd class=\"g\">g</kbd> "
+         "<kbd>Σ+</kbd> (Σ−) keep the statistics sums in R1 to R6: the count in R1, Σx in R2, Σx² in R3, Σy in "
+         "R4, Σy² in R5 and Σxy in R6. They add to what those registers hold, so a number kept there changes and "
+         "spoils the sums: clear them with <kbd class=\"f\">f</kbd> <kbd>SST</kbd> (Σ) first, and keep "
+         "other numbers in R0, R7 to R9 and R.0 to R.9. <kbd class=\"g\">g</kbd> <kbd>PV</kbd> (CFo) sets n "
+         "to 0 and puts the first cash flow in R0; each <kbd class=\"g\">g</kbd> <kbd>PMT</kbd> (CFj) adds 1 "
+         "to n and puts its flow in the register of that number: R1 to R9, R.0 to R.9 for the flows 10 to 19, "
+         "and rows 20 to 99 of the memory panel's storage list for the flows 20 to 99. What n and those "
+         "registers held is replaced.</p>\n");
+
     // ---- RPN and ALG
     h << "<h2 id=\"rpn-alg\">RPN and ALG</h2>\n"
       << WithPcKeys("<p><b>RPN</b> (<kbd class=\"f\">f</kbd> <kbd>CHS</kbd>), the starting mode: numbers wait on a stack of four "
@@ -519,8 +604,9 @@ std::string Page() {
          "mode <kbd>SST</kbd> shows the current line while it is held and runs that line when it is released, "
          "then stands on the next one. It starts from line 000, the line of the mode, after <kbd "
          "class=\"f\">f</kbd> <kbd>R/S</kbd> (P/R) and after a program has run to its end, or from the line a GTO "
-         "chose; after the last line it starts again at 000. "
-         "<kbd class=\"g\">g</kbd> <kbd>R↓</kbd> (GTO) and three digits go to a line, or jump there inside a "
+         "chose. After the last line it shows the empty line that follows (" + Display(PastTheLastLine()) + " after a "
+         "program of three lines) and goes back to line 000, running it, so the SST after that runs line 001 "
+         "again. <kbd class=\"g\">g</kbd> <kbd>R↓</kbd> (GTO) and three digits go to a line, or jump there inside a "
          "program.</li>\n"
          "<li><kbd class=\"g\">g</kbd> <kbd>x⇄y</kbd> (x≤y) and <kbd class=\"g\">g</kbd> <kbd>CLx</kbd> (x=0) "
          "test: when the test fails the next line is skipped.</li>\n"
@@ -529,6 +615,34 @@ std::string Page() {
          "<kbd class=\"f\">f</kbd> <kbd>R↓</kbd> (PRGM) clears the whole program, in program mode only: in run "
          "mode it leaves the program as it is.</li>\n</ul>\n"
          "<p>The settings also offer a fast execution, which runs many lines at each step of the run.</p>\n");
+
+    // ---- number and date formats
+    {
+        namespace SC = k7q::SettingsChoices;
+        auto label = [](SC::Popup p) { return Escape(Trimmed(SC::Rows()[p].label)); };
+        h << "<h2 id=\"formats\">Number and date formats</h2>\n"
+          << WithPcKeys("<p><kbd class=\"f\">f</kbd> and a digit show that many decimals (FIX); <kbd "
+             "class=\"f\">f</kbd> . shows numbers with an exponent (SCI). The settings dialog's <b>" +
+                        label(SC::ppNumFormat) + "</b> offers " + Items(SC::ppNumFormat) +
+                        ". ENG shows an exponent that is a multiple of three: 12,345.678 shows as " +
+                        Display(Formatted(SC::ppNumFormat, "ENG", "1 2 3 4 5 48 6 7 8 36")) +
+                        ". ALL shows at most the decimals of <b>" + label(SC::ppNdecs) +
+                        "</b>, leaving out the zeros at the end: 2.5 shows as " +
+                        Display(Formatted(SC::ppNumFormat, "ALL", "2 48 5 36")) + " and a third as " +
+                        Display(Formatted(SC::ppNumFormat, "ALL", "1 36 3 10")) +
+                        ". Only the dialog chooses ENG and ALL; <kbd class=\"f\">f</kbd> and a digit or "
+                        "<kbd class=\"f\">f</kbd> . bring back FIX or SCI.</p>\n"
+                        "<p>A date is a number whose digits spell it in the order of the date format, shown "
+                        "under the display: M.DY (<kbd class=\"g\">g</kbd> <kbd>5</kbd>, the starting format) "
+                        "takes 12.252026 for 25 December 2026, D.MY (<kbd class=\"g\">g</kbd> <kbd>4</kbd>) "
+                        "25.122026, and Y.MD 2026.1225: the year, the point, two digits of month and two of day. "
+                        "Only the settings dialog's <b>" +
+                        label(SC::ppDates) +
+                        "</b> chooses Y.MD. <kbd class=\"g\">g</kbd> <kbd>EEX</kbd> (DATE) shows a date in the "
+                        "order of the format too: in Y.MD, 100 days after 25 December 2026 shows as " +
+                        Display(Formatted(SC::ppDates, "Y.MD", "2 0 2 6 48 1 2 2 5 36 1 0 0 43 16")) +
+                        ".</p>\n");
+    }
 
     // ---- panels and files
     h << "<h2 id=\"panels-files\">The panels and files</h2>\n<ul>\n"
@@ -579,10 +693,12 @@ std::string Page() {
     for (const Example& e : Examples()) {
         h << "<h3>" << Escape(e.title) << "</h3>\n<p>" << Escape(e.text) << "</p>\n<table class=\"steps\">\n"
           << "<tr><th>Keys</th><th>Display</th></tr>\n";
-        for (std::size_t i = 0; i < e.steps.size(); ++i)
-            h << "<tr><td>" << Keys(e.steps[i]) << "</td><td><span class=\"display\">"
-              << Escape(e.shown[i].display) << "</span>" << (e.shown[i].undo ? std::string(" ") + kUndoMark : "")
-              << "</td></tr>\n";
+        for (std::size_t i = 0; i < e.steps.size(); ++i) {
+            const Shown& shown = e.shown[i];
+            h << "<tr><td>" << Keys(e.steps[i]) << "</td><td>";
+            if (!shown.held.empty()) h << Display(shown.held) << " while held, then ";
+            h << Display(shown.display) << (shown.undo ? std::string(" ") + kUndoMark : "") << "</td></tr>\n";
+        }
         h << "</table>\n";
     }
     h << "</body>\n</html>\n";

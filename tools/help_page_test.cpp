@@ -4,6 +4,7 @@
 // page shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,8 @@
 #include "face/LcdCells.h"
 #include "help_page.h"
 #include "key_legends.h"
+#include "panels/MemoryRows.h"
+#include "settings/SettingsChoices.h"
 
 namespace {
 
@@ -142,6 +145,7 @@ std::vector<int> KeyCodes(const std::string& keysHtml) {
 struct Row {
     std::string keys, display;  // HTML of the keys cell, text of the display
     bool undo = false;          // the undo mark shown beside it
+    std::string held;           // the display while the last key is held, where the page shows one
 };
 struct Example {
     std::string title;
@@ -155,11 +159,19 @@ std::vector<Example> ExamplesOn(const std::string& page) {
         e.title = Text(page.substr(at + 4, page.find("</h3>", at) - at - 4));
         const std::size_t end = page.find("</table>", at);
         const std::string cell = "<tr><td>", display = "<span class=\"display\">";
+        auto shown = [&page, &display](std::size_t d) {
+            return Text(page.substr(d + display.size(), page.find("</span>", d) - d - display.size()));
+        };
         for (std::size_t r = page.find(cell, at); r < end; r = page.find(cell, r + 1)) {
-            const std::size_t k = r + cell.size(), d = page.find(display, k), rowEnd = page.find("</tr>", d);
-            e.rows.push_back({page.substr(k, page.find("</td>", k) - k),
-                              Text(page.substr(d + display.size(), page.find("</span>", d) - d - display.size())),
-                              page.substr(d, rowEnd - d).find("class=\"undo\"") != std::string::npos});
+            const std::size_t k = r + cell.size(), rowEnd = page.find("</tr>", k);
+            std::size_t d = page.find(display, k);
+            std::string held;
+            if (const std::size_t after = page.find(display, d + 1); after < rowEnd) {
+                held = shown(d);
+                d = after;
+            }
+            e.rows.push_back({page.substr(k, page.find("</td>", k) - k), shown(d),
+                              page.substr(d, rowEnd - d).find("class=\"undo\"") != std::string::npos, held});
         }
         list.push_back(e);
     }
@@ -181,14 +193,7 @@ std::string Section(const std::string& page, const std::string& id) {
 }
 
 // A calculator keyed as a reader keys it.
-struct Keyboard {
-    k7q::ScriptOutside outside;
-    k7q::Core core{outside};
-    k7q::KeyScript script{core, [](const std::string&) {}};
-    Keyboard() {
-        outside.script = &script;
-        script.Reset();
-    }
+struct Keyboard : help::Keyboard {
     // Keys an example's rows: each display and undo mark must be the face's,
     // from the row given on.
     void Key(const Example& e, std::size_t from = 0) {
@@ -196,7 +201,16 @@ struct Keyboard {
         ASSERT_FALSE(e.rows.empty());
         for (std::size_t i = 0; i < e.rows.size(); ++i) {
             const Row& row = e.rows[i];
-            script.Run(KeyLine(row.keys));
+            if (row.held.empty()) {
+                script.Run(KeyLine(row.keys));
+            } else {  // held, read, then released
+                const std::vector<int> codes = KeyCodes(row.keys);
+                script.Run(KeyLine(row.keys) + "down");
+                if (i >= from) {
+                    EXPECT_EQ(row.held, OnTheFace(core.Calc.dspLine)) << row.keys;
+                }
+                core.Face.kbdUp(CalcContainer::IndexOf(codes.back()));
+            }
             if (i < from) continue;
             EXPECT_EQ(row.display, OnTheFace(core.Calc.dspLine)) << row.keys;
             EXPECT_EQ(row.undo, core.Calc.bUndo) << row.keys;
@@ -331,6 +345,8 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
         // 2 × (3 + 4) ) =: the lone group takes the 2 × with it
         {"Parentheses in ALG", "7.00"},
         {"Percent", "30.00"},
+        // 2 RCL + . 5 gave 2 + R5; after ENTER the point starts 0.5
+        {"Register arithmetic", "0.5"},
         {"A loan payment", "-1,199.10"},
         // the balance of a schedule rounded to the cent, month by month
         {"Amortization", "197,543.99"},
@@ -344,13 +360,18 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
         {"Cash flows: NPV and IRR", "10.85"},
         // the yield at a price of 110
         {"A bond's price and yield", "5.71"},
-        // (10000 - 4000) x 40 %
-        {"Depreciation", "2,400.00"},
+        // year 5 takes what 4000, 2400, 1440 and 864 left of 9500
+        {"Depreciation", "796.00"},
+        // 1000 less 333.33 twice
+        {"Depreciation amounts are rounded", "333.34"},
         {"Days between two dates", "202.00"},
         {"A date some days later", "04,04,2027 7"},
         // y on the line at x = 5
         {"Statistics", "11.25"},
-        {"A small program", "10.00"},
+        // (20 x 1.5 + 30 x 1.8 + 50 x 1.6) / 100
+        {"A weighted mean", "1.64"},
+        // SST past the end runs line 000, then squares the 10 again
+        {"A small program", "100.00"},
     };
     // An example that changes a setting ends by setting it back; its result is the step before.
     const std::map<std::string, std::string> setBack{
@@ -369,6 +390,26 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
         if (e.title == "Payments at the start of each period") {
             EXPECT_EQ(e.shown[2].display, "15,592.93");  // 1.0041667 times the END sum
         }
+        if (e.title == "Register arithmetic") {
+            // R5 = 7 + 3, X kept; RCL 5; 2 + R5
+            const char* const worked[] = {"7.00", "3.00", "10.00", "12.00"};
+            for (std::size_t k = 0; k < std::size(worked); ++k) EXPECT_EQ(e.shown[k].display, worked[k]) << k;
+        }
+        if (e.title == "Depreciation") {
+            EXPECT_EQ(e.shown[3].display, "2,400.00");  // (10000 - 4000) x 40 %
+        }
+        if (e.title == "Depreciation amounts are rounded") {
+            EXPECT_EQ(e.shown[2].display, "333.3300");  // rounded to the two decimals shown when worked
+        }
+        if (e.title == "A small program") {
+            // 3² + 1 by R/S; then by SST: line 000 ends the 3, 3², 1, 9 + 1, past the end back to 000
+            const char* const worked[] = {"10.00", "3.", "3.00", "9.00", "1.00", "10.00", "10.00"};
+            for (std::size_t k = 0; k < std::size(worked); ++k) EXPECT_EQ(e.shown[k + 4].display, worked[k]) << k;
+            EXPECT_EQ(e.shown[7].held, "001,  43 20");
+            EXPECT_EQ(e.shown[9].held, "003,     40");
+            EXPECT_EQ(e.shown[10].held, "004,");  // the empty line after the last
+            EXPECT_EQ(e.shown[11].held, "001,  43 20");
+        }
         if (e.title == "Parentheses in ALG") {
             // 2 × (3 + 4 + 1), 2 + (3 × 4 × 5), 7 + ((2 + 3) × 4), 2 × 3, 2 × 7 + 1, then the lone group
             const char* const worked[] = {"16.00", "62.00", "27.00", "6.00", "15.00", "7.00"};
@@ -379,12 +420,38 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
 }
 
 // The page explains the ALG group, the marks of the display and of the
-// panels, and the tape lines it quotes are the ones the keys print.
+// panels, and the labels and tape lines it quotes are the ones the memory
+// panel draws and the keys print.
 TEST(HelpPage, TheMarksAndTapeLinesThePageQuotesAreTheCalculators) {
-    const std::string page = Text(BuiltPage());
-    for (const char* said : {"the mark ( ) shows", "X↑", "Lst is the last X", "third column, its Nj count",
-                             "rows 10 to 19", "leaves the group open", "holds a lone number", "shows the current line while it is held"})
+    const std::string built = BuiltPage();
+    const std::string page = Text(built);
+    for (const char* said : {"the mark ( ) shows", "third column, its Nj count", "rows 10 to 19",
+                             "leaves the group open", "holds a lone number", "shows the current line while it is held"})
         EXPECT_NE(page.find(said), std::string::npos) << said;
+
+    using Rows = k7q::MemoryRows;
+    Keyboard stack;
+    Rows panel;
+    stack.script.Run("1 36");  // after ENTER the next number takes X's place
+    panel.Refresh(stack.core);
+    const std::string plainX = panel.Text(Rows::Stk, Rows::kStkX, 0);
+    stack.script.Run("2 40");  // after + it lifts
+    panel.Refresh(stack.core);
+    const std::string liftingX = panel.Text(Rows::Stk, Rows::kStkX, 0);
+    const std::string lastX = panel.Text(Rows::Stk, Rows::kStkRows - 1, 0);  // the last row
+    for (const std::string& said : {"In the stack, " + lastX + " is the last X",
+                                    "X reads " + liftingX + " while the next number typed lifts the stack",
+                                    "and " + plainX + " alone while it takes the place of X"})
+        EXPECT_NE(page.find(said), std::string::npos) << said;
+
+    // What SST shows past a program's end, as the worked example keys it.
+    for (const Example& e : ExamplesOn(built))
+        if (e.title == "A small program") {
+            ASSERT_GT(e.rows.size(), 10u);
+            EXPECT_NE(Text(Section(built, "programs")).find("shows the empty line that follows (" + e.rows[10].held +
+                                                            " after a program of three lines)"),
+                      std::string::npos);
+        }
 
     std::vector<std::string> tape;
     k7q::ScriptOutside outside;
@@ -405,6 +472,68 @@ TEST(HelpPage, TheMarksAndTapeLinesThePageQuotesAreTheCalculators) {
     EXPECT_EQ(tape.back(), "[ PMT ] =");
 }
 
+// Where the page says the statistics and cash-flow keys keep their numbers,
+// keyed: Σ+ adds into R1 to R6, g CFo sets n to 0 and fills R0, and the
+// flows go on through R.0 to R.9 into the storage list's rows from 20.
+TEST(HelpPage, TheRegistersThePageSaysTheKeysWriteAreTheOnesTheyWrite) {
+    const std::string said = Text(Section(BuiltPage(), "registers"));
+    for (const char* words : {"the count in R1, Σx in R2, Σx² in R3, Σy in R4, Σy² in R5 and Σxy in R6",
+                              "They add to what those registers hold", "sets n to 0 and puts the first cash flow in R0",
+                              "R.0 to R.9 for the flows 10 to 19, and rows 20 to 99 of the memory panel's storage "
+                              "list for the flows 20 to 99"})
+        EXPECT_NE(said.find(words), std::string::npos) << words;
+
+    Keyboard sums;
+    sums.script.Run("7 44 1 42 32");      // f Σ clears what R1 held
+    sums.script.Run("9 44 1 3 36 2 49");  // Σ+ adds into the 9 in R1
+    const auto& reg = sums.core.Calc.StoReg;
+    const double expected[] = {10, 2, 4, 3, 9, 6};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(reg[k + 1], expected[k]) << "R" << k + 1;
+
+    Keyboard flows;
+    flows.script.Run("5 11 1 0 0 16 43 13");
+    EXPECT_EQ(flows.core.Calc.Fin.N, 0);
+    EXPECT_EQ(flows.core.Calc.StoReg[0], -100);
+    for (int j = 1; j <= 21; ++j) flows.script.Run(std::to_string(j % 10) + " 43 14");
+    EXPECT_EQ(flows.core.Calc.Fin.N, 21);
+    flows.script.Run("45 48 5");  // R.5 is flow 15
+    EXPECT_EQ(flows.core.Calc.Stk[1], 5);
+    k7q::MemoryRows panel;
+    panel.Refresh(flows.core);
+    EXPECT_EQ(panel.Text(k7q::MemoryRows::Reg, 20, 1), flows.core.Methods.Display(0));  // flow 20
+    EXPECT_EQ(panel.Text(k7q::MemoryRows::Reg, 21, 1), flows.core.Methods.Display(1));
+}
+
+// The number and date formats the settings dialog offers show as the page
+// says: each display it quotes, keyed with the dialog's item chosen.
+TEST(HelpPage, TheFormatsOnlyTheDialogOffersShowAsThePageSays) {
+    const std::string formats = Section(BuiltPage(), "formats");
+    namespace SC = k7q::SettingsChoices;
+    struct Case {
+        SC::Popup popup;
+        std::string item, keys, shown;  // shown: worked by hand
+    };
+    const Case cases[] = {
+        {SC::ppNumFormat, "ENG", "1 2 3 4 5 48 6 7 8 36", "12.3457  03"},  // 12.3457 E+03
+        {SC::ppNumFormat, "ALL", "2 48 5 36", "2.5"},
+        {SC::ppNumFormat, "ALL", "1 36 3 10", "0.33"},
+        {SC::ppDates, "Y.MD", "2 0 2 6 48 1 2 2 5 36 1 0 0 43 16", "2027,04,04 7"},  // a Sunday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_NE(Text(formats).find(c.item), std::string::npos);
+        Keyboard k;
+        const auto& items = SC::Rows()[c.popup].items;
+        const auto at = std::find(items.begin(), items.end(), c.item);
+        ASSERT_NE(at, items.end());
+        SC::Apply(k.core, c.popup, static_cast<int>(at - items.begin()));
+        k.script.Run(c.keys);
+        EXPECT_EQ(OnTheFace(k.core.Calc.dspLine), c.shown);
+        EXPECT_NE(formats.find("<span class=\"display\">" + c.shown + "</span>"), std::string::npos);
+    }
+    EXPECT_NE(Text(formats).find("Y.MD 2026.1225"), std::string::npos);
+}
+
 // The program example clears program memory where that works, so it gives
 // its result whatever program was there before.
 TEST(HelpPage, TheProgramExampleWorksOverAnOldProgram) {
@@ -420,7 +549,7 @@ TEST(HelpPage, TheProgramExampleWorksOverAnOldProgram) {
         SCOPED_TRACE(old);
         script.Reset();
         script.Run(old);
-        EXPECT_EQ(help::Keyed(core, script, program.steps).back().display, "10.00");
+        EXPECT_EQ(help::Keyed(core, script, program.steps)[4].display, "10.00");
     }
 }
 
