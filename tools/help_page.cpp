@@ -541,15 +541,16 @@ std::string Page() {
          "typed, if there is one, and the digit after it still names R0 to R9: 2 <kbd>RCL</kbd> <kbd>+</kbd> . 5 "
          "gives 2 + R5. With no number being typed, the point starts a new number and the register arithmetic "
          "is dropped. The worked example <i>Register arithmetic</i> keys both.</p>\n"
-         "<p><b>What the keys write in the registers.</b> <kbd>Σ+</kbd> and <kbd class=\"g\">g</kbd> "
-         "<kbd>Σ+</kbd> (Σ−) keep the statistics sums in R1 to R6: the count in R1, Σx in R2, Σx² in R3, Σy in "
-         "R4, Σy² in R5 and Σxy in R6. They add to what those registers hold, so a number kept there changes and "
-         "spoils the sums: clear them with <kbd class=\"f\">f</kbd> <kbd>SST</kbd> (Σ) first, and keep "
-         "other numbers in R0, R7 to R9 and R.0 to R.9. <kbd class=\"g\">g</kbd> <kbd>PV</kbd> (CFo) sets n "
-         "to 0 and puts the first cash flow in R0; each <kbd class=\"g\">g</kbd> <kbd>PMT</kbd> (CFj) adds 1 "
-         "to n and puts its flow in the register of that number: R1 to R9, R.0 to R.9 for the flows 10 to 19, "
-         "and rows 20 to 99 of the memory panel's storage list for the flows 20 to 99. What n and those "
-         "registers held is replaced.</p>\n");
+         "<p><b>What the keys write in the registers.</b> <kbd>Σ+</kbd> and ")
+      << Keys("43 49")
+      << " keep the statistics sums in R1 to R6: the count in R1, Σx in R2, Σx² in R3, Σy in R4, Σy² in R5 and "
+         "Σxy in R6. They add to what those registers hold, so a number kept there changes and spoils the sums: "
+         "clear them with "
+      << Keys("42 32") << " first, and keep other numbers in R0, R7 to R9 and R.0 to R.9. " << Keys("43 13")
+      << " sets n to 0 and puts the first cash flow in R0; each " << Keys("43 14")
+      << " adds 1 to n and puts its flow in the register of that number: R1 to R9, R.0 to R.9 for the flows 10 "
+         "to 19, and rows 20 to 99 of the memory panel's storage list for the flows 20 to 99. What n and those "
+         "registers held is replaced.</p>\n";
 
     // ---- RPN and ALG
     h << "<h2 id=\"rpn-alg\">RPN and ALG</h2>\n"
@@ -620,28 +621,24 @@ std::string Page() {
     {
         namespace SC = k7q::SettingsChoices;
         auto label = [](SC::Popup p) { return Escape(Trimmed(SC::Rows()[p].label)); };
-        h << "<h2 id=\"formats\">Number and date formats</h2>\n"
-          << WithPcKeys("<p><kbd class=\"f\">f</kbd> and a digit show that many decimals (FIX); <kbd "
-             "class=\"f\">f</kbd> . shows numbers with an exponent (SCI). The settings dialog's <b>" +
-                        label(SC::ppNumFormat) + "</b> offers " + Items(SC::ppNumFormat) +
-                        ". ENG shows an exponent that is a multiple of three: 12,345.678 shows as " +
-                        Display(Formatted(SC::ppNumFormat, "ENG", "1 2 3 4 5 48 6 7 8 36")) +
-                        ". ALL shows at most the decimals of <b>" + label(SC::ppNdecs) +
-                        "</b>, leaving out the zeros at the end: 2.5 shows as " +
-                        Display(Formatted(SC::ppNumFormat, "ALL", "2 48 5 36")) + " and a third as " +
-                        Display(Formatted(SC::ppNumFormat, "ALL", "1 36 3 10")) +
-                        ". Only the dialog chooses ENG and ALL; <kbd class=\"f\">f</kbd> and a digit or "
-                        "<kbd class=\"f\">f</kbd> . bring back FIX or SCI.</p>\n"
-                        "<p>A date is a number whose digits spell it in the order of the date format, shown "
-                        "under the display: M.DY (<kbd class=\"g\">g</kbd> <kbd>5</kbd>, the starting format) "
-                        "takes 12.252026 for 25 December 2026, D.MY (<kbd class=\"g\">g</kbd> <kbd>4</kbd>) "
-                        "25.122026, and Y.MD 2026.1225: the year, the point, two digits of month and two of day. "
-                        "Only the settings dialog's <b>" +
-                        label(SC::ppDates) +
-                        "</b> chooses Y.MD. <kbd class=\"g\">g</kbd> <kbd>EEX</kbd> (DATE) shows a date in the "
-                        "order of the format too: in Y.MD, 100 days after 25 December 2026 shows as " +
-                        Display(Formatted(SC::ppDates, "Y.MD", "2 0 2 6 48 1 2 2 5 36 1 0 0 43 16")) +
-                        ".</p>\n");
+        h << "<h2 id=\"formats\">Number and date formats</h2>\n<p>" << KeyWithPc(42, "f")
+          << " and a digit show that many decimals (FIX); " << Keys("42 48")
+          << " shows numbers with an exponent. The settings dialog's <b>" << label(SC::ppNumFormat) << "</b> offers "
+          << Items(SC::ppNumFormat) << ". ENG shows an exponent that is a multiple of three: 12,345.678 shows as "
+          << Display(Formatted(SC::ppNumFormat, "ENG", "1 2 3 4 5 48 6 7 8 36"))
+          << ". ALL shows at most the decimals of <b>" << label(SC::ppNdecs)
+          << "</b>, leaving out the zeros at the end: 2.5 shows as "
+          << Display(Formatted(SC::ppNumFormat, "ALL", "2 48 5 36")) << " and a third as "
+          << Display(Formatted(SC::ppNumFormat, "ALL", "1 36 3 10"))
+          << ". Only the dialog chooses ENG and ALL; f and a digit, or f ., bring back FIX or SCI.</p>\n"
+          << "<p>A date is a number whose digits spell it in the order of the date format shown under the "
+             "display. M.DY, which "
+          << Keys("43 5") << " sets and the calculator starts with, takes 12.252026 for 25 December 2026; D.MY, "
+             "which " << Keys("43 4") << " sets, takes 25.122026; Y.MD takes 2026.1225: the year, the point, two digits of month and two of day. "
+             "Only the settings dialog's <b>"
+          << label(SC::ppDates) << "</b> chooses Y.MD. " << Keys("43 16")
+          << " shows a date in the order of the format too: in Y.MD, 100 days after 25 December 2026 shows as "
+          << Display(Formatted(SC::ppDates, "Y.MD", "2 0 2 6 48 1 2 2 5 36 1 0 0 43 16")) << ".</p>\n";
     }
 
     // ---- panels and files

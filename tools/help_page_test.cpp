@@ -531,7 +531,7 @@ TEST(HelpPage, TheFormatsOnlyTheDialogOffersShowAsThePageSays) {
         EXPECT_EQ(OnTheFace(k.core.Calc.dspLine), c.shown);
         EXPECT_NE(formats.find("<span class=\"display\">" + c.shown + "</span>"), std::string::npos);
     }
-    EXPECT_NE(Text(formats).find("Y.MD 2026.1225"), std::string::npos);
+    EXPECT_NE(Text(formats).find("Y.MD takes 2026.1225"), std::string::npos);
 }
 
 // The program example clears program memory where that works, so it gives
