@@ -1,5 +1,6 @@
 #include "dispatch/KeyScript.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -200,13 +201,14 @@ bool KeyScript::Set(const std::string& name, const std::string& value, std::stri
         return true;
     }
     if (name == "fixMode" || name == "fDate" || name == "decSep") {
-        const bool valid = name == "fixMode" ? Settings_Vars::ValidFixMode(value)
-                           : name == "fDate" ? Settings_Vars::ValidDate(value)
-                                             : Settings_Vars::ValidDecSep(value);
-        if (!valid) {
-            error = name + " takes " +
-                    (name == "fixMode" ? "FIX, SCI, ENG or ALL" : name == "fDate" ? "M.DY, D.MY or Y.MD" : ". or ,") +
-                    ", not '" + value + "'";
+        const std::vector<std::string>& texts = name == "fixMode" ? Settings_Vars::FixModes()
+                                                : name == "fDate"  ? Settings_Vars::DateFormats()
+                                                                   : Settings_Vars::DecSeps();
+        if (std::find(texts.begin(), texts.end(), value) == texts.end()) {
+            error = name + " takes ";
+            for (std::size_t k = 0; k < texts.size(); ++k)
+                error += (k == 0 ? "" : k + 1 == texts.size() ? " or " : ", ") + texts[k];
+            error += ", not '" + value + "'";
             return false;
         }
         if (name == "fixMode") S.fixMode = value;

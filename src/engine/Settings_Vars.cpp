@@ -1,9 +1,30 @@
 #include "engine/Settings_Vars.h"
 
+#include <algorithm>
+
 #include "engine/Global_Variables.h"
 #include "engine/Sizes.h"
 
 namespace k7q {
+
+const std::vector<std::string>& Settings_Vars::FixModes() {
+    static const std::vector<std::string> texts{"FIX", "SCI", "ENG", "ALL"};
+    return texts;
+}
+
+const std::vector<std::string>& Settings_Vars::DateFormats() {
+    static const std::vector<std::string> texts{"M.DY", "D.MY", "Y.MD"};
+    return texts;
+}
+
+const std::vector<std::string>& Settings_Vars::DecSeps() {
+    static const std::vector<std::string> texts{".", ","};
+    return texts;
+}
+
+bool Settings_Vars::Holds(const std::vector<std::string>& texts, const std::string& s) {
+    return std::find(texts.begin(), texts.end(), s) != texts.end();
+}
 
 void Settings_Vars::InitSettings() {
     bALG = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 namespace k7q {
 
@@ -42,9 +43,14 @@ public:
 
     // Range checks shared by every reader of settings from a file.
     static int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-    static bool ValidFixMode(const std::string& s) { return s == "FIX" || s == "SCI" || s == "ENG" || s == "ALL"; }
-    static bool ValidDate(const std::string& s) { return s == "M.DY" || s == "D.MY" || s == "Y.MD"; }
-    static bool ValidDecSep(const std::string& s) { return s == "." || s == ","; }
+    // The texts a text setting may hold, the first its fallback; the
+    // dialog's popups offer the same lists.
+    static const std::vector<std::string>& FixModes();
+    static const std::vector<std::string>& DateFormats();
+    static const std::vector<std::string>& DecSeps();
+    static bool ValidFixMode(const std::string& s) { return Holds(FixModes(), s); }
+    static bool ValidDate(const std::string& s) { return Holds(DateFormats(), s); }
+    static bool ValidDecSep(const std::string& s) { return Holds(DecSeps(), s); }
     // The grouping separator is always the other character.
     static std::string ThSepFor(const std::string& decSep) { return decSep == "," ? "." : ","; }
 
@@ -64,6 +70,7 @@ public:
     int Decs() const { return kDecimals.Clamp(nDecs); }
 
 private:
+    static bool Holds(const std::vector<std::string>& texts, const std::string& s);
     Global_Variables& G;
 };
 

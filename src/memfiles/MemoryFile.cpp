@@ -29,6 +29,9 @@ struct StackMember {
 };
 constexpr StackMember kStack[] = {{"X", 1}, {"Y", 2}, {"Z", 3}, {"T", 4}, {"LX", 0}};
 
+// The settings a file carries in "SETT", in the writer's order.
+constexpr const char* kSettings[] = {"ALGM", "NXX", "DATE", "FIXM", "DECS", "NDIG"};
+
 
 std::string Digits(int n, int width) {
     char buf[16];
@@ -73,9 +76,11 @@ public:
     bool ok() const { return error.empty(); }
 
     // "The member "X" of "STK"" (or of the file itself when section is null);
-    // a setting as the settings dialog names it.
+    // a setting the file carries as the settings dialog names it.
     static std::string Member(const char* section, const std::string& name) {
-        if (section && std::string(section) == "SETT") return SavedState::SettingName(name);
+        if (section && std::string(section) == "SETT" &&
+            std::find(std::begin(kSettings), std::end(kSettings), name) != std::end(kSettings))
+            return SavedState::SettingName(name);
         std::string s = "The member " + Quoted(name);
         if (section) s += std::string(" of \"") + section + "\"";
         return s;
@@ -125,13 +130,13 @@ public:
         return true;
     }
 
-    // A text out of a fixed set of values; any other text gives the default.
-    bool OneOf(const char* section, const std::string& name, const JsonValue& v, bool (*valid)(const std::string&),
-               const char* fallback, std::string& out) {
+    // A text out of a fixed set of values; any other text gives the first.
+    bool OneOf(const char* section, const std::string& name, const JsonValue& v,
+               const std::vector<std::string>& texts, std::string& out) {
         if (!Text(section, name, v, out)) return false;
-        if (!valid(out)) {
-            Changed(section, name, Quoted(out), Quoted(fallback));
-            out = fallback;
+        if (std::find(texts.begin(), texts.end(), out) == texts.end()) {
+            Changed(section, name, Quoted(out), Quoted(texts.front()));
+            out = texts.front();
         }
         return true;
     }
@@ -229,9 +234,8 @@ public:
             std::string t;
             if (name == "ALGM" && Flag("SETT", name, v, b)) st.alg = b;
             else if (name == "NXX" && Flag("SETT", name, v, b)) st.decPer = b;
-            else if (name == "DATE" && OneOf("SETT", name, v, Settings_Vars::ValidDate, "M.DY", t)) st.date = t;
-            else if (name == "FIXM" && OneOf("SETT", name, v, Settings_Vars::ValidFixMode, "FIX", t))
-                st.fixMode = t;
+            else if (name == "DATE" && OneOf("SETT", name, v, Settings_Vars::DateFormats(), t)) st.date = t;
+            else if (name == "FIXM" && OneOf("SETT", name, v, Settings_Vars::FixModes(), t)) st.fixMode = t;
             else if (name == "DECS" &&
                      Whole("SETT", name, v, Settings_Vars::kDecimals.lo, Settings_Vars::kDecimals.hi, k))
                 st.decs = k;
@@ -247,7 +251,7 @@ bool Check(const JsonValue& top, Staged& st, std::string& error, SavedState::Rea
     Checker c;
     if (const JsonValue* logic = top.find("LOGIC")) {
         std::string t;
-        if (c.OneOf(nullptr, "LOGIC", *logic, [](const std::string& m) { return m == "ALG" || m == "RPN"; }, "RPN", t))
+        if (c.OneOf(nullptr, "LOGIC", *logic, {"RPN", "ALG"}, t))
             st.logicAlg = t == "ALG";
     }
     if (const JsonValue* s = c.ok() ? c.Section(top, "STK") : nullptr) c.Stack(*s, st);

@@ -36,6 +36,18 @@ MemoryRows::MemoryRows() : codes_(kPrgRows) {
     rows_[Prg][0].text[0] = "Logic Mode ->";
 }
 
+const char* MemoryRows::RowName(List list, int row) {
+    if (list == Stk && row >= 0 && row < kStkRows) return kStkNames[row];
+    if (list == Fin && row >= 0 && row < kFinRows) return kFinNames[row];
+    return "";
+}
+
+std::string MemoryRows::RegisterName(int index) {
+    if (index >= 0 && index < 10) return "R" + std::to_string(index);
+    if (index >= 10 && index < 20) return "R." + std::to_string(index - 10);
+    return "register " + std::to_string(index);
+}
+
 const std::string& MemoryRows::Text(List list, int row, int column) const {
     static const std::string none;
     if (row < 0 || row >= Rows(list) || column < 0 || column >= Columns(list)) return none;

@@ -19,6 +19,14 @@ public:
     static constexpr int kStkX = 3;  // the stack list's X row, drawn bold
     static int Rows(List list);
     static int Columns(List list) { return list == Reg ? 3 : 2; }
+    // The stack list's row of stack entry k (0 last X, 1 X, ... 4 T).
+    static int StkRow(int entry) { return kStkRows - 1 - entry; }
+    // What the stack and financial lists call a row ("X", "Lst", "n",
+    // "PMT"), as whatever else names those registers calls them too.
+    static const char* RowName(List list, int row);
+    // A storage register as the STO and RCL keys name it ("R5", "R.5"), and
+    // by its row from 20 on ("register 20").
+    static std::string RegisterName(int index);
 
     MemoryRows();
 

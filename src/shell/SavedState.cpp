@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Core.h"
-#include "settings/SettingsChoices.h"
+#include "engine/SettingsPopups.h"
+#include "panels/MemoryRows.h"
 #include "shell/Json.h"
 #include "platform/SavedFile.h"
 
@@ -60,19 +62,23 @@ void ForEachSetting(CoreT& c, F&& f) {
     f("WStkFin", c.Globals.bWinMem);
 }
 
+// The stack members of "Memory.txt" by stack entry, and the financial
+// registers' in the memory panel's order.
+constexpr const char* kStkMembers[5] = {"Stk-LX", "Stk-X", "Stk-Y", "Stk-Z", "Stk-T"};
+constexpr const char* kFinMembers[5] = {"Fin-N", "Fin-I", "Fin-PV", "Fin-PMT", "Fin-FV"};
+
 // The stack and financial members of "Memory.txt" in the order the writer
 // adds them, as ForEachSetting.
 template <class CoreT, class F>
 void ForEachRegister(CoreT& c, F&& f) {
     auto& calc = c.Calc;
     auto& fin = calc.Fin;
-    static const char* stk[5] = {"Stk-LX", "Stk-X", "Stk-Y", "Stk-Z", "Stk-T"};
-    for (int k = 0; k < 5; ++k) f(stk[k], calc.Stk[k]);
-    f("Fin-N", fin.N);
-    f("Fin-I", fin.xI);
-    f("Fin-PV", fin.PV);
-    f("Fin-PMT", fin.PMT);
-    f("Fin-FV", fin.FV);
+    for (int k = 0; k < 5; ++k) f(kStkMembers[k], calc.Stk[k]);
+    f(kFinMembers[0], fin.N);
+    f(kFinMembers[1], fin.xI);
+    f(kFinMembers[2], fin.PV);
+    f(kFinMembers[3], fin.PMT);
+    f(kFinMembers[4], fin.FV);
     f("Fin-BEG", fin.Begin);
     f("Fin-ODD", fin.Odd);
     f("Fin-GRP", fin.Group);
@@ -135,16 +141,15 @@ Settings_Vars::Range IntRange(const std::string& name) {
 std::string OneOf(const std::vector<std::string>& items) {
     std::string out;
     for (std::size_t k = 0; k < items.size(); ++k)
-        out += (k == 0 ? "" : k + 1 == items.size() ? " or " : ", ") + Quoted(items[k]);
+        out += (k == 0 ? "" : k + 1 == items.size() ? " or " : ", ") + items[k];
     return out;
 }
 
-// The texts a text setting may hold, as the dialog's popups offer them.
+// The texts a text setting may hold.
 std::vector<std::string> TextChoices(const std::string& name) {
-    using namespace SettingsChoices;
-    if (name == "DSEP") return {".", ","};
-    if (name == "DATE") return Rows()[ppDates].items;
-    if (name == "FIXM") return Rows()[ppNumFormat].items;
+    if (name == "DSEP") return Settings_Vars::DecSeps();
+    if (name == "DATE") return Settings_Vars::DateFormats();
+    if (name == "FIXM") return Settings_Vars::FixModes();
     return {};
 }
 
@@ -165,18 +170,6 @@ std::string Fits(const std::string& name, const JsonValue& v, const std::string&
 std::string Fits(const std::string&, const JsonValue&, bool) { return ""; }
 std::string Fits(const std::string&, const JsonValue&, double) { return ""; }
 
-// What a settings member must hold, in a report's words.
-std::string Rule(const std::string&, bool) { return "true or false"; }
-std::string Rule(const std::string& name, int) {
-    const Settings_Vars::Range r = IntRange(name);
-    return "a whole number from " + std::to_string(r.lo) + " to " + std::to_string(r.hi);
-}
-std::string Rule(const std::string& name, const std::string&) {
-    const std::vector<std::string> items = TextChoices(name);
-    return items.empty() ? "a text" : OneOf(items);
-}
-std::string Rule(const std::string&, double) { return "a number"; }
-
 std::string Unknown(const std::string& name) { return "The member " + Quoted(name) + " is unknown."; }
 
 std::string Padded(int n, int width) {
@@ -194,16 +187,8 @@ std::string Unfit(const std::string& name, const JsonValue& v, const T& p) {
     return Fits(name, v, p);
 }
 
-// Stores a member that fits its property. Returns why it does not, else "".
-template <class T>
-std::string Take(const std::string& name, const JsonValue& v, T& p) {
-    std::string e = Unfit(name, v, p);
-    if (e.empty()) Assign(p, v);
-    else e = "The member " + Quoted(name) + " " + e + ".";
-    return e;
-}
-
-// The settings with their factory values, to say when a setting holds its default.
+// The settings with their factory values, to say when a setting holds its
+// default and to find how the dialog would show a value.
 struct Factory {
     Global_Variables Globals;
     Settings_Vars Settings{Globals};
@@ -215,7 +200,75 @@ std::string Written(const T& p) {
     return SerializeJson(ToJson(p));
 }
 
-// What a setting holds now: "9, its default".
+// A value as a report gives it.
+std::string Value(bool p) { return p ? "true" : "false"; }
+std::string Value(int p) { return std::to_string(p); }
+std::string Value(double p) { return Shown(p); }
+std::string Value(const std::string& p) { return p.empty() ? "empty" : Quoted(p); }
+
+// The popup that shows a setting in the dialog, if it has one.
+std::optional<SettingsPopups::Popup> PopupOf(const std::string& code) {
+    using namespace SettingsPopups;
+    static const std::map<std::string, Popup> inDialog{
+        {"BCLK", ppClkSound}, {"CLXM", ppClx},      {"BEFX", ppEffSound}, {"FAST", ppExecPrgm},
+        {"HIGH", ppHighLight}, {"ONKEY", ppOnKey},  {"PRGIN", ppInsPrgm}, {"SPEAK", ppSpoken},
+        {"DSEP", ppDecSep},    {"DATE", ppDates},   {"FIXM", ppNumFormat}, {"VCLK", ppClkVol},
+        {"BRGH", ppDspBrght},  {"VEFX", ppEffVol},  {"DECS", ppNdecs},    {"NDIG", ppNdigits}};
+    if (const auto it = inDialog.find(code); it != inDialog.end()) return it->second;
+    return std::nullopt;
+}
+
+// The dialog's item that shows the setting `name` holding `p`, or "" where
+// no item does (a brightness of 0).
+template <class T>
+std::string Item(const std::string& name, const T& p) {
+    const auto popup = PopupOf(name);
+    if (!popup) return "";
+    Factory scratch;
+    ForEachSetting(scratch, [&](const char* n, auto& d) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(d)>, T>)
+            if (name == n) d = p;
+    });
+    const int index = SettingsPopups::FillIndex(scratch.Settings, *popup);
+    const auto& items = SettingsPopups::Rows()[*popup].items;
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[index] : "";
+}
+
+// A value as the dialog shows it, the file's value following in brackets
+// where it differs: "10 (100)", "\"ON\" (true)".
+template <class T>
+std::string InDialog(const std::string& name, const T& p) {
+    std::string item = Item(name, p);
+    if (item.empty()) return Value(p);
+    if constexpr (!std::is_same_v<T, int>) item = Quoted(item);
+    return item == Value(p) ? item : item + " (" + Value(p) + ")";
+}
+
+// What a member must hold, in a report's words: as the dialog offers it
+// where the dialog shows the setting.
+std::string Rule(const std::string& name, bool) {
+    if (!PopupOf(name)) return "true or false";
+    return InDialog(name, true) + " or " + InDialog(name, false);
+}
+std::string Rule(const std::string& name, int) {
+    const Settings_Vars::Range r = IntRange(name);
+    const std::string whole = "a whole number from " + std::to_string(r.lo) + " to " + std::to_string(r.hi);
+    const std::string lo = Item(name, r.lo), hi = Item(name, r.hi);
+    if (!PopupOf(name) || (lo == std::to_string(r.lo) && hi == std::to_string(r.hi))) return whole;
+    // The face's keys dim the display one step below the dialog's lowest.
+    if (lo.empty()) return "a whole number from " + Item(name, r.lo + 1) + " to " + hi + ", or " + std::to_string(r.lo) +
+                           " as the face's brightness keys set it";
+    return "from " + lo + " to " + hi + " (" + whole + " in the file)";
+}
+std::string Rule(const std::string& name, const std::string&) {
+    std::vector<std::string> shown = TextChoices(name);
+    if (shown.empty()) return "a text";
+    for (std::string& t : shown) t = InDialog(name, t);
+    return OneOf(shown);
+}
+std::string Rule(const std::string&, double) { return "a number"; }
+
+// What a setting holds now: "10 (100), its default".
 template <class T>
 std::string Now(const char* name, const T& p) {
     static const Factory factory;
@@ -223,14 +276,13 @@ std::string Now(const char* name, const T& p) {
     ForEachSetting(factory, [&](const char* n, const auto& d) {
         if (std::string(n) == name) isDefault = Written(d) == Written(p);
     });
-    return Written(p) + (isDefault ? ", its default" : "");
+    return InDialog(name, p) + (isDefault ? ", its default" : "");
 }
 
-// A settings member that was not read: named as the dialog names it, what
-// it must hold, and what it is now.
-template <class T>
-std::string SettingSkipped(const char* name, const std::string& fault, const T& p) {
-    return SettingName(name) + " " + fault + ": it must be " + Rule(name, p) + ". It stays " + Now(name, p) + ".";
+// A member that was not read: its name, why, what it must hold and what it is now.
+std::string Skipped(const std::string& named, const std::string& fault, const std::string& rule,
+                    const std::string& now) {
+    return named + " " + fault + ": it must be " + rule + ". It stays " + now + ".";
 }
 
 // The index of a name written as `prefix` and `width` digits, as the writer
@@ -244,6 +296,32 @@ int IndexOf(const std::string& name, const char* prefix, int width) {
         index = index * 10 + (name[k] - '0');
     }
     return index;
+}
+
+// A "Memory.txt" member as a report names it: its name with the register
+// as the calculator calls it ("REG-15, R.5", "Fin-PMT, PMT").
+std::string MemberName(const std::string& name) {
+    std::string label;
+    if (const int k = IndexOf(name, "REG-", 2); k >= 0) label = MemoryRows::RegisterName(k);
+    else if (const int j = IndexOf(name, "Nj-", 2); j >= 0) label = "Repeat Count of Cash Flow " + std::to_string(j);
+    else if (const int line = IndexOf(name, "PRG-", 3); line >= 0) label = "Program Line " + Padded(line, 3);
+    else if (name == "Fin-BEG") label = "BEGIN Mode";
+    else if (name == "Fin-ODD") label = "Compound Odd Period";
+    else if (name == "Fin-GRP") label = "Amortization Group";
+    for (int k = 0; k < 5; ++k) {
+        if (name == kStkMembers[k]) label = MemoryRows::RowName(MemoryRows::Stk, MemoryRows::StkRow(k));
+        if (name == kFinMembers[k]) label = MemoryRows::RowName(MemoryRows::Fin, k);
+    }
+    return label.empty() ? Quoted(name) : name + ", " + label;
+}
+
+// Stores a "Memory.txt" member that fits its property. Returns why it does
+// not, else "".
+template <class T>
+std::string Take(const std::string& name, const JsonValue& v, T& p) {
+    const std::string e = Unfit(name, v, p);
+    if (e.empty()) Assign(p, v);
+    return e.empty() ? e : Skipped(MemberName(name), e, Rule(name, p), Value(p));
 }
 
 // Stores one "Memory.txt" member. Returns why it was not stored, else "".
@@ -311,19 +389,13 @@ std::string ReadResult::Report() const {
 }
 
 std::string SettingName(const std::string& code) {
-    using namespace SettingsChoices;
-    static const std::map<std::string, Popup> inDialog{
-        {"BCLK", ppClkSound}, {"CLXM", ppClx},      {"BEFX", ppEffSound}, {"FAST", ppExecPrgm},
-        {"HIGH", ppHighLight}, {"ONKEY", ppOnKey},  {"PRGIN", ppInsPrgm}, {"SPEAK", ppSpoken},
-        {"DSEP", ppDecSep},    {"DATE", ppDates},   {"FIXM", ppNumFormat}, {"VCLK", ppClkVol},
-        {"BRGH", ppDspBrght},  {"VEFX", ppEffVol},  {"DECS", ppNdecs},    {"NDIG", ppNdigits}};
-    // The settings the dialog has no popup for, as the window shows them.
+    // The settings the dialog has no popup for, named after what shows them.
     static const std::map<std::string, std::string> elsewhere{
-        {"ALGM", "ALG mode"},          {"N.XX", "n keeps its decimals"}, {"NXX", "n keeps its decimals"},
-        {"TRACE", "Paper tape Trace"}, {"WScale", "Window size"},        {"WTape", "Paper tape shown"},
-        {"WStkFin", "Memory panel shown"}, {"KEQU", kKeyboardTitle}};
+        {"ALGM", "ALG Mode"},           {"N.XX", "Fractional Periods"},  {"NXX", "Fractional Periods"},
+        {"TRACE", "Paper Tape Trace"},  {"WScale", "Window Size"},       {"WTape", "Paper Tape Panel"},
+        {"WStkFin", "Memory Content Panel"}, {"KEQU", SettingsPopups::kKeyboardTitle}};
     std::string label;
-    if (const auto it = inDialog.find(code); it != inDialog.end()) label = Rows()[it->second].label;
+    if (const auto popup = PopupOf(code)) label = SettingsPopups::Rows()[*popup].label;
     else if (const auto other = elsewhere.find(code); other != elsewhere.end()) label = other->second;
     else return Quoted(code);
     label.erase(label.find_last_not_of(' ') + 1);
@@ -331,10 +403,10 @@ std::string SettingName(const std::string& code) {
 }
 
 void CheckSettings(Settings_Vars& s) {
-    if (!Settings_Vars::ValidDecSep(s.decSep)) s.decSep = ".";
+    if (!Settings_Vars::ValidDecSep(s.decSep)) s.decSep = Settings_Vars::DecSeps().front();
     s.thSep = Settings_Vars::ThSepFor(s.decSep);
-    if (!Settings_Vars::ValidDate(s.fDate)) s.fDate = "M.DY";
-    if (!Settings_Vars::ValidFixMode(s.fixMode)) s.fixMode = "FIX";
+    if (!Settings_Vars::ValidDate(s.fDate)) s.fDate = Settings_Vars::DateFormats().front();
+    if (!Settings_Vars::ValidFixMode(s.fixMode)) s.fixMode = Settings_Vars::FixModes().front();
     s.iClickVol = Settings_Vars::kVolume.Clamp(s.iClickVol);
     s.iEffVol = Settings_Vars::kVolume.Clamp(s.iEffVol);
     s.iDspBrth = Settings_Vars::kBrightness.Clamp(s.iDspBrth);
@@ -406,9 +478,9 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
             ForEachSetting(core, [&](const char* name, auto& p) {
                 const auto it = found.find(name);
                 if (it == found.end()) {
-                    if (unknown) missing.push_back(SettingName(name) + " (" + Now(name, p) + ")");
+                    if (unknown) missing.push_back(SettingName(name) + " at " + Now(name, p));
                 } else if (std::string e = Unfit(name, it->second, p); !e.empty()) {
-                    res.Skip(SettingSkipped(name, e, p));
+                    res.Skip(Skipped(SettingName(name), e, Rule(name, p), Now(name, p)));
                 } else {
                     Assign(p, it->second);
                 }

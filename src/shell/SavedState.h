@@ -33,8 +33,9 @@ struct ReadResult {
 };
 
 // A settings member as a report names it: its code with the label the
-// settings dialog gives it ("BRGH, Display Brightness"), or what it is
-// where the dialog does not show it; any other name quoted.
+// settings dialog gives it ("BRGH, Display Brightness"), or the name of
+// what shows it where the dialog does not ("WTape, Paper Tape Panel"); any
+// other name quoted.
 std::string SettingName(const std::string& code);
 // A number as a report shows it: the shortest text that reads back.
 std::string Shown(double v);

@@ -378,12 +378,15 @@ TEST_F(MemFile, DamagedOrForeignFilesChangeNothing) {
          R"(Program line 001 holds "99|99", which the calculator can't run.)"},
         {R"({"PRG":{"007":"43|33|1000"}})", MF::Outcome::Failed, R"(Program line 007 holds "43|33|1000")"},
         {R"({"PRG":{"999":"42|31"}})", MF::Outcome::Failed, R"(Program line 999 holds "42|31")"},
-        {R"({"SETT":{"ALGM":"true"}})", MF::Outcome::Failed, R"(ALGM, ALG mode is not true or false.)"},
-        {R"({"SETT":{"NXX":0}})", MF::Outcome::Failed, R"(NXX, n keeps its decimals is not true or false.)"},
+        {R"({"SETT":{"ALGM":"true"}})", MF::Outcome::Failed, R"(ALGM, ALG Mode is not true or false.)"},
+        {R"({"SETT":{"NXX":0}})", MF::Outcome::Failed, R"(NXX, Fractional Periods is not true or false.)"},
         {R"({"SETT":{"DECS":"2"}})", MF::Outcome::Failed, R"(DECS, Number of Decimals is not a whole number.)"},
         // Duplicate members, at the top and inside a section.
         {R"({"STK":{"X":1},"STK":{"X":2}})", MF::Outcome::Failed, R"(The member "STK" appears more than once.)"},
         {R"({"STK":{"X":1,"X":2}})", MF::Outcome::Failed, R"(The member "X" of "STK" appears more than once.)"},
+        {R"({"SETT":{"ZZZ":1,"ZZZ":2}})", MF::Outcome::Failed, R"(The member "ZZZ" of "SETT" appears more than once.)"},
+        {R"({"SETT":{"BRGH":1,"BRGH":2}})", MF::Outcome::Failed, R"(The member "BRGH" of "SETT" appears more than once.)"},
+        {R"({"SETT":{"DECS":1,"DECS":2}})", MF::Outcome::Failed, R"(file. DECS, Number of Decimals appears more than once.)"},
         // A good section ahead of a bad one is not applied either.
         {R"({"STK":{"X":1},"REG":{},"PRG":{},"SETT":{"NDIG":"3"}})", MF::Outcome::Failed, "NDIG"},
         {R"({"STK":{"X":1},"REG":{"N05":2.5}})", MF::Outcome::Failed, R"(The member "N05" of "REG" is not a whole number.)"},

@@ -21,3 +21,6 @@ endfunction()
 
 forbid(platform "" "platform/")
 forbid(panels "shell/")
+# The shell names settings from the settings model, not from the settings
+# code, which stands on the shell.
+forbid(shell "settings/" "settings/qt/")

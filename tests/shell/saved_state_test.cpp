@@ -30,6 +30,13 @@ struct Saved : ::testing::Test, FreshCore {
     Calculator& calc = core.Calc;
 };
 
+// Whether a report names the member `name`: quoted when it is unknown, or
+// at the start of a line followed by what it is ("Nj-04, ...").
+bool Named(const std::string& report, const std::string& name) {
+    return report.find("\"" + name + "\"") != std::string::npos ||
+           ("\n" + report).find("\n" + name + ", ") != std::string::npos;
+}
+
 // Member names of a serialised flat object, in file order.
 std::vector<std::string> Names(const std::string& text) {
     JsonParseResult r = ParseJson(text);
@@ -302,7 +309,8 @@ TEST_F(Saved, SettingsMembersAreReadOneByOne) {
 }
 
 // A setting skipped is named as the settings dialog names it, with what it
-// must hold and what it is now; a misspelt name says which setting it left
+// must hold and what it is now as the dialog shows them, the file's values
+// in brackets where they differ; a misspelt name says which setting it left
 // out. Few are named, however many there are.
 TEST_F(Saved, SkippedSettingsAreNamedInTheDialogsWords) {
     std::string text = SS::SettingsText(core);
@@ -311,19 +319,42 @@ TEST_F(Saved, SkippedSettingsAreNamedInTheDialogsWords) {
     SS::ReadResult r = SS::ApplySettingsText(core, text);
     EXPECT_EQ(r.Report(),
               "The member \"DECZ\" is unknown.\n"
-              "BRGH, Display Brightness holds 42, out of range: it must be a whole number from 0 to 9. "
-              "It stays 9, its default.\n"
-              "Not in the file, so each stays as it was: DECS, Number of Decimals (2, its default).");
+              "BRGH, Display Brightness holds 42, out of range: it must be a whole number from 1 to 9, or 0 as the "
+              "face's brightness keys set it. It stays 9, its default.\n"
+              "Not in the file, so each stays as it was: DECS, Number of Decimals at 2, its default.");
 
     struct Case { const char* text, *said; };
     const Case cases[] = {
         {R"({"DATE":"D\/M\/Y"})", R"(DATE, Dates Format holds "D/M/Y", out of range: it must be "M.DY", "D.MY" or )"
                                   R"("Y.MD". It stays "M.DY", its default.)"},
-        {R"({"DSEP":";"})", R"(DSEP, Decimal Separator holds ";", out of range: it must be "." or ",". It stays ".", its default.)"},
-        {R"({"VCLK":2.5})", "VCLK, Click Volume holds 2.5, not a whole number: it must be a whole number from 0 to 100. "
-                            "It stays 100, its default."},
-        {R"({"CLXM":1})", "CLXM, CLX Key Function is not a flag: it must be true or false. It stays false, its default."},
-        {R"({"WScale":"big"})", "WScale, Window size is not a number: it must be a number. It stays 0.3, its default."},
+        {R"({"DSEP":";"})", R"(DSEP, Decimal Separator holds ";", out of range: it must be "Dot" (".") or "Comma" )"
+                            R"((","). It stays "Dot" ("."), its default.)"},
+        // The dialog shows a volume in tens.
+        {R"({"VCLK":2.5})", "VCLK, Click Volume holds 2.5, not a whole number: it must be from 0 to 10 (a whole "
+                            "number from 0 to 100 in the file). It stays 10 (100), its default."},
+        {R"({"VCLK":150})", "VCLK, Click Volume holds 150, out of range: it must be from 0 to 10 (a whole number "
+                            "from 0 to 100 in the file). It stays 10 (100), its default."},
+        {R"({"VEFX":-1})", "VEFX, Effects Volume holds -1, out of range: it must be from 0 to 10 (a whole number "
+                           "from 0 to 100 in the file). It stays 5 (50), its default."},
+        {R"({"DECS":12})", "DECS, Number of Decimals holds 12, out of range: it must be a whole number from 0 to 9. "
+                           "It stays 2, its default."},
+        {R"({"NDIG":9})", "NDIG, Number of Digits holds 9, out of range: it must be a whole number from 10 to 16. "
+                          "It stays 10, its default."},
+        {R"({"CLXM":1})", R"(CLXM, CLX Key Function is not a flag: it must be "Delete Digit" (true) or "Clear )"
+                          R"(Display" (false). It stays "Clear Display" (false), its default.)"},
+        {R"({"BCLK":"on"})", R"(BCLK, Click Sound is not a flag: it must be "ON" (true) or "OFF" (false). It stays )"
+                             R"("ON" (true), its default.)"},
+        {R"({"FAST":0})", R"(FAST, Program Execution is not a flag: it must be "Fast" (true) or "Normal" (false). )"
+                          R"(It stays "Normal" (false), its default.)"},
+        // Settings the dialog does not show are named after what shows them.
+        {R"({"ALGM":1})", "ALGM, ALG Mode is not a flag: it must be true or false. It stays false, its default."},
+        {R"({"N.XX":1})", "N.XX, Fractional Periods is not a flag: it must be true or false. It stays false, its "
+                          "default."},
+        {R"({"WTape":1})", "WTape, Paper Tape Panel is not a flag: it must be true or false. It stays false, its "
+                           "default."},
+        {R"({"WStkFin":1})", "WStkFin, Memory Content Panel is not a flag: it must be true or false. It stays false, "
+                             "its default."},
+        {R"({"WScale":"big"})", "WScale, Window Size is not a number: it must be a number. It stays 0.3, its default."},
         {R"({"KEQU":7})", "KEQU, Keyboard Shortcuts is not a text: it must be a text of key bindings. It stays as it was."},
     };
     for (const Case& c : cases) {
@@ -333,14 +364,24 @@ TEST_F(Saved, SkippedSettingsAreNamedInTheDialogsWords) {
         EXPECT_EQ(SS::ApplySettingsText(core, c.text).Report(), c.said);
     }
 
+    // What the dialog shows of a value not its own, and of a brightness it has no item for.
+    s.InitSettings();
+    s.iClickVol = 55;
+    s.iDspBrth = 0;
+    EXPECT_EQ(SS::ApplySettingsText(core, R"({"VCLK":true,"BRGH":"x"})").Report(),
+              "VCLK, Click Volume is not a number: it must be from 0 to 10 (a whole number from 0 to 100 in the "
+              "file). It stays 5 (55).\n"
+              "BRGH, Display Brightness is not a number: it must be a whole number from 1 to 9, or 0 as the face's "
+              "brightness keys set it. It stays 0.");
+
     // Every name in other letters: a few named, the rest counted.
     s.InitSettings();
     std::string lower = SS::SettingsText(core);
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     const std::string report = SS::ApplySettingsText(core, lower).Report();
-    EXPECT_NE(report.find("\u2026 and 18 more.\nNot in the file, so each stays as it was: ALGM, ALG mode (false, its "
-                          "default); BCLK, Click Sound (true, its default); N.XX, n keeps its decimals (false, its "
-                          "default) \u2026 and 20 more."),
+    EXPECT_NE(report.find("\u2026 and 18 more.\nNot in the file, so each stays as it was: ALGM, ALG Mode at false, its "
+                          "default; BCLK, Click Sound at \"ON\" (true), its default; N.XX, Fractional Periods at "
+                          "false, its default \u2026 and 20 more."),
               std::string::npos)
         << report;
 }
@@ -485,7 +526,7 @@ TEST_F(Saved, MemoryMembersAreReadOneByOne) {
         EXPECT_EQ(r.skipped, 1);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.parsed);
-        EXPECT_NE(r.Report().find(std::string("\"") + c.named + "\""), std::string::npos) << r.Report();
+        EXPECT_TRUE(Named(r.Report(), c.named)) << r.Report();
         EXPECT_EQ(calc.StoReg[1], 5);
         EXPECT_EQ(calc.Stk[1], 3);
         EXPECT_EQ(calc.Nj[4], 1);
@@ -505,13 +546,42 @@ TEST_F(Saved, MemoryMembersAreReadOneByOne) {
     EXPECT_EQ(calc.PrgLst[0], "42|16");
 }
 
+// A member skipped is named with the register as the calculator and its
+// memory panel call it, what it must hold and what it holds now.
+TEST_F(Saved, SkippedMemoryMembersAreNamedInTheCalculatorsWords) {
+    calc.StoReg[15] = 2.5;
+    calc.Stk[0] = -7;
+    calc.PrgLst[5] = "36";
+    struct Case { const char* text, *said; };
+    const Case cases[] = {
+        {R"({"Nj-01":150})", "Nj-01, Repeat Count of Cash Flow 1 holds 150, out of range: it must be a whole number "
+                             "from 0 to 99. It stays 1."},
+        {R"({"REG-05":"6"})", "REG-05, R5 is not a number: it must be a number. It stays 0."},
+        {R"({"REG-15":true})", "REG-15, R.5 is not a number: it must be a number. It stays 2.5."},
+        {R"({"REG-42":1e999})", "REG-42, register 42 is beyond the range of numbers: it must be a number. It stays 0."},
+        {R"({"Stk-X":"1"})", "Stk-X, X is not a number: it must be a number. It stays 0."},
+        {R"({"Stk-LX":null})", "Stk-LX, Lst is not a number: it must be a number. It stays -7."},
+        {R"({"Fin-N":false})", "Fin-N, n is not a number: it must be a number. It stays 0."},
+        {R"({"Fin-PMT":[]})", "Fin-PMT, PMT is not a number: it must be a number. It stays 0."},
+        {R"({"Fin-BEG":0})", "Fin-BEG, BEGIN Mode is not a flag: it must be true or false. It stays false."},
+        {R"({"Fin-GRP":2.5})", "Fin-GRP, Amortization Group holds 2.5, not a whole number: it must be a whole number "
+                               "from -2147483648 to 2147483647. It stays 1."},
+        {R"({"PRG-005":7})", R"(PRG-005, Program Line 005 is not a text: it must be a text. It stays "36".)"},
+        {R"({"PRG-006":7})", "PRG-006, Program Line 006 is not a text: it must be a text. It stays empty."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SS::ApplyMemoryText(core, c.text).Report(), c.said);
+    }
+}
+
 // Every number beyond the range is named, and none is saved changed.
 TEST_F(Saved, NoNumberBeyondTheRangeIsReadAsAnother) {
     calc.Stk = {0, 1, 2, 3, 4};
     const SS::ReadResult r = SS::ApplyMemoryText(core, R"({"Stk-X":0.1e400,"Stk-Y":1e999,"Stk-Z":7})");
     EXPECT_EQ(r.skipped, 2);
-    EXPECT_NE(r.Report().find("\"Stk-X\""), std::string::npos) << r.Report();
-    EXPECT_NE(r.Report().find("\"Stk-Y\""), std::string::npos) << r.Report();
+    EXPECT_TRUE(Named(r.Report(), "Stk-X")) << r.Report();
+    EXPECT_TRUE(Named(r.Report(), "Stk-Y")) << r.Report();
     EXPECT_EQ(calc.Stk, (decltype(calc.Stk){0, 1, 2, 7, 4}));
 }
 

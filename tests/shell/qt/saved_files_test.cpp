@@ -43,9 +43,9 @@ TEST_F(SavedFiles, TheReportSpeaksOfSettingsInTheDialogsWords) {
     EXPECT_TRUE(boxes[0].startsWith("The file \"Settings.txt\" could not be read in full.\n\n"
                                     "The member \"DECZ\" is unknown.\n"
                                     "BRGH, Display Brightness holds 42, out of range: it must be a whole number from "
-                                    "0 to 9. It stays 9, its default.\n"
-                                    "Not in the file, so each stays as it was: DECS, Number of Decimals (2, its "
-                                    "default).\nThe other members were read.\n\n"))
+                                    "1 to 9, or 0 as the face's brightness keys set it. It stays 9, its default.\n"
+                                    "Not in the file, so each stays as it was: DECS, Number of Decimals at 2, its "
+                                    "default.\nThe other members were read.\n\n"))
         << boxes[0].toStdString();
 }
 
