@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/CaseName.h"
 #include "common/FileCalls.h"
 #include "common/MemoryLimit.h"
 #include "platform/SavedFile.h"
@@ -452,55 +453,134 @@ TEST_F(SavedFileTest, ASweepBeforeTheRenameLeavesTheTemporary) {
     EXPECT_EQ(Contents(dir / "Memory.txt"), "{\"a\":1}");
 }
 
-// A file put at the name between the save's check and its rename, in a
-// folder another user can write: theirs is never replaced, nor is a file
-// other than the one checked; the save fails naming it and leaves nothing.
-// Where the file system takes no flags on a rename, the file is looked at
-// once more just before it is replaced.
-TEST_F(SavedFileTest, AFileThatTakesTheNameDuringTheSaveIsNotReplaced) {
-    const bool root = ::geteuid() == 0;  // only root can give a file away
-    ::chmod(dir.c_str(), 0777);
-    const fs::path file = dir / "Memory.txt";
-    struct Case { const char* name; bool fileAtCheck; bool theirs; const char* reason; };
-    const Case cases[] = {
-        {"their file where the user's was", true, true, "belongs to another user"},
-        {"their file where none was", false, true, "belongs to another user"},
-        {"another file of the user's where the one checked was", true, false, "was replaced while it was saved"},
-    };
-    for (const bool noFlags : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (noFlags ? ", renames without flags" : ""));
-            if (c.theirs && !root) continue;
-            renameFlagsRefused = noFlags;
-            fs::remove(file);
-            if (c.fileAtCheck) Put(file, "the user's");
-            beforeRename = [&](int, const char*) {
-                const fs::path made = dir / "made";
-                Put(made, "their text");
-                ::chmod(made.c_str(), 0600);
-                if (c.theirs) GiveAway(made);
-                ASSERT_EQ(::renameat(AT_FDCWD, made.c_str(), AT_FDCWD, file.c_str()), 0);
-            };
-            std::string why;
-            EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
-            beforeRename = nullptr;
-            EXPECT_EQ(why.rfind("\"" + file.string() + "\" " + c.reason, 0), 0u) << why;
-            EXPECT_EQ(Contents(file), "their text");
-            EXPECT_EQ(Owner(file), c.theirs ? kOther : ::geteuid());
-            EXPECT_EQ(Mode(file), 0600);
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-            // With nobody in the way, a file is made and then replaced.
-            fs::remove(file);
-            for (const char* text : {"made", "replaced"}) {
-                EXPECT_TRUE(SF::WriteAtomically(file.string(), text, why)) << why;
-                EXPECT_EQ(Contents(file), text);
-            }
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-            renameFlagsRefused = false;
-        }
+// What others do in a folder they can write (not sticky) between the
+// save's check and its rename; `noFlags`: on a file system that takes no
+// flags on a rename.
+struct RaceCase {
+    const char* name;
+    bool theirs;       // what they put there is another user's (root only)
+    bool fileAtCheck;  // the user's file is there when the save looks
+    bool noFlags;
+};
+struct SavedFileRace : SavedFileTest, ::testing::WithParamInterface<RaceCase> {
+    fs::path file;
+    void SetUp() override {
+        SavedFileTest::SetUp();
+        if (GetParam().theirs && ::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+        ::chmod(dir.c_str(), 0777);
+        file = dir / "Memory.txt";
+        if (GetParam().fileAtCheck) Put(file, "the user's");
+        renameFlagsRefused = GetParam().noFlags;
     }
-    ::chmod(dir.c_str(), 0700);
+    void TearDown() override {
+        beforeRename = nullptr;
+        renameFlagsRefused = false;
+        SavedFileTest::TearDown();
+    }
+    // A file as they make it: private, and theirs where the row says so.
+    void Make(const fs::path& p) const {
+        Put(p, "their text");
+        ::chmod(p.c_str(), 0600);
+        if (GetParam().theirs) GiveAway(p);
+    }
+    std::size_t Entries() const { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
+};
+std::string RaceName(const ::testing::TestParamInfo<RaceCase>& info) {
+    return k7q::testing::CaseName(info.param.name);
 }
+
+// A file put at the name: theirs is never replaced, nor is a file other
+// than the one checked; the save fails naming it and leaves nothing. Where
+// the file system takes no flags on a rename, the file is looked at once
+// more just before it is replaced.
+using AFileTakesTheName = SavedFileRace;
+TEST_P(AFileTakesTheName, AndIsNotReplaced) {
+    const RaceCase& c = GetParam();
+    beforeRename = [&](int, const char*) {
+        Make(dir / "made");
+        ASSERT_EQ(::rename((dir / "made").c_str(), file.c_str()), 0);
+    };
+    std::string why;
+    EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
+    beforeRename = nullptr;
+    const char* said = c.theirs ? "belongs to another user" : "was replaced while it was saved";
+    EXPECT_EQ(why.rfind("\"" + file.string() + "\" " + said, 0), 0u) << why;
+    EXPECT_EQ(Contents(file), "their text");
+    EXPECT_EQ(Owner(file), c.theirs ? kOther : ::geteuid());
+    EXPECT_EQ(Mode(file), 0600);
+    EXPECT_EQ(Entries(), 1u);
+    // With nobody in the way, a file is made and then replaced.
+    fs::remove(file);
+    for (const char* text : {"made", "replaced"}) {
+        EXPECT_TRUE(SF::WriteAtomically(file.string(), text, why)) << why;
+        EXPECT_EQ(Contents(file), text);
+    }
+    EXPECT_EQ(Entries(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Race, AFileTakesTheName,
+    ::testing::Values(RaceCase{"their file where the user's was", true, true, false},
+                      RaceCase{"their file where none was", true, false, false},
+                      RaceCase{"another file of the user's where the one checked was", false, true, false},
+                      RaceCase{"their file where the user's was, renames without flags", true, true, true},
+                      RaceCase{"their file where none was, renames without flags", true, false, true},
+                      RaceCase{"another file of the user's, renames without flags", false, true, true}),
+    RaceName);
+
+// The temporary moved away and another file put at its name: the rename
+// would give the name to that file. The save is undone and fails, and the
+// name holds what it held before.
+using TheTemporaryIsSwapped = SavedFileRace;
+TEST_P(TheTemporaryIsSwapped, AndTheSaveIsUndone) {
+    const RaceCase& c = GetParam();
+    beforeRename = [&](int at, const char* temp) {
+        ASSERT_EQ(::renameat(at, temp, AT_FDCWD, (dir / "stolen").c_str()), 0);
+        Make(dir / "made");
+        ASSERT_EQ(::renameat(AT_FDCWD, (dir / "made").c_str(), at, temp), 0);
+    };
+    std::string why;
+    EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
+    beforeRename = nullptr;
+    EXPECT_NE(why.find("\"" + file.string() + "\" was moved away"), std::string::npos) << why;
+    if (c.fileAtCheck) {
+        EXPECT_EQ(Contents(file), "the user's");
+        EXPECT_EQ(Owner(file), ::geteuid());
+    } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    }
+    // Their file is where they put it, as it was.
+    int theirs = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (Contents(e.path()) != "their text") continue;
+        ++theirs;
+        EXPECT_EQ(Owner(e.path()), c.theirs ? kOther : ::geteuid());
+        EXPECT_TRUE(SF::IsTemporaryName(e.path().filename().string())) << e.path();
+    }
+    EXPECT_EQ(theirs, 1);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Race, TheTemporaryIsSwapped,
+    ::testing::Values(RaceCase{"their file where the user's was", true, true, false},
+                      RaceCase{"their file where none was", true, false, false},
+                      RaceCase{"the user's other file where the user's was", false, true, false},
+                      RaceCase{"the user's other file where none was", false, false, false},
+                      RaceCase{"their file where none was, renames without flags", true, false, true}),
+    RaceName);
+
+// The file removed between the check and the rename: the save makes it as
+// where none was, rather than failing.
+using TheFileVanishes = SavedFileRace;
+TEST_P(TheFileVanishes, AndTheSaveMakesItAnew) {
+    beforeRename = [&](int, const char*) { ASSERT_EQ(::unlink(file.c_str()), 0); };
+    std::string why;
+    EXPECT_TRUE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why)) << why;
+    EXPECT_EQ(Contents(file), "{\"Stk-X\":1}");
+    EXPECT_EQ(Entries(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Race, TheFileVanishes,
+                         ::testing::Values(RaceCase{"renames with flags", false, true, false},
+                                           RaceCase{"renames without flags", false, true, true}),
+                         RaceName);
 
 TEST_F(SavedFileTest, TheFolderIsSyncedAfterTheRename) {
     synced.clear();
