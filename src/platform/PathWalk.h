@@ -103,7 +103,8 @@ Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::strin
 // move it aside meanwhile, and a name in it.
 struct Place {
     Fd dir;
-    std::string name, shown;  // `shown`: the path as a report names it
+    std::string name, shown;   // `shown`: the path as a report names it
+    bool throughLink = false;  // reached through the user's own link
 };
 
 // Finds what a save of `path` replaces. A link is written through only when

@@ -212,12 +212,19 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
         reason = "It is a folder.";
         return false;
     }
-    if (exists && old.st_uid != ::geteuid()) {
+    // Another user's folder is read-only to the calculator, whoever runs it.
+    // Where a link led to another user's file, that file is named; in the
+    // folder the path names, whose folder it is says more.
+    std::string notHere;
+    const bool mayWrite = PathWalk::MayWriteIn(dir, FolderShown(target), notHere) == PathWalk::Status::Ok;
+    if (exists && old.st_uid != ::geteuid() && (mayWrite || target.throughLink)) {
         reason = AnotherUsers(target.shown, S_ISLNK(old.st_mode));
         return false;
     }
-    // Another user's folder is read-only to the calculator, whoever runs it.
-    if (PathWalk::MayWriteIn(dir, FolderShown(target), reason) != PathWalk::Status::Ok) return false;
+    if (!mayWrite) {
+        reason = notHere;
+        return false;
+    }
     RemoveStaleTemporaries(dir);
 
     // A new file of a name nobody else uses; the mode follows the umask, or
