@@ -11,7 +11,8 @@ namespace k7q {
 // followed only where it is the user's own (at every link of a chain; in
 // the folders on the way root's links too, as /home may be), and a file
 // opened once and judged by what was opened, never opened by name again
-// after a check. Plain POSIX (and Linux's O_PATH), so every part can use it.
+// after a check. POSIX calls with Linux's O_PATH and /proc/self/fd, no Qt,
+// so every part can use it.
 namespace PathWalk {
 
 // An open descriptor, closed when it goes out of scope.

@@ -63,9 +63,11 @@ void RemoveStaleTemporaries(int dir) {
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(d)) {
         if (!IsTemporaryName(e->d_name)) continue;
-        Fd f{::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        // Looked at before it is opened: a pipe of that name is left unopened.
+        Fd f;
         struct stat st {};
-        if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::string why;
+        if (PathWalk::OpenFile(dir, ".", e->d_name, O_RDONLY, 0, f, st, why) != PathWalk::Status::Ok) continue;
         if (st.st_uid != ::geteuid()) continue;  // another user's, whatever its name
         if (now - st.st_mtime < 10) continue;  // a save may have just made it
         if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) continue;
