@@ -1,10 +1,10 @@
 #include "platform/SavedFile.h"
 
+#include "platform/PathWalk.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -15,31 +15,16 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <tuple>
 #include <utility>
-#include <vector>
 
 namespace k7q::SavedFile {
 
 namespace {
 
-std::string SystemReason(int err) { return std::string(std::strerror(err ? err : EIO)) + "."; }
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-    int fd;
-    explicit Fd(int f = -1) : fd(f) {}
-    Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using PathWalk::AnotherUsers;
+using PathWalk::Fd;
+using PathWalk::Place;
+using PathWalk::SystemReason;
 
 // One read(), tried again when a signal cut it short.
 ssize_t ReadSome(int fd, char* into, std::size_t room) {
@@ -63,192 +48,15 @@ bool WriteAll(int fd, const char* data, std::size_t size, std::size_t& done) {
     return true;
 }
 
-// Why a save refuses a file or link of another user, and what frees it.
-std::string AnotherUsers(const std::string& shown, bool link) {
-    return "\"" + shown + "\" belongs to another user, and the calculator never " +
-           (link ? "follows or replaces another user's link. Remove it or give it back to you (chown -h) to save here."
-                 : "writes over another user's file. Remove it or give it back to you (chown) to save here.");
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// A path cut at its last slash: the folder part keeps the slash.
-std::pair<std::string, std::string> Split(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {std::string(), path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-// The most links one save follows, as the system itself allows.
-constexpr int kMaxLinks = 40;
-
-enum class Found { Ok, Gone, Refused };
-
-// Opens `name` in `at` as it stands, a link not followed, and looks at it:
-// what is checked is then what is followed.
-bool OpenAsIs(int at, const std::string& name, Fd& node, struct stat& st) {
-    node = Fd{::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
-    return node.fd >= 0 && ::fstat(node.fd, &st) == 0;
-}
-
-// What the link held open as `link` holds, counted as one more link of the
-// save: ELOOP past the most it follows.
-bool FollowLink(int link, int& links, std::string& target) {
-    if (++links > kMaxLinks) {
-        errno = ELOOP;
-        return false;
-    }
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlinkat(link, "", buf, sizeof buf);
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) {
-        if (n >= 0) errno = ENAMETOOLONG;
-        return false;
-    }
-    target.assign(buf, static_cast<std::size_t>(n));
-    return true;
-}
-
-// Opens the folder `path` names, from the open folder `from` when it is
-// relative, one component at a time. A link on the way is followed by hand,
-// and only when it is the user's or root's: root can change any file anyway,
-// and its links (such as /home on some systems) are the system's own. Each
-// component is opened before it is looked at, so what is checked is what is
-// followed. `shown` is the folder as a report names it. Gone (errno set)
-// where the path leads to no folder.
-Found OpenFolder(int from, const std::string& fromShown, const std::string& path, Fd& folder, std::string& shown,
-                 int& links, std::string& reason) {
-    const bool absolute = !path.empty() && path[0] == '/';
-    Fd at{::openat(absolute ? AT_FDCWD : from, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    if (at.fd < 0) return Found::Gone;
-    shown = absolute ? "/" : fromShown;
-    std::vector<std::string> todo;  // the components left, the next one last
-    const auto push = [&](const std::string& p) {
-        std::vector<std::string> parts;
-        for (std::size_t i = 0; i <= p.size();) {
-            const std::size_t j = std::min(p.find('/', i), p.size());
-            if (j > i && p.compare(i, j - i, ".") != 0) parts.push_back(p.substr(i, j - i));
-            i = j + 1;
-        }
-        todo.insert(todo.end(), parts.rbegin(), parts.rend());
-    };
-    push(path);
-    while (!todo.empty()) {
-        const std::string name = std::move(todo.back());
-        todo.pop_back();
-        Fd next;
-        struct stat st {};
-        if (!OpenAsIs(at.fd, name, next, st)) return Found::Gone;
-        if (S_ISDIR(st.st_mode)) {
-            at = std::move(next);
-            shown = Join(shown, name);
-            continue;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            errno = ENOTDIR;
-            return Found::Gone;
-        }
-        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-            reason = AnotherUsers(Join(shown, name), true);
-            return Found::Refused;
-        }
-        std::string target;
-        if (!FollowLink(next.fd, links, target)) return Found::Gone;
-        if (!target.empty() && target[0] == '/') {
-            at = Fd{::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)};
-            if (at.fd < 0) return Found::Gone;
-            shown = "/";
-        }
-        push(target);
-    }
-    folder = std::move(at);
-    return Found::Ok;
-}
-
-// Where a save puts its file: a folder held open, so nothing can move it
-// aside meanwhile, and a name in it.
-struct Place {
-    Fd dir;
-    std::string name, shown;  // `shown`: the path as a report names it
-};
-
-// Finds what a save of `path` replaces. A link is written through only when
-// it leads to a regular file, and followed only when it is the user's own,
-// at every link of its chain: another user's link fails the save, naming it.
-// A link to anything else is itself replaced where it stands.
-bool Locate(const std::string& path, Place& place, std::string& reason) {
-    int links = 0;
-    auto [folder, name] = Split(path);
-    Fd from{AT_FDCWD};
-    std::string fromShown;
-    Place first;  // the path's own link, once it is one
-    for (;;) {
-        Place here;
-        const Found found = OpenFolder(from.fd, fromShown, folder, here.dir, here.shown, links, reason);
-        if (found == Found::Refused) return false;
-        if (first.dir.fd < 0 && found != Found::Ok) {
-            reason = SystemReason(errno);
-            return false;
-        }
-        if (first.dir.fd < 0 && name.empty()) {
-            reason = "It names no file.";
-            return false;
-        }
-        here.name = name;
-        here.shown = Join(here.shown, name);
-        Fd node;
-        struct stat st {};
-        const bool reached = found == Found::Ok && !name.empty() && OpenAsIs(here.dir.fd, name, node, st);
-        const bool link = reached && S_ISLNK(st.st_mode);
-        if (first.dir.fd < 0 && !link) {
-            place = std::move(here);
-            return true;
-        }
-        if (first.dir.fd >= 0 && !link) {
-            // A regular file is written through; anything else, the path's
-            // own link is replaced where it stands.
-            place = std::move(reached && S_ISREG(st.st_mode) ? here : first);
-            return true;
-        }
-        if (st.st_uid != ::geteuid()) {
-            reason = AnotherUsers(here.shown, true);
-            return false;
-        }
-        std::string target;
-        if (first.dir.fd < 0) {
-            first.dir = Fd{::fcntl(here.dir.fd, F_DUPFD_CLOEXEC, 0)};
-            first.name = here.name;
-            first.shown = here.shown;
-            if (first.dir.fd < 0) {
-                reason = SystemReason(errno);
-                return false;
-            }
-        }
-        if (!FollowLink(node.fd, links, target)) {
-            place = std::move(first);
-            return true;
-        }
-        std::tie(folder, name) = Split(target);
-        fromShown = Split(here.shown).first;
-        from = std::move(here.dir);
-    }
-}
-
 // Temporaries are ".corvane-" + 8 hex digits + ".tmp": the same length
 // whatever the target's name, so any name that fits the folder can be saved.
 constexpr std::string_view kTempHead = ".corvane-", kTempTail = ".tmp";
 constexpr std::size_t kTempTag = 8;
 
-// The folder itself, open to read or sync; a folder held for its path only
-// cannot be.
-Fd Reopen(int dir) { return Fd{::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; }
-
 // A save holds a lock on its temporary until it is renamed; a temporary
 // nobody locks, and older than any save takes, was left by a killed one.
 void RemoveStaleTemporaries(int dir) {
-    Fd listed = Reopen(dir);
+    Fd listed = PathWalk::ReopenFolder(dir);
     DIR* d = listed.fd >= 0 ? ::fdopendir(listed.fd) : nullptr;
     if (!d) return;
     listed.fd = -1;  // the stream owns it now
@@ -274,7 +82,7 @@ void RemoveStaleTemporaries(int dir) {
 // Syncs the folder so the rename itself survives a crash. Some file systems
 // cannot sync a folder; the file is in place all the same.
 void SyncFolder(int dir) {
-    const Fd d = Reopen(dir);
+    const Fd d = PathWalk::ReopenFolder(dir);
     if (d.fd >= 0) ::fsync(d.fd);
 }
 
@@ -349,6 +157,13 @@ bool PutInPlace(const Place& at, const std::string& temp, const struct stat* old
     return refuse(looked ? &now : nullptr);
 }
 
+// The folder of a place as a report names it.
+std::string FolderShown(const Place& at) {
+    const std::string folder = at.shown.substr(0, at.shown.size() - at.name.size());
+    if (folder.empty()) return ".";
+    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+}
+
 // Makes `path` anew from what `fill` writes into a temporary beside it,
 // put in the target's place once it is complete and synced. Another user's
 // file or link is never replaced (root is not stopped by modes). A copy of
@@ -356,10 +171,16 @@ bool PutInPlace(const Place& at, const std::string& temp, const struct stat* old
 bool Replace(const std::string& path, const std::function<bool(int fd, std::string& reason)>& fill,
              std::string& reason, const struct stat* copyOf = nullptr) {
     Place target;
-    if (!Locate(path, target, reason)) return false;
+    if (PathWalk::Locate(path, target, reason) != PathWalk::Status::Ok) return false;
     const int dir = target.dir.fd;
     struct stat old {};
     const bool exists = ::fstatat(dir, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    // Only "no such file" is nothing to keep: a file that is there but
+    // cannot be looked at is never written over.
+    if (!exists && errno != ENOENT) {
+        reason = SystemReason(errno);
+        return false;
+    }
     if (exists && S_ISDIR(old.st_mode)) {
         reason = "It is a folder.";
         return false;
@@ -368,6 +189,8 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
         reason = AnotherUsers(target.shown, S_ISLNK(old.st_mode));
         return false;
     }
+    // Another user's folder is read-only to the calculator, whoever runs it.
+    if (PathWalk::MayWriteIn(dir, FolderShown(target), reason) != PathWalk::Status::Ok) return false;
     RemoveStaleTemporaries(dir);
 
     // A new file of a name nobody else uses; the mode follows the umask, or
@@ -444,23 +267,23 @@ ReadOutcome Failure(std::string& text, std::string& reason, std::string why) {
     return ReadOutcome::Failed;
 }
 
-// Opens a regular file for reading; Ok with its size in `st`.
+// Opens a regular file for reading through the walk; Ok with its size in
+// `st`. Anything but a regular file is refused unopened: opening a device
+// can act on it, a pipe can block.
 ReadOutcome OpenRegular(const std::string& path, Fd& f, struct stat& st, std::string& reason) {
-    // Anything but a regular file is refused unopened: opening a device can
-    // act on it. Non-blocking, in case a pipe took the name meanwhile.
-    struct stat before {};
-    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return ReadOutcome::NotRegular;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (f.fd < 0) {
-        if (errno == ENOENT) return ReadOutcome::Missing;
-        reason = SystemReason(errno);
-        return ReadOutcome::Failed;
+    std::string shown;
+    switch (PathWalk::OpenToRead(path, f, st, shown, reason)) {
+    case PathWalk::Status::Ok: break;
+    case PathWalk::Status::Missing: return ReadOutcome::Missing;
+    case PathWalk::Status::NotRegular: return ReadOutcome::NotRegular;
+    case PathWalk::Status::Refused:
+    case PathWalk::Status::Failed: return ReadOutcome::Failed;
     }
     if (::fstat(f.fd, &st) != 0) {
         reason = SystemReason(errno);
         return ReadOutcome::Failed;
     }
-    return S_ISREG(st.st_mode) ? ReadOutcome::Ok : ReadOutcome::NotRegular;
+    return ReadOutcome::Ok;
 }
 } // namespace
 
@@ -569,14 +392,16 @@ bool WriteAtomically(const std::string& path, const std::function<void(const Put
 
 AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& reason) {
     bad = path + ".bad";
+    // Only what the walk reads is copied; a file that is there but cannot
+    // be read is kept as it is.
+    Fd from;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return AsideOutcome::NothingToKeep;
-    Fd from{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (from.fd < 0 || ::fstat(from.fd, &st) != 0) {
-        reason = SystemReason(errno);
-        return AsideOutcome::Failed;
+    switch (OpenRegular(path, from, st, reason)) {
+    case ReadOutcome::Ok: break;
+    case ReadOutcome::Missing:
+    case ReadOutcome::NotRegular: return AsideOutcome::NothingToKeep;
+    default: return AsideOutcome::Failed;
     }
-    if (!S_ISREG(st.st_mode)) return AsideOutcome::NothingToKeep;
     // An empty or blank file holds nothing a copy could keep.
     for (bool blank = true; blank;) {
         char buf[4096];

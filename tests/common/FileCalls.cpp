@@ -10,6 +10,7 @@
 namespace k7q::testing {
 
 std::function<bool(const char* path)> beforeCreate;
+std::function<void(int fd)> afterOpen;
 std::function<void(int at, const char* from)> beforeRename;
 bool renameFlagsRefused = false;
 bool recordSyncs = false;
@@ -44,7 +45,13 @@ extern "C" int openat(int at, const char* path, int flags, ...) {
         if (!folder.empty()) whole = folder + "/" + path;
         if (beforeCreate(whole.c_str())) beforeCreate = nullptr;
     }
-    return static_cast<int>(::syscall(SYS_openat, at, path, flags, mode));
+    const int fd = static_cast<int>(::syscall(SYS_openat, at, path, flags, mode));
+    if (afterOpen && !(flags & O_PATH)) {
+        const int err = errno;
+        afterOpen(fd);
+        errno = err;
+    }
+    return fd;
 }
 
 extern "C" int open(const char* path, int flags, ...) {

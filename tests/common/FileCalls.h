@@ -12,6 +12,10 @@ namespace k7q::testing {
 // it has acted, which ends the hook.
 extern std::function<bool(const char* path)> beforeCreate;
 
+// After each open but one for the path only (O_PATH), given the descriptor
+// it made, or -1; it may be called from any thread.
+extern std::function<void(int fd)> afterOpen;
+
 // Before the next renameat2, once; `from` is in the folder `at`.
 extern std::function<void(int at, const char* from)> beforeRename;
 

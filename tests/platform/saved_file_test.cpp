@@ -8,6 +8,8 @@
 #include <sys/file.h>
 #include <vector>
 #include <sys/stat.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/FileCalls.h"
@@ -383,6 +385,53 @@ TEST_F(SavedFileTest, ReadingTakesTheFilesOwnSizeNotTheLimit) {
     });
     EXPECT_EQ(rc, 0);
 #endif
+}
+
+// A link flipped between a file and a pipe or a device while it is read:
+// what is read is the file or nothing, and the pipe or device is never
+// opened (a plain open would block on the pipe, or act on the device).
+TEST_F(SavedFileTest, AFlippingLinkNeverOpensAPipeOrADevice) {
+    Put(dir / "file", "{\"a\":1}");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const fs::path& other : {dir / "pipe", fs::path("/dev/null")}) {
+        SCOPED_TRACE(other);
+        int devicesOpened = 0;
+        // Another process flips it, as another program would.
+        const std::string next = (dir / "next").string(), flip = (dir / "flip").string(),
+                          targets[2] = {other.string(), (dir / "file").string()};
+        const pid_t flipper = ::fork();
+        ASSERT_GE(flipper, 0);
+        if (flipper == 0) {
+            for (int i = 0;; ++i) {
+                ::unlink(next.c_str());
+                ::symlink(targets[i % 2].c_str(), next.c_str());
+                ::rename(next.c_str(), flip.c_str());
+            }
+        }
+        k7q::testing::afterOpen = [&](int fd) {
+            struct stat st {};
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ++devicesOpened;
+        };
+        int read = 0, refused = 0;
+        for (int i = 0; i < 3000; ++i) {
+            std::string text, why;
+            const SF::ReadOutcome got = SF::Read((dir / "flip").string(), 100, text, why);
+            if (got == SF::ReadOutcome::Ok) {
+                ++read;
+                EXPECT_EQ(text, "{\"a\":1}");
+            } else if (got == SF::ReadOutcome::NotRegular) {
+                ++refused;
+            } else {
+                EXPECT_EQ(got, SF::ReadOutcome::Missing) << why;
+            }
+        }
+        k7q::testing::afterOpen = nullptr;
+        ::kill(flipper, SIGKILL);
+        ::waitpid(flipper, nullptr, 0);
+        EXPECT_EQ(devicesOpened, 0);
+        EXPECT_GT(read, 0);
+        EXPECT_GT(refused, 0);
+    }
 }
 
 // A save holds its temporary until the rename has moved it: a sweep by

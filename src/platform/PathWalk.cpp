@@ -1,0 +1,322 @@
+#include "platform/PathWalk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace k7q::PathWalk {
+
+Fd::~Fd() {
+    if (fd >= 0) ::close(fd);
+}
+
+bool IsOwn(uid_t uid) { return uid == ::geteuid(); }
+bool IsOwnOrRoot(uid_t uid) { return uid == ::geteuid() || uid == 0; }
+
+std::string UserName(uid_t uid) {
+    struct passwd pw {}, *found = nullptr;
+    char buf[4096];
+    const std::string number = std::to_string(uid);
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name && *found->pw_name)
+        return "user " + std::string(found->pw_name) + " (" + number + ")";
+    return "user " + number;
+}
+
+std::string SystemReason(int err) { return std::string(std::strerror(err ? err : EIO)) + "."; }
+
+std::string AnotherUsers(const std::string& shown, bool link) {
+    return "\"" + shown + "\" belongs to another user, and the calculator never " +
+           (link ? "follows or replaces another user's link. Remove it or give it back to you (chown -h) to save here."
+                 : "writes over another user's file. Remove it or give it back to you (chown) to save here.");
+}
+
+std::string AnotherUsersFolder(const std::string& shown, uid_t owner) {
+    return "The folder \"" + shown + "\" belongs to " + UserName(owner) +
+           ", and the calculator writes nothing in another user's folder.";
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+namespace {
+
+// A path cut at its last slash: the folder part keeps the slash.
+std::pair<std::string, std::string> Split(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {std::string(), path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Missing for "no such file", else Failed with the system's reason; errno
+// is kept.
+Status FromErrno(int err, std::string& reason) {
+    reason = SystemReason(err);
+    errno = err;
+    return err == ENOENT ? Status::Missing : Status::Failed;
+}
+
+// Opens `name` in `at` as it stands, a link not followed, and looks at it:
+// what is checked is then what is followed or opened.
+bool OpenAsIs(int at, const std::string& name, Fd& node, struct stat& st) {
+    node = Fd{::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    return node.fd >= 0 && ::fstat(node.fd, &st) == 0;
+}
+
+// What the link held open as `link` holds, counted as one more link of the
+// walk: ELOOP past the most it follows.
+bool FollowLink(int link, int& links, std::string& target) {
+    if (++links > kMaxLinks) {
+        errno = ELOOP;
+        return false;
+    }
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlinkat(link, "", buf, sizeof buf);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) {
+        if (n >= 0) errno = ENAMETOOLONG;
+        return false;
+    }
+    target.assign(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens the folder `path` names, from the open folder `from` when it is
+// relative, one part at a time. A link on the way is followed by hand,
+// and only when it is the user's or root's: root can change any file
+// anyway, and its links (such as /home on some systems) are the system's
+// own. `make` >= 0: a missing folder is made with that mode, never inside
+// another user's folder.
+Status Walk(int from, const std::string& fromShown, const std::string& path, int make, Fd& folder,
+            std::string& shown, int& links, std::string& reason) {
+    const bool absolute = !path.empty() && path[0] == '/';
+    Fd at{::openat(absolute ? AT_FDCWD : from, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    if (at.fd < 0) return FromErrno(errno, reason);
+    shown = absolute ? "/" : fromShown;
+    std::vector<std::string> todo;  // the parts left, the next one last
+    const auto push = [&](const std::string& p) {
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i <= p.size();) {
+            const std::size_t j = std::min(p.find('/', i), p.size());
+            if (j > i && p.compare(i, j - i, ".") != 0) parts.push_back(p.substr(i, j - i));
+            i = j + 1;
+        }
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    push(path);
+    while (!todo.empty()) {
+        const std::string name = std::move(todo.back());
+        todo.pop_back();
+        Fd next;
+        struct stat st {};
+        if (!OpenAsIs(at.fd, name, next, st)) {
+            if (errno != ENOENT || make < 0) return FromErrno(errno, reason);
+            if (const Status may = MayWriteIn(at.fd, shown, reason); may != Status::Ok) return may;
+            // One made by someone else meanwhile is looked at as found.
+            if (::mkdirat(at.fd, name.c_str(), static_cast<mode_t>(make)) != 0 && errno != EEXIST)
+                return FromErrno(errno, reason);
+            if (!OpenAsIs(at.fd, name, next, st)) return FromErrno(errno, reason);
+        }
+        if (S_ISDIR(st.st_mode)) {
+            at = std::move(next);
+            shown = Join(shown, name);
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode)) return FromErrno(ENOTDIR, reason);
+        if (!IsOwnOrRoot(st.st_uid)) {
+            reason = AnotherUsers(Join(shown, name), true);
+            return Status::Refused;
+        }
+        std::string target;
+        if (!FollowLink(next.fd, links, target)) return FromErrno(errno, reason);
+        if (!target.empty() && target[0] == '/') {
+            at = Fd{::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+            if (at.fd < 0) return FromErrno(errno, reason);
+            shown = "/";
+        }
+        push(target);
+    }
+    folder = std::move(at);
+    return Status::Ok;
+}
+
+// Where the user's own links at the name of a path lead.
+struct Chain {
+    Place first;          // the path's own place, kept once it is a link
+    Place last;           // where the chain stopped
+    Fd node;              // what `last` holds, opened as it stands, where `there`
+    struct stat st {};
+    bool folder = false;  // whether `last`'s folder was reached
+    bool there = false;   // and a name in it opened; a link there: it could not be followed
+    int err = 0;          // why not
+};
+
+// Follows the path's own link, if it is one, and each link it leads to,
+// while they are the user's own: another user's link is Refused. Ok
+// whatever the chain ends at.
+Status Follow(const std::string& path, Chain& c, std::string& reason) {
+    int links = 0;
+    auto [folder, name] = Split(path);
+    Fd from;
+    std::string fromShown;
+    for (;;) {
+        Place here;
+        const Status found = Walk(from.fd >= 0 ? from.fd : AT_FDCWD, fromShown, folder, -1, here.dir, here.shown,
+                                  links, reason);
+        if (found == Status::Refused) return found;
+        c.err = errno;
+        here.name = name;
+        here.shown = Join(here.shown, name);
+        c.folder = found == Status::Ok;
+        c.there = c.folder && !name.empty() && OpenAsIs(here.dir.fd, name, c.node, c.st);
+        if (c.folder) c.err = name.empty() ? EISDIR : errno;
+        if (!c.there || !S_ISLNK(c.st.st_mode)) {
+            c.last = std::move(here);
+            return Status::Ok;
+        }
+        if (!IsOwn(c.st.st_uid)) {
+            reason = AnotherUsers(here.shown, true);
+            return Status::Refused;
+        }
+        if (c.first.dir.fd < 0) {
+            c.first.dir = Fd{::fcntl(here.dir.fd, F_DUPFD_CLOEXEC, 0)};
+            c.first.name = here.name;
+            c.first.shown = here.shown;
+            if (c.first.dir.fd < 0) return FromErrno(errno, reason);
+        }
+        std::string target;
+        if (!FollowLink(c.node.fd, links, target)) {
+            c.err = errno;
+            c.last = std::move(here);
+            return Status::Ok;
+        }
+        std::tie(folder, name) = Split(target);
+        fromShown = Split(here.shown).first;
+        from = std::move(here.dir);
+    }
+}
+
+// Opens again, with `flags`, the regular file `node` (O_PATH) stands for,
+// checked as `st`: through /proc, which opens that very file whatever its
+// name holds now; where /proc is missing, by its name in `dir`, and only
+// if that is still the file checked.
+Status Reopen(int node, int dir, const std::string& name, int flags, const struct stat& st, Fd& file,
+              std::string& reason) {
+    flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC;
+    const std::string proc = "/proc/self/fd/" + std::to_string(node);
+    file = Fd{::open(proc.c_str(), flags)};
+    if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK)};
+    struct stat now {};
+    if (file.fd < 0 || ::fstat(file.fd, &now) != 0) return FromErrno(errno == ENOENT ? EAGAIN : errno, reason);
+    if (!SameFile(now, st)) {
+        file = Fd{};
+        return FromErrno(EAGAIN, reason);
+    }
+    return Status::Ok;
+}
+
+} // namespace
+
+Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, std::string& reason) {
+    int links = 0;
+    return Walk(AT_FDCWD, std::string(), path, -1, folder, shown, links, reason);
+}
+
+Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, std::string& reason) {
+    int links = 0;
+    return Walk(AT_FDCWD, std::string(), path, static_cast<int>(mode & 07777), folder, shown, links, reason);
+}
+
+Status MayWriteIn(int folder, const std::string& shown, std::string& reason) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return FromErrno(errno, reason);
+    if (IsOwnOrRoot(st.st_uid)) return Status::Ok;
+    reason = AnotherUsersFolder(shown, st.st_uid);
+    return Status::Refused;
+}
+
+Fd ReopenFolder(int folder) { return Fd{::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; }
+
+Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
+                struct stat& st, std::string& reason) {
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+    const std::string shown = Join(folderShown, name);
+    if (writes || (flags & O_CREAT))
+        if (const Status may = MayWriteIn(folder, folderShown, reason); may != Status::Ok) return may;
+    // A file made or removed meanwhile is looked at again; a name that keeps
+    // changing fails.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        Fd node;
+        if (!OpenAsIs(folder, name, node, st)) {
+            if (errno != ENOENT || !(flags & O_CREAT)) return FromErrno(errno, reason);
+            // A new file, made where no name was: the user's, of one name.
+            Fd made{::openat(folder, name.c_str(),
+                             (flags & O_ACCMODE) | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode)};
+            if (made.fd < 0 && errno == EEXIST) continue;
+            if (made.fd < 0 || ::fstat(made.fd, &st) != 0) return FromErrno(errno, reason);
+            file = std::move(made);
+            return Status::Ok;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!IsOwn(st.st_uid)) {
+                reason = AnotherUsers(shown, true);
+                return Status::Refused;
+            }
+            return FromErrno(ELOOP, reason);
+        }
+        if (!S_ISREG(st.st_mode)) return Status::NotRegular;
+        if (writes && !IsOwn(st.st_uid)) {
+            reason = AnotherUsers(shown, false);
+            return Status::Refused;
+        }
+        if (writes && st.st_nlink != 1) {
+            reason = "\"" + shown + "\" has more than one name (a hard link), and the calculator writes only to a "
+                     "file of one name. Remove it to go on.";
+            return Status::Refused;
+        }
+        const Status opened = Reopen(node.fd, folder, name, flags, st, file, reason);
+        if (opened != Status::Failed || errno != EAGAIN) return opened;
+    }
+    return FromErrno(EAGAIN, reason);
+}
+
+Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& shown, std::string& reason) {
+    Chain c;
+    if (const Status followed = Follow(path, c, reason); followed != Status::Ok) return followed;
+    shown = c.last.shown;
+    if (c.folder && c.last.name.empty()) return Status::NotRegular;
+    if (!c.there) return FromErrno(c.err, reason);
+    if (S_ISLNK(c.st.st_mode)) return FromErrno(c.err, reason);  // too many links
+    if (!S_ISREG(c.st.st_mode)) return Status::NotRegular;
+    st = c.st;
+    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, O_RDONLY | O_NONBLOCK, c.st, file, reason);
+}
+
+Status Locate(const std::string& path, Place& place, std::string& reason) {
+    Chain c;
+    if (const Status followed = Follow(path, c, reason); followed != Status::Ok) return followed;
+    if (c.first.dir.fd >= 0) {
+        // A regular file is written through; anything else, the path's own
+        // link is replaced where it stands.
+        place = std::move(c.there && S_ISREG(c.st.st_mode) ? c.last : c.first);
+        return Status::Ok;
+    }
+    if (!c.folder) return FromErrno(c.err, reason);
+    if (c.last.name.empty()) {
+        reason = "It names no file.";
+        return Status::Failed;
+    }
+    place = std::move(c.last);
+    return Status::Ok;
+}
+
+} // namespace k7q::PathWalk

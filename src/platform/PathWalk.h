@@ -1,0 +1,117 @@
+#pragma once
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <utility>
+
+namespace k7q {
+
+// How the calculator reaches every path it reads, writes, makes or locks:
+// one part at a time, each opened relative to the folder before it, a link
+// followed only where it is the user's own (at every link of a chain; in
+// the folders on the way root's links too, as /home may be), and a file
+// opened once and judged by what was opened, never opened by name again
+// after a check. Plain POSIX (and Linux's O_PATH), so every part can use it.
+namespace PathWalk {
+
+// An open descriptor, closed when it goes out of scope.
+struct Fd {
+    int fd;
+    explicit Fd(int f = -1) : fd(f) {}
+    Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+    int release() { return std::exchange(fd, -1); }
+};
+
+enum class Status {
+    Ok,
+    Missing,     // no such file or folder: nothing there (ENOENT)
+    NotRegular,  // a folder, a pipe or a device where a file was asked for: never opened
+    Refused,     // another user's link, file or folder: `reason` names it and what frees it
+    Failed,      // the system refused (errno kept): `reason` says why
+};
+
+// The most links one walk follows, as the system itself allows.
+inline constexpr int kMaxLinks = 40;
+
+// Whether a file, link or folder of `uid` is the user's own (whoever runs
+// the program) or, where that is allowed, the system's (root's).
+bool IsOwn(uid_t uid);
+bool IsOwnOrRoot(uid_t uid);
+
+// Who `uid` is, as a report names them: "user nobody (65534)", or
+// "user 65534" where the system knows no name.
+std::string UserName(uid_t uid);
+
+// A reason from an errno value: the system's words and a full stop.
+std::string SystemReason(int err);
+
+// Why a file or link of another user is refused, and what frees it.
+std::string AnotherUsers(const std::string& shown, bool link);
+
+// Why nothing is written, set aside or made in the folder `shown`.
+std::string AnotherUsersFolder(const std::string& shown, uid_t owner);
+
+// `folder` + "/" + `name` as a report shows it.
+std::string Join(const std::string& folder, const std::string& name);
+
+// Opens the folder `path` names (relative: from the working folder), part
+// by part. The descriptor is O_PATH: reopen it (ReopenFolder) to list,
+// lock or sync it. `shown` is the folder as a report names it. Missing
+// where a part is not there; Refused naming another user's link.
+Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, std::string& reason);
+
+// As OpenFolder, making each missing folder on the way with `mode` (less
+// the umask). Nothing is made inside a folder that belongs to another user
+// (root's folders count as the system's): Refused, naming its owner. A
+// folder someone else makes at the same moment is taken as found.
+Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, std::string& reason);
+
+// Whether the open folder `folder` may be written in: Refused, naming its
+// owner, where it belongs to another user (root's is the system's).
+Status MayWriteIn(int folder, const std::string& shown, std::string& reason);
+
+// The folder an O_PATH descriptor stands for, opened to read, list, lock
+// or sync; -1 with errno on failure.
+Fd ReopenFolder(int folder);
+
+// Opens `name` in the open folder `folder` (`folderShown` as a report names
+// it). `flags`: O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT to make a new
+// file of `mode` where none is (never O_TRUNC: truncate the descriptor
+// once it is checked). A link at the name is never followed (Refused where
+// another user's, Failed with ELOOP where the user's own). What is opened
+// is a regular file, else NotRegular and nothing is opened; with write
+// access also the user's own (Refused), of one name only (Refused: no hard
+// link to another file is truncated), in a folder that is not another
+// user's (Refused). `st` holds what was opened.
+Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
+                struct stat& st, std::string& reason);
+
+// Opens the regular file `path` names to read, through the user's own
+// links only, at most once: what the last part holds is judged unopened
+// (a pipe or a device is NotRegular and never opened), and only a regular
+// file is then opened, the very one judged. `shown` names the file read.
+Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& shown, std::string& reason);
+
+// Where a save of a path puts its file: a folder held open, so nothing can
+// move it aside meanwhile, and a name in it.
+struct Place {
+    Fd dir;
+    std::string name, shown;  // `shown`: the path as a report names it
+};
+
+// Finds what a save of `path` replaces. A link is written through only when
+// it leads to a regular file, and followed only when it is the user's own,
+// at every link of its chain: another user's link is Refused, naming it. A
+// link to anything else is itself replaced where it stands. Missing where
+// the folder is not there; the file itself may be missing.
+Status Locate(const std::string& path, Place& place, std::string& reason);
+
+} // namespace PathWalk
+} // namespace k7q

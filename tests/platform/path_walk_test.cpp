@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/CaseName.h"
+#include "common/FileCalls.h"
+#include "platform/PathWalk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace PW = k7q::PathWalk;
+using PW::Status;
+
+constexpr uid_t kOther = 65534;
+
+struct PathWalkTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/path_walk_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = fs::canonical(tmpl);
+    }
+    void TearDown() override {
+        k7q::testing::afterOpen = nullptr;
+        fs::remove_all(dir);
+    }
+    static void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    static uid_t Owner(const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_uid;
+    }
+    // Counts the opens that reach anything but a regular file or a folder.
+    int devicesOpened = 0;
+    void CountDeviceOpens() {
+        k7q::testing::afterOpen = [this](int fd) {
+            struct stat st {};
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ++devicesOpened;
+        };
+    }
+};
+
+constexpr const char* kAsRoot = "only root can give a file to another user";
+
+} // namespace
+
+// Folders are made one part at a time, through the user's own links, and
+// never inside another user's folder.
+struct MakeCase {
+    const char* name;
+    bool asRoot;  // gives a file to another user
+    void (*make)(const fs::path& dir);
+    Status want;
+    const char* named;  // the part in `dir` the reason names
+};
+void Link(const fs::path& dir, bool theirs) {
+    fs::create_directory(dir / "real");
+    fs::create_symlink("real", dir / "a");
+    if (theirs) ::lchown((dir / "a").c_str(), kOther, kOther);
+}
+const MakeCase kMakeCases[] = {
+    {"none of it there", false, [](const fs::path&) {}, Status::Ok, nullptr},
+    {"all of it there", false, [](const fs::path& d) { fs::create_directories(d / "a/b/c"); }, Status::Ok, nullptr},
+    {"through the user's own link", false, [](const fs::path& d) { Link(d, false); }, Status::Ok, nullptr},
+    {"a file on the way", false, [](const fs::path& d) { std::ofstream(d / "a") << "x"; }, Status::Failed, nullptr},
+    {"another user's link on the way", true, [](const fs::path& d) { Link(d, true); }, Status::Refused, "a"},
+    {"another user's folder on the way", true,
+     [](const fs::path& d) {
+         fs::create_directory(d / "a");
+         ::chown((d / "a").c_str(), kOther, kOther);
+     },
+     Status::Refused, "a"},
+};
+struct PathWalkMake : PathWalkTest, ::testing::WithParamInterface<MakeCase> {};
+
+TEST_P(PathWalkMake, AFolderIsMadeOnlyWhereTheUserMayMakeIt) {
+    const MakeCase& c = GetParam();
+    if (c.asRoot && ::geteuid() != 0) GTEST_SKIP() << kAsRoot;
+    c.make(dir);
+    PW::Fd folder;
+    std::string shown, why;
+    const Status got = PW::MakeFolder((dir / "a/b/c").string(), 0700, folder, shown, why);
+    EXPECT_EQ(got, c.want) << why;
+    if (got == Status::Ok) {
+        struct stat st {};
+        ASSERT_EQ(::fstat(folder.fd, &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
+        EXPECT_EQ(Owner(dir / "a/b/c"), ::geteuid());
+    }
+    if (c.named) {
+        EXPECT_NE(why.find("\"" + (dir / c.named).string() + "\""), std::string::npos) << why;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "real" / "b")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a" / "b")));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PathWalkMake, ::testing::ValuesIn(kMakeCases),
+                         [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
+
+// A file in a walked folder is opened once, and only once it is judged: a
+// pipe is never opened; nothing is written through a link, to another
+// user's file, to a file of two names or in another user's folder.
+struct FileCase {
+    const char* name;
+    bool asRoot;
+    void (*make)(const fs::path& in);  // the folder, `f` the file's name
+    int flags;
+    Status want;
+};
+const FileCase kFileCases[] = {
+    {"no file, made", false, [](const fs::path&) {}, O_RDWR | O_CREAT, Status::Ok},
+    {"no file, none asked for", false, [](const fs::path&) {}, O_RDWR, Status::Missing},
+    {"the user's file", false, [](const fs::path& in) { std::ofstream(in / "f") << "x"; }, O_RDWR, Status::Ok},
+    {"a pipe", false, [](const fs::path& in) { ::mkfifo((in / "f").c_str(), 0600); }, O_RDWR | O_CREAT,
+     Status::NotRegular},
+    {"a pipe, to read", false, [](const fs::path& in) { ::mkfifo((in / "f").c_str(), 0600); }, O_RDONLY,
+     Status::NotRegular},
+    {"the user's link to a file", false,
+     [](const fs::path& in) {
+         std::ofstream(in / "g") << "x";
+         fs::create_symlink("g", in / "f");
+     },
+     O_RDWR, Status::Failed},
+    {"a file of two names", false,
+     [](const fs::path& in) {
+         std::ofstream(in / "g") << "x";
+         fs::create_hard_link(in / "g", in / "f");
+     },
+     O_RDWR, Status::Refused},
+    {"a file of two names, to read", false,
+     [](const fs::path& in) {
+         std::ofstream(in / "g") << "x";
+         fs::create_hard_link(in / "g", in / "f");
+     },
+     O_RDONLY, Status::Ok},
+    {"another user's link", true,
+     [](const fs::path& in) {
+         std::ofstream(in / "g") << "x";
+         fs::create_symlink("g", in / "f");
+         ::lchown((in / "f").c_str(), kOther, kOther);
+     },
+     O_RDONLY, Status::Refused},
+    {"another user's file", true,
+     [](const fs::path& in) {
+         std::ofstream(in / "f") << "x";
+         ::chown((in / "f").c_str(), kOther, kOther);
+     },
+     O_RDWR, Status::Refused},
+    {"another user's file, to read", true,
+     [](const fs::path& in) {
+         std::ofstream(in / "f") << "x";
+         ::chown((in / "f").c_str(), kOther, kOther);
+     },
+     O_RDONLY, Status::Ok},
+    {"another user's folder", true, [](const fs::path& in) { ::chown(in.c_str(), kOther, kOther); },
+     O_RDWR | O_CREAT, Status::Refused},
+};
+struct PathWalkFile : PathWalkTest, ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(PathWalkFile, AFileIsOpenedOnceItIsJudged) {
+    const FileCase& c = GetParam();
+    if (c.asRoot && ::geteuid() != 0) GTEST_SKIP() << kAsRoot;
+    fs::create_directory(dir / "in");
+    c.make(dir / "in");
+    const auto before = fs::symlink_status(dir / "in" / "f").type();
+    PW::Fd folder, file;
+    std::string shown, why;
+    ASSERT_EQ(PW::OpenFolder((dir / "in").string(), folder, shown, why), Status::Ok) << why;
+    CountDeviceOpens();
+    struct stat st {};
+    const Status got = PW::OpenFile(folder.fd, shown, "f", c.flags, 0600, file, st, why);
+    k7q::testing::afterOpen = nullptr;
+    EXPECT_EQ(got, c.want) << why;
+    EXPECT_EQ(devicesOpened, 0);
+    if (got == Status::Ok) {
+        struct stat now {};
+        ASSERT_EQ(::fstat(file.fd, &now), 0);
+        EXPECT_TRUE(S_ISREG(now.st_mode));
+        EXPECT_EQ(now.st_ino, st.st_ino);
+        EXPECT_EQ(::fcntl(file.fd, F_GETFL) & O_ACCMODE, c.flags & O_ACCMODE);
+    } else {
+        EXPECT_EQ(file.fd, -1);
+        EXPECT_EQ(fs::symlink_status(dir / "in" / "f").type(), before);
+    }
+    if (got == Status::Refused) {
+        EXPECT_NE(why.find("\"" + (dir / "in").string()), std::string::npos) << why;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PathWalkFile, ::testing::ValuesIn(kFileCases),
+                         [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
