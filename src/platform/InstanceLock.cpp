@@ -1,5 +1,7 @@
 #include "platform/InstanceLock.h"
 
+#include "platform/PathWalk.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include <vector>
 
 namespace k7q::InstanceLock {
+
+namespace PW = PathWalk;
 
 namespace {
 
@@ -56,17 +60,19 @@ std::string ProcText(const std::string& path) {
 }
 
 // A folder of the user's own in which nobody else can make or replace a
-// file, reached through no other user's link.
-int OwnFolder(const std::string& path) {
+// file, reached through the user's own links only (root's on the way), made
+// where `make` is set; -1 where there is none such.
+int OwnFolder(const std::string& path, bool make) {
+    if (path.empty() || path[0] != '/') return -1;
+    PW::Fd folder;
+    std::string shown, reason;
+    const PW::Status walked =
+        make ? PW::MakeFolder(path, 0700, folder, shown, reason) : PW::OpenFolder(path, folder, shown, reason);
     struct stat st {};
-    if (path.empty() || path[0] != '/' || ::lstat(path.c_str(), &st) != 0 ||
-        (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid() && st.st_uid != 0))
+    if (walked != PW::Status::Ok || ::fstat(folder.fd, &st) != 0 || !S_ISDIR(st.st_mode) || !PW::IsOwn(st.st_uid) ||
+        (st.st_mode & 022) != 0)
         return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0)
-        return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
+    return folder.release();
 }
 
 std::string Env(const char* name) {
@@ -184,15 +190,14 @@ bool WellFormed(std::string_view name) {
 }
 
 int OpenLockFile(int folderFd, const char* name, bool create) {
-    const int fd = ::openat(folderFd, name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0), 0600);
-    if (fd < 0) return -1;
+    PW::Fd file;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
-        ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)) {
-        ::close(fd);
+    std::string reason;
+    if (PW::OpenFile(folderFd, std::string(), name, O_RDWR | O_NONBLOCK | (create ? O_CREAT : 0), 0600, file, st,
+                     reason) != PW::Status::Ok ||
+        ((st.st_mode & 07777) != 0600 && ::fchmod(file.fd, 0600) != 0))
         return -1;
-    }
-    return fd;
+    return file.release();
 }
 
 std::string OutsideName(const struct stat& folder) {
@@ -204,9 +209,9 @@ std::string OutsideName(const struct stat& folder) {
 
 void OpenOutsideLocks(const struct stat& data, bool create, int fds[2]) {
     const std::string name = OutsideName(data);
-    const std::string cache = CacheFolder();
-    if (create) ::mkdir(cache.c_str(), 0700);
-    const int folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR")), OwnFolder(cache)};
+    // The runtime folder is the system's to make; the cache folder is made
+    // only where the folder it goes in is the user's own.
+    const int folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR"), false), OwnFolder(CacheFolder(), create)};
     for (int i = 0; i < 2; ++i) {
         fds[i] = -1;
         if (folders[i] < 0) continue;

@@ -31,10 +31,11 @@ void WriteRecord(int fd, const std::string& text);
 std::string RandomName();
 bool WellFormed(std::string_view name);
 
-// The user's own lock file `name` in the open folder `folderFd`, never
-// through a link: a regular file of the user's with one link, made private
-// to the user before anything is written in it. `create` false opens only
-// one that is there. -1 where there is none such.
+// The user's own lock file `name` in the open folder `folderFd` (which may
+// be O_PATH), never through a link: a regular file of the user's with one
+// name, in a folder that is not another user's, made private to the user
+// before anything is written in it. `create` false opens only one that is
+// there. -1 where there is none such.
 int OpenLockFile(int folderFd, const char* name, bool create);
 
 // The name of the files outside the data folder that hold its owner's
@@ -43,11 +44,12 @@ std::string OutsideName(const struct stat& folder);
 
 // Lock files of the user's own outside the data folder, for where the folder
 // takes no file of its own (read-only): in the user's runtime folder and in
-// the user's cache folder, each used only where it is the user's own and
-// writable by nobody else. They are made only when `create` is set (the
-// cache folder too), and opened wherever they are, so a start on a folder
-// made writable meanwhile still finds an owner that started on it
-// read-only. `fds` gets the runtime's, then the cache's, -1 for none.
+// the user's cache folder, each used only where it is the user's own,
+// writable by nobody else and reached through no other user's link at any
+// part of its path. They are made only when `create` is set (the cache
+// folder too, never inside another user's folder such as the home root was
+// started with), and opened wherever they are, so a start on a folder made
+// writable meanwhile still finds an owner that started on it read-only. `fds` gets the runtime's, then the cache's, -1 for none.
 void OpenOutsideLocks(const struct stat& data, bool create, int fds[2]);
 
 // Closes every descriptor of `fds` open on a file another one before it is

@@ -1,7 +1,6 @@
 #include "shell/qt/SingleInstance.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/InstanceLock.h"
+#include "platform/PathWalk.h"
 
 namespace IL = k7q::InstanceLock;
 
@@ -58,19 +58,24 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     // start that finds one held asks its owner to come forward. A lock that
     // cannot be had leaves the program running, and one that guards
     // nothing says so.
-    if (!QDir().mkpath(dataFolder)) {
+    // The folder is made and reached through the user's own links only, and
+    // nothing is made in another user's folder. One that belongs to another
+    // user is as a read-only one: no file of ours is locked or made in it.
+    k7q::PathWalk::Fd walked;
+    std::string shown, reason;
+    if (k7q::PathWalk::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, walked, shown, reason) !=
+        k7q::PathWalk::Status::Ok) {
         guard = false;
         return;
     }
     // Listening before any lock is held: a holder of the folder is known as
     // a calculator by its socket.
     bindSocket();
-    const QByteArray path = QFile::encodeName(dataFolder);
     int& folder = locks[kFolder];
-    folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    folder = k7q::PathWalk::ReopenFolder(walked.fd).release();
     struct stat data {};
-    const bool known = folder >= 0 ? ::fstat(folder, &data) == 0 : ::stat(path.constData(), &data) == 0;
-    locks[kOwnFile] = IL::OpenLockFile(AT_FDCWD, QFile::encodeName(LockFile(dataFolder)).constData(), true);
+    const bool known = ::fstat(walked.fd, &data) == 0;
+    locks[kOwnFile] = IL::OpenLockFile(walked.fd, ".lock", true);
     if (known) IL::OpenOutsideLocks(data, locks[kOwnFile] < 0, locks + kRuntime);
     IL::CloseTwins(locks, kFolder);
     bool ours = true;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/AppFixture.h"
 #include "shell/qt/SingleInstance.h"
@@ -514,6 +516,141 @@ TEST_F(Instance, AHolderOutOfSightLeavesTheStartGuardedByItsLockFile) {
         EXPECT_EQ(status, 0);
     }
     ::close(held);
+}
+
+// A folder or file exactly as it was: its entries, and each file's owner,
+// mode and text.
+std::vector<std::string> Snapshot(const QString& path) {
+    std::vector<std::string> seen;
+    for (const QFileInfo& f : QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(f.filePath());
+        const QByteArray text = f.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        seen.push_back(QString("%1 %2 %3 %4").arg(f.fileName()).arg(f.ownerId()).arg(Mode(f.filePath()), 0, 8).arg(QString(text)).toStdString());
+    }
+    return seen;
+}
+
+// Whether a lock on `path` can be had now (nobody holds one).
+bool Unlocked(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+}
+
+// Another user's link on the way to the data folder, wherever it stands:
+// root makes nothing through it, and neither changes nor locks what it
+// leads to (a folder of root's own, with a lock file of root's).
+TEST_F(Instance, NothingIsMadeOrLockedThroughAnotherUsersLink) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make another user's link";
+    }
+    const char* const rows[] = {"the data folder itself", "VantrelSoftware", "a folder higher up"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(rows[row]);
+        const QString base = dir.path() + QString("/row-%1").arg(row);
+        const QString target = base + "/target";
+        ASSERT_TRUE(QDir().mkpath(target));
+        QFile lock(target + "/.lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("root's own text\n");
+        lock.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(lock.fileName()).constData(), 0644), 0);
+        const QString parts[] = {base + "/data", base + "/data/VantrelSoftware",
+                                 base + "/data/VantrelSoftware/Vantrel-K7Q Corvane"};
+        const QString& link = parts[2 - row];
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        ASSERT_TRUE(QFile::link(target, link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        const auto before = Snapshot(target);
+        {
+            SingleInstance s(parts[2]);
+            EXPECT_TRUE(s.owner());
+            EXPECT_TRUE(Unlocked(target));
+            EXPECT_TRUE(Unlocked(target + "/.lock"));
+        }
+        EXPECT_EQ(Snapshot(target), before);
+        EXPECT_TRUE(outsideLocks().isEmpty());
+    }
+}
+
+// Root started with another user's home (as sudo -E starts it) on that
+// user's data folder: the folder is as a read-only one. Nothing is made,
+// changed or locked by file in it or in that home (no cache folder), and
+// the calculator runs: guarded by a runtime folder of root's own, or by
+// the folder's own lock; where the user's calculator holds that and no
+// folder of root's serves, unguarded, as it says.
+TEST_F(Instance, AnotherUsersDataFolderIsAsAReadOnlyOne) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can start on another user's folder";
+    }
+    const QString home = dir.path() + "/home";
+    const QString data = home + "/.local/share/VantrelSoftware/Vantrel-K7Q Corvane";
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile lock(data + "/.lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("corvane-" + QByteArray(32, 'd') + "\nrunning\n1\n");
+    lock.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(lock.fileName()).constData(), 0600), 0);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", home}), 0);
+    const QByteArray oldHome = qgetenv("HOME");
+    setEnv("HOME", QFile::encodeName(home));
+    setEnv("XDG_CACHE_HOME", QByteArray());
+    const auto before = Snapshot(data), homeBefore = Snapshot(home);
+    struct Row {
+        const char* what;
+        bool runtime;
+        bool userHolds;
+        bool guarded;
+    };
+    const Row rows[] = {
+        {"a runtime folder of root's own", true, false, true},
+        {"no runtime folder", false, false, true},
+        {"no runtime folder, the user's calculator holding the folder", false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        setRuntime(r.runtime ? QFile::encodeName(runtime.path()) : QByteArray());
+        const pid_t user = r.userHolds ? HoldAsOther(data) : 0;
+        ASSERT_GE(user, 0);
+        {
+            SingleInstance s(data);
+            EXPECT_TRUE(s.owner()) << s.refusal().toStdString();
+            EXPECT_EQ(s.guarded(), r.guarded);
+            EXPECT_TRUE(Unlocked(data + "/.lock"));
+        }
+        if (user > 0) EndProcess(user);
+        EXPECT_EQ(Snapshot(data), before);
+        EXPECT_EQ(Snapshot(home), homeBefore);  // no .cache made
+    }
+    setEnv("HOME", oldHome);
+}
+
+// The runtime and cache folders serve only where their whole path passes
+// no other user's link, not where only their last part is no link.
+TEST_F(Instance, NoLockFileGoesWhereAnotherUsersLinkLeads) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make another user's link";
+    }
+    const QString real = dir.path() + "/real";
+    ASSERT_TRUE(QDir().mkpath(real + "/runtime"));
+    ASSERT_TRUE(QDir().mkpath(real + "/cache"));
+    for (const char* sub : {"/runtime", "/cache"}) ASSERT_EQ(::chmod(QFile::encodeName(real + sub).constData(), 0700), 0);
+    const QString via = dir.path() + "/via";
+    ASSERT_TRUE(QFile::link(real, via));
+    ASSERT_EQ(::lchown(QFile::encodeName(via).constData(), 65534, 65534), 0);
+    setRuntime(QFile::encodeName(via + "/runtime"));
+    setEnv("XDG_CACHE_HOME", QFile::encodeName(via + "/cache"));
+    // No lock file of the user's own in the folder: one of the user's links.
+    QDir().mkpath(folder());
+    ASSERT_TRUE(QFile::link(dir.path() + "/elsewhere", SingleInstance::LockFile(folder())));
+    {
+        SingleInstance s(folder());
+        EXPECT_TRUE(s.owner());
+        EXPECT_TRUE(s.guarded());  // by the folder's own lock
+    }
+    for (const char* sub : {"/runtime", "/cache"})
+        EXPECT_EQ(QDir(real + sub).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "") << sub;
 }
 
 // A data folder that cannot be made holds no lock: the start knows it.
