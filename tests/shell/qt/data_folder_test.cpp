@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/AppFixture.h"
+#include "common/ForeignLink.h"
 
 namespace {
 
@@ -20,19 +21,11 @@ TEST_F(DataFolder, NothingIsMadeThroughAnotherUsersLink) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make another user's link";
     }
-    const char* const rows[] = {"the data folder itself", "VantrelSoftware", "a folder higher up"};
     for (int row = 0; row < 3; ++row) {
-        SCOPED_TRACE(rows[row]);
-        const QString base = home->path() + QString("/row-%1").arg(row);
-        const QString target = base + "/target";  // a folder of root's own
-        ASSERT_TRUE(QDir().mkpath(target));
-        const QString parts[] = {base + "/data", base + "/data/VantrelSoftware",
-                                 base + "/data/VantrelSoftware/Vantrel-K7Q Corvane"};
-        const QString& link = parts[2 - row];
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
-        ASSERT_TRUE(QFile::link(target, link));
-        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
-        qputenv("XDG_DATA_HOME", QFile::encodeName(parts[0]));
+        SCOPED_TRACE(k7q::testing::kForeignLinkRows[row]);
+        QString target, dataHome, folder, link;
+        ASSERT_TRUE(k7q::testing::LinkOnTheWay(home->path() + QString("/row-%1").arg(row), row, target, dataHome, folder, link));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
         start();
         type("42");
         app->Quit();

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "common/AppFixture.h"
+#include "common/ForeignLink.h"
 #include "shell/qt/SingleInstance.h"
 
 namespace {
@@ -545,26 +546,18 @@ TEST_F(Instance, NothingIsMadeOrLockedThroughAnotherUsersLink) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make another user's link";
     }
-    const char* const rows[] = {"the data folder itself", "VantrelSoftware", "a folder higher up"};
     for (int row = 0; row < 3; ++row) {
-        SCOPED_TRACE(rows[row]);
-        const QString base = dir.path() + QString("/row-%1").arg(row);
-        const QString target = base + "/target";
-        ASSERT_TRUE(QDir().mkpath(target));
+        SCOPED_TRACE(k7q::testing::kForeignLinkRows[row]);
+        QString target, dataHome, data, link;
+        ASSERT_TRUE(k7q::testing::LinkOnTheWay(dir.path() + QString("/row-%1").arg(row), row, target, dataHome, data, link));
         QFile lock(target + "/.lock");
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         lock.write("root's own text\n");
         lock.close();
         ASSERT_EQ(::chmod(QFile::encodeName(lock.fileName()).constData(), 0644), 0);
-        const QString parts[] = {base + "/data", base + "/data/VantrelSoftware",
-                                 base + "/data/VantrelSoftware/Vantrel-K7Q Corvane"};
-        const QString& link = parts[2 - row];
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
-        ASSERT_TRUE(QFile::link(target, link));
-        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
         const auto before = Snapshot(target);
         {
-            SingleInstance s(parts[2]);
+            SingleInstance s(data);
             EXPECT_TRUE(s.owner());
             EXPECT_TRUE(Unlocked(target));
             EXPECT_TRUE(Unlocked(target + "/.lock"));
