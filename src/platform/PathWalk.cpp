@@ -307,7 +307,9 @@ Status Locate(const std::string& path, Place& place, std::string& reason) {
     if (c.first.dir.fd >= 0) {
         // A regular file is written through; anything else, the path's own
         // link is replaced where it stands.
-        place = std::move(c.there && S_ISREG(c.st.st_mode) ? c.last : c.first);
+        const bool through = c.there && S_ISREG(c.st.st_mode);
+        place = std::move(through ? c.last : c.first);
+        place.throughLink = through;
         return Status::Ok;
     }
     if (!c.folder) return FromErrno(c.err, reason);

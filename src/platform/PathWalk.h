@@ -11,7 +11,8 @@ namespace k7q {
 // followed only where it is the user's own (at every link of a chain; in
 // the folders on the way root's links too, as /home may be), and a file
 // opened once and judged by what was opened, never opened by name again
-// after a check. Plain POSIX (and Linux's O_PATH), so every part can use it.
+// after a check. POSIX calls with Linux's O_PATH and /proc/self/fd, no Qt,
+// so every part can use it.
 namespace PathWalk {
 
 // An open descriptor, closed when it goes out of scope.
@@ -103,7 +104,8 @@ Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::strin
 // move it aside meanwhile, and a name in it.
 struct Place {
     Fd dir;
-    std::string name, shown;  // `shown`: the path as a report names it
+    std::string name, shown;   // `shown`: the path as a report names it
+    bool throughLink = false;  // reached through the user's own link
 };
 
 // Finds what a save of `path` replaces. A link is written through only when

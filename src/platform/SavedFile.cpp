@@ -63,9 +63,11 @@ void RemoveStaleTemporaries(int dir) {
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(d)) {
         if (!IsTemporaryName(e->d_name)) continue;
-        Fd f{::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        // Looked at before it is opened: a pipe of that name is left unopened.
+        Fd f;
         struct stat st {};
-        if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::string why;
+        if (PathWalk::OpenFile(dir, ".", e->d_name, O_RDONLY, 0, f, st, why) != PathWalk::Status::Ok) continue;
         if (st.st_uid != ::geteuid()) continue;  // another user's, whatever its name
         if (now - st.st_mtime < 10) continue;  // a save may have just made it
         if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) continue;
@@ -103,16 +105,21 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // A file system that takes no flags on a rename (EINVAL, or an old kernel).
 bool NoRenameFlags(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
 
-// Puts the finished temporary in the target's place. The check that the old
-// file is the user's own and its replacement are one step: where no file
-// was, the rename makes one only if none has come meanwhile; where one was,
-// the two swap places, and what came out is looked at: anything but the
+// Puts the finished temporary `made` in the target's place. The check that
+// the old file is the user's own and its replacement are one step: where no
+// file was, the rename makes one only if none has come meanwhile; where one
+// was, the two swap places, and what came out is looked at: anything but the
 // file checked goes back. Where the file system takes no such renames, the
 // file is looked at once more just before a plain rename, which leaves only
-// that moment between the two.
-bool PutInPlace(const Place& at, const std::string& temp, const struct stat* old, std::string& reason) {
+// that moment between the two. A file that vanished meanwhile is saved as
+// one that was never there. Last, the name must hold the file this save
+// wrote (someone who can write the folder may have put another at the
+// temporary's name); where it does not, the rename is undone.
+bool PutInPlace(const Place& at, const std::string& temp, const struct stat* old, const struct stat& made,
+                std::string& reason) {
     const int dir = at.dir.fd;
     const char* name = at.name.c_str();
+    const char* tmp = temp.c_str();
     const auto refuse = [&](const struct stat* found) {
         reason = found && found->st_uid != ::geteuid()
                      ? AnotherUsers(at.shown, S_ISLNK(found->st_mode))
@@ -126,35 +133,57 @@ bool PutInPlace(const Place& at, const std::string& temp, const struct stat* old
     struct stat now {};
     // The file checked, still the user's own.
     const auto checked = [&] { return SameFile(now, *old) && now.st_uid == ::geteuid(); };
+    enum class Put { Renamed, Linked, Exchanged };
+    // Whether the name holds this save's file; where not, what came there
+    // goes back where it came from.
+    const auto landed = [&](Put how) {
+        struct stat there {};
+        if (::fstatat(dir, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, made)) return true;
+        if (how == Put::Exchanged) {
+            ::renameat2(dir, tmp, dir, name, RENAME_EXCHANGE);
+        } else if (how == Put::Linked ||
+                   (::renameat2(dir, name, dir, tmp, RENAME_NOREPLACE) != 0 && NoRenameFlags(errno) &&
+                    ::linkat(dir, name, dir, tmp, 0) == 0)) {
+            ::unlinkat(dir, name, 0);
+        }
+        reason = "The file written for \"" + at.shown + "\" was moved away before it took the name, and another "
+                 "came in its place; the save was undone.";
+        return false;
+    };
     // Where the file system takes no flags: the name is looked at just
     // before a plain rename, which must find what was checked there.
     const auto lastLook = [&] {
         const bool there = ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0;
+        if (old && !there && errno == ENOENT) return PutInPlace(at, temp, nullptr, made, reason);
         if (old ? !there || !checked() : there) return refuse(there ? &now : nullptr);
-        return ::renameat(dir, temp.c_str(), dir, name) == 0 || failed();
+        return ::renameat(dir, tmp, dir, name) == 0 ? landed(Put::Renamed) : failed();
     };
     if (!old) {
-        if (::renameat2(dir, temp.c_str(), dir, name, RENAME_NOREPLACE) == 0) return true;
+        if (::renameat2(dir, tmp, dir, name, RENAME_NOREPLACE) == 0) return landed(Put::Renamed);
         if (NoRenameFlags(errno)) {
             // A hard link is made only where no name is, as that rename is.
-            if (::linkat(dir, temp.c_str(), dir, name, 0) == 0) return true;
+            if (::linkat(dir, tmp, dir, name, 0) == 0) return landed(Put::Linked);
             if (errno != EEXIST) return lastLook();
         }
         if (errno != EEXIST) return failed();
         return refuse(::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 ? &now : nullptr);
     }
-    if (::renameat2(dir, temp.c_str(), dir, name, RENAME_EXCHANGE) != 0)
-        return NoRenameFlags(errno) ? lastLook() : failed();
-    // What came out is at the temporary's name now.
-    const bool looked = ::fstatat(dir, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!looked && errno == ENOENT) return true;  // moved away meanwhile: nothing was written over
-    if (looked && checked()) {
-        ::unlinkat(dir, temp.c_str(), 0);
-        return true;
+    if (::renameat2(dir, tmp, dir, name, RENAME_EXCHANGE) != 0) {
+        if (NoRenameFlags(errno)) return lastLook();
+        // The file went meanwhile: nothing is there to keep.
+        if (errno == ENOENT) return PutInPlace(at, temp, nullptr, made, reason);
+        return failed();
     }
-    // Not the file checked: it goes back where it was, untouched.
-    ::renameat2(dir, temp.c_str(), dir, name, RENAME_EXCHANGE);
-    return refuse(looked ? &now : nullptr);
+    // What came out is at the temporary's name now.
+    const bool looked = ::fstatat(dir, tmp, &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (looked ? !checked() : errno != ENOENT) {
+        // Not the file checked: it goes back where it was, untouched.
+        ::renameat2(dir, tmp, dir, name, RENAME_EXCHANGE);
+        return refuse(looked ? &now : nullptr);
+    }
+    if (!landed(Put::Exchanged)) return false;
+    if (looked) ::unlinkat(dir, tmp, 0);  // unless moved away meanwhile
+    return true;
 }
 
 // The folder of a place as a report names it.
@@ -185,12 +214,19 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
         reason = "It is a folder.";
         return false;
     }
-    if (exists && old.st_uid != ::geteuid()) {
+    // Another user's folder is read-only to the calculator, whoever runs it.
+    // Where a link led to another user's file, that file is named; in the
+    // folder the path names, whose folder it is says more.
+    std::string notHere;
+    const bool mayWrite = PathWalk::MayWriteIn(dir, FolderShown(target), notHere) == PathWalk::Status::Ok;
+    if (exists && old.st_uid != ::geteuid() && (mayWrite || target.throughLink)) {
         reason = AnotherUsers(target.shown, S_ISLNK(old.st_mode));
         return false;
     }
-    // Another user's folder is read-only to the calculator, whoever runs it.
-    if (PathWalk::MayWriteIn(dir, FolderShown(target), reason) != PathWalk::Status::Ok) return false;
+    if (!mayWrite) {
+        reason = notHere;
+        return false;
+    }
     RemoveStaleTemporaries(dir);
 
     // A new file of a name nobody else uses; the mode follows the umask, or
@@ -236,7 +272,7 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
         ok = false;
         reason = SystemReason(errno);
     }
-    if (ok) ok = PutInPlace(target, temp, exists ? &old : nullptr, reason);
+    if (ok) ok = PutInPlace(target, temp, exists ? &old : nullptr, made, reason);
     // The temporary's name may still hold the new file; never anything else.
     struct stat left {};
     if (::fstatat(dir, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && (!have || SameFile(left, made)))

@@ -7,7 +7,8 @@
 namespace k7q {
 
 // Reading and writing the files the program keeps: the saved state, the
-// tape and the user's memory files. Plain POSIX, so every part can use it.
+// tape and the user's memory files, each reached through the path walk
+// (PathWalk.h). No Qt, so every part can use it.
 namespace SavedFile {
 
 enum class ReadOutcome {
@@ -25,8 +26,10 @@ inline constexpr const char* kNotEnoughMemory = "There was not enough memory to 
 // a longer tape opens with its newest lines (ReadTail).
 inline constexpr std::size_t kMaxSize = 64u << 20;
 
-// Reads a regular file of at most `maxSize` bytes whole. The memory taken
-// follows the file's own size, never the limit.
+// Reads a regular file of at most `maxSize` bytes whole, through the user's
+// own links only (another user's link: Failed, naming it); a pipe or device
+// is never opened. The memory taken follows the file's own size, never the
+// limit. Missing only where there is no such file.
 ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text, std::string& reason);
 
 // Reads the last `size` bytes of a regular file of any size, or all of it
@@ -48,6 +51,10 @@ std::string Refusal(ReadOutcome outcome, const std::string& reason);
 // A file or link that belongs to another user is never replaced or
 // followed, whoever runs the program, not even when it takes the target's
 // place during the save: false, with a reason naming it and what frees it.
+// Nothing is written in a folder that belongs to another user (root's are
+// the system's): false, saying whose it is. The save is done only when the
+// name holds the file it wrote; otherwise it is undone. A file that cannot
+// be looked at (other than a missing one) is never written over.
 // Temporaries that a killed save left in the folder are removed first.
 // False with the reason on failure.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason);
@@ -70,7 +77,10 @@ enum class AsideOutcome {
 // WriteAtomically. Something that holds no data (a folder, a pipe, a device,
 // a link to one, nothing at all, an empty or blank file) is not copied and
 // never replaces an older copy. The copy is never more readable than the
-// file. `bad` is the copy's name; `reason` says why it failed.
+// file, and is made of what the walk read (as Read reads it): a file behind
+// another user's link, or one that is there but cannot be read, is Failed,
+// so it is never saved over. `bad` is the copy's name; `reason` says why it
+// failed.
 AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& reason);
 
 // What a report says of SetAside's outcome: where the copy went, or that

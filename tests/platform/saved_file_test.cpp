@@ -5,6 +5,7 @@
 #include <functional>
 #include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <vector>
 #include <sys/stat.h>
@@ -12,14 +13,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/CaseName.h"
 #include "common/FileCalls.h"
 #include "common/MemoryLimit.h"
+#include "panels/TapeLines.h"
+#include "platform/PathWalk.h"
 #include "platform/SavedFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace SF = k7q::SavedFile;
+using k7q::PathWalk::Fd;
 using k7q::testing::beforeRename;
 using k7q::testing::recordSyncs;
 using k7q::testing::renameFlagsRefused;
@@ -32,7 +37,11 @@ struct SavedFileTest : ::testing::Test {
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        if (ec) ::system(("rm -rf '" + dir.string() + "'").c_str());  // a path too long for remove_all
+    }
     static std::string Contents(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -40,9 +49,11 @@ struct SavedFileTest : ::testing::Test {
     static void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 };
 
-// Someone other than whoever runs the tests; only root can give files away.
+// Someone other than whoever runs the tests; only root can give files away
+// (a change of owner to oneself gives nothing away).
 constexpr uid_t kOther = 65534;
-bool GiveAway(const fs::path& p) { return ::lchown(p.c_str(), kOther, kOther) == 0; }
+constexpr const char* kAsRoot = "only root can give a file to another user";
+bool GiveAway(const fs::path& p) { return ::geteuid() != kOther && ::lchown(p.c_str(), kOther, kOther) == 0; }
 uid_t Owner(const fs::path& p) {
     struct stat st {};
     ::lstat(p.c_str(), &st);
@@ -165,7 +176,7 @@ TEST_F(SavedFileTest, AnotherUsersFileIsNeverReplaced) {
     Put(secret, "their text");
     ::chmod(secret.c_str(), 0600);
     ::chmod(theirs.c_str(), 0700);
-    if (!GiveAway(secret) || !GiveAway(theirs)) GTEST_SKIP() << "only root can give a file to another user";
+    if (!GiveAway(secret) || !GiveAway(theirs)) GTEST_SKIP() << kAsRoot;
     // The reason says what frees the name: the file or link removed, or
     // given back (a link with chown -h, which leaves what it leads to alone).
     const std::string freeFile = "never writes over another user's file. Remove it or give it back to you (chown) to save here.",
@@ -271,47 +282,51 @@ TEST_F(SavedFileTest, ALinkIsFollowedOnlyWhenItIsTheUsersOwn) {
 
 // A copy set aside lets in no one its file keeps out, whatever the umask or
 // an older copy's mode; its group bits stand only for the file's own group.
-TEST_F(SavedFileTest, ACopySetAsideIsNeverMoreReadableThanItsFile) {
-    const mode_t umaskWas = ::umask(022);
+struct AsideCase {
+    const char* name;
+    int mode;
+    bool given;  // another user's file in their folder, through a link (root only)
+    int olderCopy;
+    int want;
+};
+struct ACopySetAside : SavedFileTest, ::testing::WithParamInterface<AsideCase> {};
+TEST_P(ACopySetAside, IsNeverMoreReadableThanItsFile) {
+    const AsideCase& c = GetParam();
     const fs::path theirs = dir / "theirs", file = dir / "Memory.txt", bad = dir / "Memory.txt.bad";
+    const fs::path source = c.given ? theirs / "memory.txt" : file;
     fs::create_directory(theirs);
     ::chmod(theirs.c_str(), 0700);
-    const bool root = GiveAway(theirs);
-    struct Case { const char* name; fs::path source; int mode; bool given; int olderCopy; int want; };
-    const Case cases[] = {
-        {"private", file, 0600, false, -1, 0600},
-        {"private, an older copy open to all", file, 0600, false, 0666, 0600},
-        {"read-only to its owner", file, 0400, false, -1, 0600},
-        {"open to its group", file, 0640, false, -1, 0640},
-        {"open to all", file, 0644, false, -1, 0644},
-        {"open to all, the umask narrower", file, 0666, false, -1, 0644},
-        {"another user's, private, through a link", theirs / "memory.txt", 0600, true, -1, 0600},
-        {"another user's, open to their group", theirs / "memory.txt", 0640, true, -1, 0600},
-        {"another user's, open to all", theirs / "memory.txt", 0644, true, 0600, 0600},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.given && !root) continue;
-        fs::remove(file);
-        fs::remove(bad);
-        Put(c.source, "{damaged");
-        ::chmod(c.source.c_str(), static_cast<mode_t>(c.mode));
-        if (c.given) {
-            GiveAway(c.source);
-            fs::create_symlink(c.source, file);
-        }
-        if (c.olderCopy >= 0) {
-            Put(bad, "older");
-            ::chmod(bad.c_str(), static_cast<mode_t>(c.olderCopy));
-        }
-        std::string made, why;
-        ASSERT_EQ(SF::SetAside(file.string(), made, why), SF::AsideOutcome::Copied) << why;
-        EXPECT_EQ(Contents(bad), "{damaged");
-        EXPECT_EQ(Mode(bad), c.want);
-        EXPECT_EQ(Owner(bad), ::geteuid());
+    if (c.given && !GiveAway(theirs)) GTEST_SKIP() << kAsRoot;
+    const mode_t umaskWas = ::umask(022);
+    Put(source, "{damaged");
+    ::chmod(source.c_str(), static_cast<mode_t>(c.mode));
+    if (c.given) {
+        GiveAway(source);
+        fs::create_symlink(source, file);
     }
+    if (c.olderCopy >= 0) {
+        Put(bad, "older");
+        ::chmod(bad.c_str(), static_cast<mode_t>(c.olderCopy));
+    }
+    std::string made, why;
+    const SF::AsideOutcome got = SF::SetAside(file.string(), made, why);
     ::umask(umaskWas);
+    ASSERT_EQ(got, SF::AsideOutcome::Copied) << why;
+    EXPECT_EQ(Contents(bad), "{damaged");
+    EXPECT_EQ(Mode(bad), c.want);
+    EXPECT_EQ(Owner(bad), ::geteuid());
 }
+INSTANTIATE_TEST_SUITE_P(Modes, ACopySetAside,
+                         ::testing::Values(AsideCase{"private", 0600, false, -1, 0600},
+                                           AsideCase{"private, an older copy open to all", 0600, false, 0666, 0600},
+                                           AsideCase{"read-only to its owner", 0400, false, -1, 0600},
+                                           AsideCase{"open to its group", 0640, false, -1, 0640},
+                                           AsideCase{"open to all", 0644, false, -1, 0644},
+                                           AsideCase{"open to all, the umask narrower", 0666, false, -1, 0644},
+                                           AsideCase{"another user's, private, through a link", 0600, true, -1, 0600},
+                                           AsideCase{"another user's, open to their group", 0640, true, -1, 0600},
+                                           AsideCase{"another user's, open to all", 0644, true, 0600, 0600}),
+                         [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
 
 TEST_F(SavedFileTest, AFolderInTheFilesPlaceIsNotWritten) {
     fs::create_directory(dir / "sub");
@@ -452,55 +467,134 @@ TEST_F(SavedFileTest, ASweepBeforeTheRenameLeavesTheTemporary) {
     EXPECT_EQ(Contents(dir / "Memory.txt"), "{\"a\":1}");
 }
 
-// A file put at the name between the save's check and its rename, in a
-// folder another user can write: theirs is never replaced, nor is a file
-// other than the one checked; the save fails naming it and leaves nothing.
-// Where the file system takes no flags on a rename, the file is looked at
-// once more just before it is replaced.
-TEST_F(SavedFileTest, AFileThatTakesTheNameDuringTheSaveIsNotReplaced) {
-    const bool root = ::geteuid() == 0;  // only root can give a file away
-    ::chmod(dir.c_str(), 0777);
-    const fs::path file = dir / "Memory.txt";
-    struct Case { const char* name; bool fileAtCheck; bool theirs; const char* reason; };
-    const Case cases[] = {
-        {"their file where the user's was", true, true, "belongs to another user"},
-        {"their file where none was", false, true, "belongs to another user"},
-        {"another file of the user's where the one checked was", true, false, "was replaced while it was saved"},
-    };
-    for (const bool noFlags : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (noFlags ? ", renames without flags" : ""));
-            if (c.theirs && !root) continue;
-            renameFlagsRefused = noFlags;
-            fs::remove(file);
-            if (c.fileAtCheck) Put(file, "the user's");
-            beforeRename = [&](int, const char*) {
-                const fs::path made = dir / "made";
-                Put(made, "their text");
-                ::chmod(made.c_str(), 0600);
-                if (c.theirs) GiveAway(made);
-                ASSERT_EQ(::renameat(AT_FDCWD, made.c_str(), AT_FDCWD, file.c_str()), 0);
-            };
-            std::string why;
-            EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
-            beforeRename = nullptr;
-            EXPECT_EQ(why.rfind("\"" + file.string() + "\" " + c.reason, 0), 0u) << why;
-            EXPECT_EQ(Contents(file), "their text");
-            EXPECT_EQ(Owner(file), c.theirs ? kOther : ::geteuid());
-            EXPECT_EQ(Mode(file), 0600);
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-            // With nobody in the way, a file is made and then replaced.
-            fs::remove(file);
-            for (const char* text : {"made", "replaced"}) {
-                EXPECT_TRUE(SF::WriteAtomically(file.string(), text, why)) << why;
-                EXPECT_EQ(Contents(file), text);
-            }
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-            renameFlagsRefused = false;
-        }
+// What others do in a folder they can write (not sticky) between the
+// save's check and its rename; `noFlags`: on a file system that takes no
+// flags on a rename.
+struct RaceCase {
+    const char* name;
+    bool theirs;       // what they put there is another user's (root only)
+    bool fileAtCheck;  // the user's file is there when the save looks
+    bool noFlags;
+};
+struct SavedFileRace : SavedFileTest, ::testing::WithParamInterface<RaceCase> {
+    fs::path file;
+    void SetUp() override {
+        SavedFileTest::SetUp();
+        if (GetParam().theirs && ::geteuid() != 0) GTEST_SKIP() << kAsRoot;
+        ::chmod(dir.c_str(), 0777);
+        file = dir / "Memory.txt";
+        if (GetParam().fileAtCheck) Put(file, "the user's");
+        renameFlagsRefused = GetParam().noFlags;
     }
-    ::chmod(dir.c_str(), 0700);
+    void TearDown() override {
+        beforeRename = nullptr;
+        renameFlagsRefused = false;
+        SavedFileTest::TearDown();
+    }
+    // A file as they make it: private, and theirs where the row says so.
+    void Make(const fs::path& p) const {
+        Put(p, "their text");
+        ::chmod(p.c_str(), 0600);
+        if (GetParam().theirs) GiveAway(p);
+    }
+    std::size_t Entries() const { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
+};
+std::string RaceName(const ::testing::TestParamInfo<RaceCase>& info) {
+    return k7q::testing::CaseName(info.param.name);
 }
+
+// A file put at the name: theirs is never replaced, nor is a file other
+// than the one checked; the save fails naming it and leaves nothing. Where
+// the file system takes no flags on a rename, the file is looked at once
+// more just before it is replaced.
+using AFileTakesTheName = SavedFileRace;
+TEST_P(AFileTakesTheName, AndIsNotReplaced) {
+    const RaceCase& c = GetParam();
+    beforeRename = [&](int, const char*) {
+        Make(dir / "made");
+        ASSERT_EQ(::rename((dir / "made").c_str(), file.c_str()), 0);
+    };
+    std::string why;
+    EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
+    beforeRename = nullptr;
+    const char* said = c.theirs ? "belongs to another user" : "was replaced while it was saved";
+    EXPECT_EQ(why.rfind("\"" + file.string() + "\" " + said, 0), 0u) << why;
+    EXPECT_EQ(Contents(file), "their text");
+    EXPECT_EQ(Owner(file), c.theirs ? kOther : ::geteuid());
+    EXPECT_EQ(Mode(file), 0600);
+    EXPECT_EQ(Entries(), 1u);
+    // With nobody in the way, a file is made and then replaced.
+    fs::remove(file);
+    for (const char* text : {"made", "replaced"}) {
+        EXPECT_TRUE(SF::WriteAtomically(file.string(), text, why)) << why;
+        EXPECT_EQ(Contents(file), text);
+    }
+    EXPECT_EQ(Entries(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Race, AFileTakesTheName,
+    ::testing::Values(RaceCase{"their file where the user's was", true, true, false},
+                      RaceCase{"their file where none was", true, false, false},
+                      RaceCase{"another file of the user's where the one checked was", false, true, false},
+                      RaceCase{"their file where the user's was, renames without flags", true, true, true},
+                      RaceCase{"their file where none was, renames without flags", true, false, true},
+                      RaceCase{"another file of the user's, renames without flags", false, true, true}),
+    RaceName);
+
+// The temporary moved away and another file put at its name: the rename
+// would give the name to that file. The save is undone and fails, and the
+// name holds what it held before.
+using TheTemporaryIsSwapped = SavedFileRace;
+TEST_P(TheTemporaryIsSwapped, AndTheSaveIsUndone) {
+    const RaceCase& c = GetParam();
+    beforeRename = [&](int at, const char* temp) {
+        ASSERT_EQ(::renameat(at, temp, AT_FDCWD, (dir / "stolen").c_str()), 0);
+        Make(dir / "made");
+        ASSERT_EQ(::renameat(AT_FDCWD, (dir / "made").c_str(), at, temp), 0);
+    };
+    std::string why;
+    EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
+    beforeRename = nullptr;
+    EXPECT_NE(why.find("\"" + file.string() + "\" was moved away"), std::string::npos) << why;
+    if (c.fileAtCheck) {
+        EXPECT_EQ(Contents(file), "the user's");
+        EXPECT_EQ(Owner(file), ::geteuid());
+    } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    }
+    // Their file is where they put it, as it was.
+    int theirs = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (Contents(e.path()) != "their text") continue;
+        ++theirs;
+        EXPECT_EQ(Owner(e.path()), c.theirs ? kOther : ::geteuid());
+        EXPECT_TRUE(SF::IsTemporaryName(e.path().filename().string())) << e.path();
+    }
+    EXPECT_EQ(theirs, 1);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Race, TheTemporaryIsSwapped,
+    ::testing::Values(RaceCase{"their file where the user's was", true, true, false},
+                      RaceCase{"their file where none was", true, false, false},
+                      RaceCase{"the user's other file where the user's was", false, true, false},
+                      RaceCase{"the user's other file where none was", false, false, false},
+                      RaceCase{"their file where none was, renames without flags", true, false, true}),
+    RaceName);
+
+// The file removed between the check and the rename: the save makes it as
+// where none was, rather than failing.
+using TheFileVanishes = SavedFileRace;
+TEST_P(TheFileVanishes, AndTheSaveMakesItAnew) {
+    beforeRename = [&](int, const char*) { ASSERT_EQ(::unlink(file.c_str()), 0); };
+    std::string why;
+    EXPECT_TRUE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why)) << why;
+    EXPECT_EQ(Contents(file), "{\"Stk-X\":1}");
+    EXPECT_EQ(Entries(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Race, TheFileVanishes,
+                         ::testing::Values(RaceCase{"renames with flags", false, true, false},
+                                           RaceCase{"renames without flags", false, true, true}),
+                         RaceName);
 
 TEST_F(SavedFileTest, TheFolderIsSyncedAfterTheRename) {
     synced.clear();
@@ -533,13 +627,10 @@ TEST_F(SavedFileTest, TemporariesOfAKilledSaveAreRemoved) {
         const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
     };
-    const std::string stale = ".corvane-0badf00d.tmp", held = ".corvane-12345678.tmp", fresh = ".corvane-abcdef01.tmp",
-                      theirs = ".corvane-0000beef.tmp";
-    for (const std::string& n : {stale, held, fresh, theirs}) Put(dir / n, "half a save");
+    const std::string stale = ".corvane-0badf00d.tmp", held = ".corvane-12345678.tmp", fresh = ".corvane-abcdef01.tmp";
+    for (const std::string& n : {stale, held, fresh}) Put(dir / n, "half a save");
     age(stale, 3600);
     age(held, 3600);
-    age(theirs, 3600);
-    const bool given = GiveAway(dir / theirs);  // another user's save, as root
     Put(dir / "notes.tmp", "not ours");
     age("notes.tmp", 3600);
     const int lock = ::open((dir / held).c_str(), O_RDONLY);
@@ -552,8 +643,172 @@ TEST_F(SavedFileTest, TemporariesOfAKilledSaveAreRemoved) {
     EXPECT_TRUE(fs::exists(dir / held));
     EXPECT_TRUE(fs::exists(dir / fresh));
     EXPECT_TRUE(fs::exists(dir / "notes.tmp"));
-    EXPECT_EQ(fs::exists(dir / theirs), given);
     ::close(lock);
     for (const char* n : {".corvane-0badf00d.tmp", ".corvane-ABCDEF01.tmp", ".corvane-0badf00.tmp", "corvane-0badf00d.tmp"})
         EXPECT_EQ(SF::IsTemporaryName(n), n == stale) << n;
+}
+
+// Another user's save in a shared folder is theirs, however old it looks.
+TEST_F(SavedFileTest, AnotherUsersTemporaryIsLeft) {
+    const fs::path theirs = dir / ".corvane-0000beef.tmp";
+    Put(theirs, "half a save");
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, theirs.c_str(), hourAgo, 0), 0);
+    if (!GiveAway(theirs)) GTEST_SKIP() << kAsRoot;
+    std::string why;
+    ASSERT_TRUE(SF::WriteAtomically((dir / "Memory.txt").string(), "{}", why)) << why;
+    EXPECT_TRUE(fs::exists(theirs));
+}
+
+// Reading and setting aside go the way a save goes: another user's link,
+// wherever it stands, is refused and named, and nothing is copied aside.
+// Their link to a file only root can read (a 0644 file in a 0700 folder of
+// root's) gives them nothing.
+TEST_F(SavedFileTest, ReadingAndSettingAsideNeverFollowAnotherUsersLink) {
+    if (::geteuid() != 0) GTEST_SKIP() << kAsRoot;
+    const fs::path closed = dir / "closed", secret = closed / "secret";
+    fs::create_directory(closed);
+    ::chmod(closed.c_str(), 0700);
+    Put(secret, "root's own text");
+    ::chmod(secret.c_str(), 0644);
+    // `theirs`: the link in `links` that belongs to the other user.
+    struct Case { const char* name; std::vector<std::pair<const char*, std::string>> links; const char* theirs; };
+    const Case cases[] = {
+        {"the file's own name", {{"data/Settings.txt", secret.string()}}, "data/Settings.txt"},
+        {"a link further on",
+         {{"data/Settings.txt", (dir / "hop").string()}, {"hop", secret.string()}}, "hop"},
+        {"a folder on the way", {{"data/Settings.txt", (dir / "via/secret").string()}, {"via", closed.string()}},
+         "via"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* n : {"data", "hop", "via"}) fs::remove_all(dir / n);
+        fs::create_directory(dir / "data");
+        for (const auto& [at, to] : c.links) {
+            fs::create_symlink(to, dir / at);
+            if (std::string(at) == c.theirs) GiveAway(dir / at);
+        }
+        const std::string path = (dir / "data/Settings.txt").string(),
+                          named = "\"" + (dir / c.theirs).string() + "\" belongs to another user";
+        std::string text, why, bad;
+        EXPECT_EQ(SF::Read(path, SF::kMaxSize, text, why), SF::ReadOutcome::Failed);
+        EXPECT_EQ(why.rfind(named, 0), 0u) << why;
+        EXPECT_NE(why.find("(chown -h)"), std::string::npos) << why;
+        EXPECT_EQ(text, "");
+        why.clear();
+        EXPECT_EQ(SF::SetAside(path, bad, why), SF::AsideOutcome::Failed);
+        EXPECT_EQ(why.rfind(named, 0), 0u) << why;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "data/Settings.txt.bad")));
+    }
+}
+
+// Runs `body` as a user whom modes stop: whoever runs the tests, or uid
+// 65534 where that is root, which then owns `dir`. Its exit code.
+int AsAUser(const fs::path& dir, const std::function<int()>& body) {
+    if (::geteuid() != 0) return body();
+    for (const auto& e : fs::recursive_directory_iterator(dir)) ::lchown(e.path().c_str(), kOther, kOther);
+    ::chown(dir.c_str(), kOther, kOther);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kOther, kOther, kOther) != 0 ||
+            ::setresuid(kOther, kOther, kOther) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return 101;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
+}
+
+// Only "no such file" is nothing to keep: a saved file that is there but
+// cannot be read (closed to its owner, its folder closed for a moment) is
+// not read, not copied, and refused as a copy to set aside, so nothing is
+// saved over it.
+TEST_F(SavedFileTest, AFileThatIsThereButCannotBeReadIsKept) {
+    fs::create_directory(dir / "data");
+    Put(dir / "data/Settings.txt", "{\"DECS\":4}");
+    Put(dir / "data/Memory.txt", "{\"REG-01\":5}");
+    ::chmod((dir / "data/Memory.txt").c_str(), 0);
+    const std::string settings = (dir / "data/Settings.txt").string(), memory = (dir / "data/Memory.txt").string();
+    const int rc = AsAUser(dir, [&] {
+        int failed = 0;
+        std::string text, why, bad;
+        // Each check that fails sets its own bit.
+        const auto kept = [&](const std::string& path, int bit) {
+            why.clear();
+            if (SF::Read(path, SF::kMaxSize, text, why) != SF::ReadOutcome::Failed || why.empty()) failed |= bit;
+            why.clear();
+            if (SF::SetAside(path, bad, why) != SF::AsideOutcome::Failed || why.empty()) failed |= bit << 1;
+        };
+        kept(memory, 1);
+        ::chmod((dir / "data").c_str(), 0);
+        kept(settings, 4);
+        ::chmod((dir / "data").c_str(), 0700);
+        if (SF::SetAside((dir / "data/none").string(), bad, why) != SF::AsideOutcome::NothingToKeep) failed |= 16;
+        return failed;
+    });
+    EXPECT_EQ(rc, 0);
+    ::chmod((dir / "data").c_str(), 0700);
+    EXPECT_FALSE(fs::exists(dir / "data/Settings.txt.bad"));
+    EXPECT_FALSE(fs::exists(dir / "data/Memory.txt.bad"));
+    EXPECT_EQ(Contents(dir / "data/Settings.txt"), "{\"DECS\":4}");
+}
+
+// A folder path longer than the system takes whole (PATH_MAX): reading,
+// setting aside and saving reach it part by part, all alike.
+TEST_F(SavedFileTest, ALongPathIsReadAsItIsSaved) {
+    std::string folder = dir.string();
+    {
+        Fd at{::open(dir.c_str(), O_PATH | O_DIRECTORY)};
+        while (folder.size() < 4100) {
+            const std::string part(200, static_cast<char>('a' + folder.size() % 26));
+            ASSERT_EQ(::mkdirat(at.fd, part.c_str(), 0700), 0);
+            at = Fd{::openat(at.fd, part.c_str(), O_PATH | O_DIRECTORY)};
+            folder += "/" + part;
+        }
+    }
+    const std::string settings = folder + "/Settings.txt", tape = folder + "/PaperData.txt";
+    std::string text, why, bad;
+    ASSERT_EQ(SF::Read(settings, SF::kMaxSize, text, why), SF::ReadOutcome::Missing) << why;
+    ASSERT_TRUE(SF::WriteAtomically(settings, "{damaged", why)) << why;
+    EXPECT_EQ(SF::Read(settings, SF::kMaxSize, text, why), SF::ReadOutcome::Ok) << why;
+    EXPECT_EQ(text, "{damaged");
+    bool fromStart = false;
+    EXPECT_EQ(SF::ReadTail(settings, 4, text, why, fromStart), SF::ReadOutcome::Ok) << why;
+    EXPECT_EQ(text, "aged");
+    ASSERT_EQ(SF::SetAside(settings, bad, why), SF::AsideOutcome::Copied) << why;
+    EXPECT_EQ(SF::Read(bad, SF::kMaxSize, text, why), SF::ReadOutcome::Ok) << why;
+    EXPECT_EQ(text, "{damaged");
+    // The tape, as the core saves and opens it.
+    k7q::TapeLines lines;
+    lines.Append("12 ENTER", "12.00");
+    ASSERT_TRUE(lines.Save(tape, why)) << why;
+    k7q::TapeLines back;
+    ASSERT_TRUE(back.Load(tape, why)) << why;
+    EXPECT_EQ(back.Size(), 1u);
+}
+
+// A data folder that belongs to another user is read-only to the
+// calculator, whoever runs it (root with the user's HOME): nothing is
+// written, set aside or made in it, and the reason says whose it is.
+TEST_F(SavedFileTest, AnotherUsersFolderIsReadOnly) {
+    const fs::path data = dir / "data";
+    fs::create_directory(data);
+    Put(data / "Settings.txt", "{damaged");
+    if (!GiveAway(data / "Settings.txt") || !GiveAway(data)) GTEST_SKIP() << kAsRoot;
+    const std::string said = "The folder \"" + data.string() + "\" belongs to user ";
+    std::string text, why, bad;
+    EXPECT_EQ(SF::Read((data / "Settings.txt").string(), SF::kMaxSize, text, why), SF::ReadOutcome::Ok) << why;
+    EXPECT_EQ(SF::SetAside((data / "Settings.txt").string(), bad, why), SF::AsideOutcome::Failed);
+    EXPECT_EQ(why.rfind(said, 0), 0u) << why;
+    EXPECT_NE(why.find("(65534)"), std::string::npos) << why;
+    for (const char* name : {"Settings.txt", "Memory.txt", "PaperData.txt"}) {
+        SCOPED_TRACE(name);
+        why.clear();
+        EXPECT_FALSE(SF::WriteAtomically((data / name).string(), "{}", why));
+        EXPECT_EQ(why.rfind(said, 0), 0u) << why;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
+    EXPECT_EQ(Contents(data / "Settings.txt"), "{damaged");
+    EXPECT_EQ(Owner(data / "Settings.txt"), kOther);
 }

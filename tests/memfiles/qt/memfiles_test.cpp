@@ -220,7 +220,9 @@ TEST_F(MemDialogs, FailedWriteIsReportedKeepsTheOldFileAndTheDialog) {
 TEST_F(MemDialogs, AnotherUsersFileIsNeverSavedOver) {
     write("theirs.k7q", "their text");
     const QByteArray local = QFile::encodeName(path("theirs.k7q"));
-    if (::chown(local.constData(), 65534, 65534) != 0) GTEST_SKIP() << "only root can give a file to another user";
+    // A change of owner to oneself gives nothing away.
+    if (::geteuid() == 65534 || ::chown(local.constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
     saveAnswer = path("theirs.k7q");
     QPointer<WFileData> d = open({});
     d->buOk->click();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/AppFixture.h"
 #include "engine/Core.h"
@@ -83,6 +84,47 @@ TEST_F(SavedFiles, NothingThatHoldsNoDataReplacesAnOlderCopy) {
     app->Quit();
     EXPECT_EQ(readFile("Settings.txt.bad"), "older settings");
     EXPECT_EQ(readFile("Memory.txt.bad"), "older memory");
+}
+
+// Root started with another user's data folder (as `sudo -E` does) reads
+// their files but writes nothing there: no file of root's is left in it,
+// and the quit says whose folder it is. A link of theirs to a file only root
+// can read is neither read nor copied aside.
+TEST_F(SavedFiles, AnotherUsersFolderIsReadOnlyToRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const QByteArray memory = R"({"REG-01":5})";
+    writeFile("Memory.txt", memory);
+    const QString closed = home->path() + "/closed";
+    QDir().mkpath(closed);
+    ::chmod(QFile::encodeName(closed).constData(), 0700);
+    QFile secret(closed + "/secret");
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("root's own text");
+    secret.close();
+    ::chmod(QFile::encodeName(closed + "/secret").constData(), 0644);
+    const QByteArray settings = QFile::encodeName(folder() + "/Settings.txt");
+    ASSERT_EQ(::symlink(QFile::encodeName(closed + "/secret").constData(), settings.constData()), 0);
+    for (const QString& p : {folder(), folder() + "/Memory.txt", folder() + "/Settings.txt"})
+        ASSERT_EQ(::lchown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+    start();
+    EXPECT_EQ(core().Calc.StoReg[1], 5);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("belongs to another user")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("will not be saved over")) << boxes[0].toStdString();
+    type("42\r");
+    boxes.clear();
+    app->Quit();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("belongs to user nobody (65534)")) << boxes[0].toStdString();
+    EXPECT_EQ(readFile("Memory.txt"), memory);
+    for (const char* name : {"Settings.txt", "Memory.txt", "PaperData.txt", "Settings.txt.bad", "Memory.txt.bad"}) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder() + "/" + name).constData(), &st) == 0) {
+            EXPECT_EQ(st.st_uid, 65534u) << name;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder() + "/Settings.txt.bad"));
+    EXPECT_FALSE(QFileInfo::exists(folder() + "/PaperData.txt"));
 }
 
 } // namespace
