@@ -57,10 +57,10 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     // user's own outside it; they are locked first, in one order, so a
     // start that finds one held asks its owner to come forward. A lock that
     // cannot be had leaves the program running, and one that guards
-    // nothing says so.
-    // The folder is made and reached through the user's own links only, and
-    // nothing is made in another user's folder. One that belongs to another
-    // user is as a read-only one: no file of ours is locked or made in it.
+    // nothing says so. The folder is made and reached through the user's
+    // own links only, nothing is made in another user's folder, and one
+    // that belongs to another user is as a read-only one: no file of ours
+    // is locked or made in it.
     k7q::PathWalk::Fd walked;
     std::string shown, reason;
     if (k7q::PathWalk::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, walked, shown, reason) !=
