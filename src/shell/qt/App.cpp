@@ -21,7 +21,6 @@
 #include <QUrl>
 #include <QFileInfo>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
 #include <utility>
 #include <unistd.h>
@@ -34,6 +33,7 @@
 #include "panels/qt/TapeContainer.h"
 #include "settings/qt/SettingsWindow.h"
 #include "dispatch/HelpPage.h"
+#include "platform/PathWalk.h"
 #include "platform/SavedFile.h"
 #include "shell/SavedState.h"
 #include "shell/WindowRules.h"
@@ -187,7 +187,8 @@ void App::Event_Open() {
     // here would run before the window, and a quit asked meanwhile would
     // find no loop to end.
     starting = true;
-    if (!QDir().mkpath(folder)) startupReports << "The folder \"" + folder + "\" could not be created.";
+    if (const QString why = MakeDataFolder(folder); !why.isEmpty())
+        startupReports << "The folder \"" + folder + "\" could not be created.\n\n" + why;
 
     core.Reset();
     for (const QString& p : {ReadSettingsFile(), ReadMemoryFile()})
@@ -218,6 +219,17 @@ void App::Event_Open() {
             if (!quitting) messageBox(text);
         });
     }
+}
+
+QString App::MakeDataFolder(const QString& folder) {
+    // Through the user's own links only, and nothing made inside another
+    // user's folder.
+    k7q::PathWalk::Fd made;
+    std::string shown, reason;
+    if (k7q::PathWalk::MakeFolder(QFile::encodeName(folder).toStdString(), 0777, made, shown, reason) ==
+        k7q::PathWalk::Status::Ok)
+        return {};
+    return QString::fromStdString(reason);
 }
 
 QString App::readFile(const char* name, bool memory) {
@@ -279,13 +291,11 @@ QStringList App::saveAll() {
         ~Saving() { QuitSignals::Saving(false); }
     } saving;
     const QString folder = AppFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder.toStdString(), ec);
-    if (ec) {
+    if (const QString why = MakeDataFolder(folder); !why.isEmpty()) {
         // No folder: nothing can be saved, and one report says so.
         return {QString("Error Saving 'Settings' and 'Memory': the folder \"%1\" could not be created.\n\n%2\n\n"
                         "The settings, the memory and the paper tape were not saved.")
-                    .arg(folder, QString::fromLocal8Bit(ec.message()))};
+                    .arg(folder, why)};
     }
     struct Saved {
         const char* name;

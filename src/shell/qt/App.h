@@ -114,6 +114,8 @@ private:
     void refreshFace();
     void connectPanels();
     void togglePanel(bool& flag, QWidget* panel, QAction* item);
+    // Makes the data folder where it is missing: why not, empty when it is there.
+    static QString MakeDataFolder(const QString& folder);
     QString readFile(const char* name, bool memory);
     QString writeFile(const char* name, const std::string& text);
     // Saves settings, memory and tape: what could not be saved, and why.

@@ -9,7 +9,8 @@ class QSocketNotifier;
 // One process per data folder owns the saved files. The first start locks
 // the folder itself, which every start finds however the folder is spelled
 // or reached and whatever its environment, also where the folder is
-// read-only; a lock on it held by another user's process is no owner. It
+// read-only; a lock on it held by another user's process, or by a program
+// of the user's that is no calculator (a backup script), is no owner. It
 // listens on a socket whose random name it writes into files private to its
 // user, each locked too: ".lock" in the folder, or where the folder takes no
 // file, files named from the folder's device and inode in the user's runtime
@@ -50,20 +51,16 @@ public:
 
 private:
     enum class Answer { CameForward, Leaving, Silent, NotListening, Stranger, LockFree };
-    struct Record {
-        QByteArray name;
-        bool leaving = false;
-    };
     // Takes the lock on `fd`, or asks its holder to come forward: false
     // when this start ends. A lock the file system does not keep is closed.
     bool take(int& fd, const QString& dataFolder);
     // Takes the folder's own lock, or waits a little for a holder of ours:
-    // false when this start ends. A holder nobody can tell clears `guard`.
+    // false when this start ends; a holder that is no calculator of ours is
+    // no owner.
     bool takeFolder(const QString& dataFolder);
     static QString noAnswer(const QString& dataFolder);
-    void becomeOwner();
+    void bindSocket();
     void writeRecord();
-    static Record readRecord(int fd);
     static bool lockFree(int fd);
     Answer ask(int lockFd, const QByteArray& name);
     // The files holding the name, taken in this order, then the folder

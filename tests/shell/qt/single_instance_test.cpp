@@ -1,14 +1,16 @@
 // One owner per data folder, however the folder is spelled, also where it is
 // read-only, whatever another user makes first and whatever the runtime and
 // cache folders; the lock files are private to their user and another
-// user's file is left alone; another user's lock on the folder keeps no
-// start from running; a start with no lock at all says so; a holder that
-// never answers is named and one that ended does not block; a socket bound
-// by someone else is no answer; a start made while the owner quits waits
-// for it and then owns the folder.
+// user's file is left alone; another user's lock on the folder, or a
+// script's of the user's own, keeps no start from running; a start with no
+// lock at all says so, and only it; a holder that never answers is named
+// and one that ended does not block; a socket bound by someone else is no
+// answer; a start made while the owner quits waits for it and then owns the
+// folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -26,8 +28,10 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/AppFixture.h"
+#include "common/ForeignLink.h"
 #include "shell/qt/SingleInstance.h"
 
 namespace {
@@ -66,30 +70,33 @@ int Mode(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-const QStringList kAsOther = {"--reuid=65534", "--regid=65534", "--clear-groups"};
-
-// Runs this test again in a program of its own as user `uid` (root ignores
-// file modes), with `env` added; its exit status, or -1 where that user
-// cannot run the tests here.
-int RunAs(uid_t uid, const QStringList& env) {
-    const QString id = QString::number(uid);
-    const QStringList as = {"--reuid=" + id, "--regid=" + id, "--clear-groups"};
+// Runs this test again in a program of its own under `program` (given its
+// arguments `args`, then the test program's), with `env` added; its exit
+// status, or -1 where `program` cannot run the tests here.
+int RunSelfUnder(const QString& program, const QStringList& args, const QStringList& env) {
     const QString self = QCoreApplication::applicationFilePath();
-    if (QProcess::execute("setpriv", as + QStringList{"test", "-x", self}) != 0) return -1;
+    if (QProcess::execute(program, args + QStringList{"test", "-x", self}) != 0) return -1;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    // A runtime folder of that user's own, so that nothing makes one in /tmp.
-    QTemporaryDir runtime;
-    if (::chown(QFile::encodeName(runtime.path()).constData(), uid, uid) != 0) return -1;
     QProcess other;
     other.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("XDG_RUNTIME_DIR", runtime.path());
     for (const QString& pair : env) e.insert(pair.section('=', 0, 0), pair.section('=', 1));
     other.setProcessEnvironment(e);
     other.setWorkingDirectory("/");
-    other.start("setpriv", as + QStringList{self, QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    other.start(program, args + QStringList{self, QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
     if (!other.waitForFinished(120000)) other.kill();
     return other.exitStatus() == QProcess::NormalExit ? other.exitCode() : 1;
+}
+
+// Runs this test again as user `uid` (root ignores file modes), with `env`
+// added; its exit status, or -1 where that user cannot run the tests here.
+int RunAs(uid_t uid, const QStringList& env) {
+    const QString id = QString::number(uid);
+    // A runtime folder of that user's own, so that nothing makes one in /tmp.
+    QTemporaryDir runtime;
+    if (::chown(QFile::encodeName(runtime.path()).constData(), uid, uid) != 0) return -1;
+    return RunSelfUnder("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups"},
+                        QStringList{"XDG_RUNTIME_DIR=" + runtime.path()} + env);
 }
 
 // A process of another user that holds `path`'s lock until it is killed.
@@ -343,59 +350,37 @@ TEST_F(Instance, OneOwnerOnAReadOnlyFolder) {
     EXPECT_TRUE(later(folder()).owner);
 }
 
-// A read-only folder, whatever another user made first at the user's name
-// under /tmp, whatever runtime folder each start has (none, an open one of
-// the user's, another user's, one made between the starts) and whether the
-// cache folder is the user's: two starts, one owner. Where a folder of the
-// user's own holds the name for both starts, the second brings the first
-// forward; elsewhere it ends saying that the first did not answer.
-enum class Premade { Nothing, Folder, Link, File, Fifo };
-const char* const kPremadeNames[] = {"NothingMadeFirst", "AFolder", "ALink", "AFile", "AFifo"};
-void PrintTo(Premade made, std::ostream* os) { *os << kPremadeNames[int(made)]; }
-struct ReadOnlyFolder : Instance, ::testing::WithParamInterface<Premade> {};
-
-TEST_P(ReadOnlyFolder, OneOwnerWhateverOthersMakeFirst) {
-    const Premade made = GetParam();
-    const char* const role = "CORVANE_TEST_PREMADE";
-    const QString kind = QString::number(int(made));
+// A read-only folder, whatever runtime folder each start has (none, an open
+// one of the user's, another user's, one made between the starts) and
+// whether the cache folder is the user's: two starts, one owner. Where a
+// folder of the user's own holds the name for both starts, the second
+// brings the first forward; elsewhere it ends saying that the first did not
+// answer. Nothing is made at the user's name under /tmp.
+TEST_F(Instance, OneOwnerOnAReadOnlyFolderWhateverTheRuntimeAndCacheFolders) {
     if (::geteuid() == 0) {
-        // Root ignores modes: the starts run as a user of their own for each
-        // kind, so that runs side by side do not meet under /tmp.
-        const uid_t user = 65520 + uid_t(made);
-        const QByteArray path = "/tmp/corvane-" + QByteArray::number(user);
+        // Root ignores modes: the starts run as a user of their own, whose
+        // name under /tmp no other test meets.
+        const uid_t user = 65520;
+        const QString tmp = "/tmp/corvane-" + QString::number(user);
         auto clear = [&] {
-            ::rmdir(path.constData());
-            ::unlink(path.constData());
+            // Never through a link: a link there is removed, not followed.
+            struct stat st {};
+            if (::lstat(QFile::encodeName(tmp).constData(), &st) != 0) return;
+            if (S_ISDIR(st.st_mode)) QDir(tmp).removeRecursively();
+            else ::unlink(QFile::encodeName(tmp).constData());
         };
         clear();
-        switch (made) {
-        case Premade::Nothing: break;
-        case Premade::Folder: ASSERT_EQ(::mkdir(path.constData(), 0777), 0); break;
-        case Premade::Link: ASSERT_EQ(::symlink("/tmp", path.constData()), 0); break;
-        case Premade::File: ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly)); break;
-        case Premade::Fifo: ASSERT_EQ(::mkfifo(path.constData(), 0666), 0); break;
-        }
-        if (made != Premade::Nothing) {
-            ASSERT_EQ(::lchown(path.constData(), 65534, 65534), 0);
-            if (made != Premade::Link) {
-                ASSERT_EQ(::chmod(path.constData(), made == Premade::Folder ? 0777 : 0666), 0);
-            }
-        }
-        const int status = RunAs(user, {QString(role) + "=" + kind});
-        struct stat st {};
-        const bool left = made == Premade::Nothing ? ::lstat(path.constData(), &st) != 0
-                                                   : ::lstat(path.constData(), &st) == 0 && st.st_uid == 65534;
+        const int status = RunAs(user, {});
         clear();
         if (status < 0) {
             GTEST_SKIP() << "no other user can run the tests here";
         }
         EXPECT_EQ(status, 0);
-        EXPECT_TRUE(left) << "what was at " << path.constData() << " changed";
         return;
     }
-    if (made != Premade::Nothing && qEnvironmentVariable(role) != kind) {
-        GTEST_SKIP() << "only root can make another user's files";
-    }
+    const QByteArray tmp = "/tmp/corvane-" + QByteArray::number(::getuid());
+    struct stat st {};
+    const bool tmpFree = ::lstat(tmp.constData(), &st) != 0;
     QDir().mkpath(folder());
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0555), 0);
     enum Runtime { Unset, Open, Theirs, MadeLater };
@@ -426,11 +411,10 @@ TEST_P(ReadOnlyFolder, OneOwnerWhateverOthersMakeFirst) {
             }
         }
     }
+    if (tmpFree) {
+        EXPECT_NE(::lstat(tmp.constData(), &st), 0) << "something was made at " << tmp.constData();
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Instance, ReadOnlyFolder,
-                         ::testing::Values(Premade::Nothing, Premade::Folder, Premade::Link, Premade::File, Premade::Fifo),
-                         [](const auto& info) { return std::string(kPremadeNames[int(info.param)]); });
 
 // Another user who locks the folder first (any folder that user can read)
 // keeps no start from running and splits nothing: the files that hold the
@@ -462,6 +446,204 @@ TEST_F(Instance, AnotherUsersLockOnTheFolderKeepsNoStartFromRunning) {
         EXPECT_FALSE(alone.guarded());
     }
     EndProcess(other);
+}
+
+// A script of the user's own that locks the folder (a backup, a sync) is no
+// calculator: the start runs at once and is the owner a later start finds,
+// also where the lock file still names this very process from an earlier
+// run (a pid given again).
+TEST_F(Instance, AScriptOfTheUsersThatLocksTheFolderIsNoCalculator) {
+    QDir().mkpath(folder());
+    const QByteArray stale = "corvane-" + QByteArray(32, 'c') + "\nrunning\n" + QByteArray::number(::getpid()) + "\n";
+    QFile lock(SingleInstance::LockFile(folder()));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(stale);
+    lock.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(lock.fileName()).constData(), 0600), 0);
+    QProcess script;
+    script.start("flock", {folder(), "sleep", "30"});
+    ASSERT_TRUE(script.waitForStarted());
+    const bool held = QTest::qWaitFor([&] {
+        const int fd = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return locked;
+    }, 2000);
+    ASSERT_TRUE(held);
+    {
+        auto owner = first(folder());
+        EXPECT_TRUE(owner->guarded());
+        handsOver(folder(), 1);
+    }
+    script.kill();
+    script.waitForFinished();
+}
+
+// Where the folder's lock is held by a process this start cannot see
+// (another pid namespace), the start runs on the lock file it holds and is
+// guarded; only with no lock at all is it not. Run as root in a pid
+// namespace of its own.
+TEST_F(Instance, AHolderOutOfSightLeavesTheStartGuardedByItsLockFile) {
+    const char* const role = "CORVANE_TEST_OUT_OF_SIGHT";
+    if (qEnvironmentVariableIsSet(role)) {
+        const QStringList want = qEnvironmentVariable(role).split('|');
+        setRuntime(QFile::encodeName(want[2]));
+        setEnv("XDG_CACHE_HOME", QFile::encodeName(want[2]));
+        SingleInstance s(want[0]);
+        EXPECT_TRUE(s.owner()) << s.refusal().toStdString();
+        EXPECT_EQ(s.guarded(), want[1] == "guarded");
+        return;
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a pid namespace";
+    }
+    QDir().mkpath(folder());
+    const QString theirs = dir.path() + "/theirs";  // a folder that is not root's own
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    const int held = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    for (const bool ownLockFile : {true, false}) {
+        SCOPED_TRACE(ownLockFile ? "with its lock file" : "with no file to lock");
+        if (!ownLockFile) {
+            ASSERT_EQ(::chown(QFile::encodeName(SingleInstance::LockFile(folder())).constData(), 65534, 65534), 0);
+        }
+        const QStringList env = {QString(role) + "=" + folder() + "|" + (ownLockFile ? "guarded" : "unguarded") + "|" + theirs};
+        const int status = RunSelfUnder("unshare", {"--pid", "--fork", "--mount-proc"}, env);
+        if (status < 0) {
+            ::close(held);
+            GTEST_SKIP() << "no pid namespace can be made here";
+        }
+        EXPECT_EQ(status, 0);
+    }
+    ::close(held);
+}
+
+// A folder or file exactly as it was: its entries, and each file's owner,
+// mode and text.
+std::vector<std::string> Snapshot(const QString& path) {
+    std::vector<std::string> seen;
+    for (const QFileInfo& f : QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(f.filePath());
+        const QByteArray text = f.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        seen.push_back(QString("%1 %2 %3 %4").arg(f.fileName()).arg(f.ownerId()).arg(Mode(f.filePath()), 0, 8).arg(QString(text)).toStdString());
+    }
+    return seen;
+}
+
+// Whether a lock on `path` can be had now (nobody holds one).
+bool Unlocked(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+}
+
+// Another user's link on the way to the data folder, wherever it stands:
+// root makes nothing through it, and neither changes nor locks what it
+// leads to (a folder of root's own, with a lock file of root's).
+TEST_F(Instance, NothingIsMadeOrLockedThroughAnotherUsersLink) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make another user's link";
+    }
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(k7q::testing::kForeignLinkRows[row]);
+        QString target, dataHome, data, link;
+        ASSERT_TRUE(k7q::testing::LinkOnTheWay(dir.path() + QString("/row-%1").arg(row), row, target, dataHome, data, link));
+        QFile lock(target + "/.lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("root's own text\n");
+        lock.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(lock.fileName()).constData(), 0644), 0);
+        const auto before = Snapshot(target);
+        {
+            SingleInstance s(data);
+            EXPECT_TRUE(s.owner());
+            EXPECT_TRUE(Unlocked(target));
+            EXPECT_TRUE(Unlocked(target + "/.lock"));
+        }
+        EXPECT_EQ(Snapshot(target), before);
+        EXPECT_TRUE(outsideLocks().isEmpty());
+    }
+}
+
+// Root started with another user's home (as sudo -E starts it) on that
+// user's data folder: the folder is as a read-only one. Nothing is made,
+// changed or locked by file in it or in that home (no cache folder), and
+// the calculator runs: guarded by a runtime folder of root's own, or by
+// the folder's own lock; where the user's calculator holds that and no
+// folder of root's serves, unguarded, as it says.
+TEST_F(Instance, AnotherUsersDataFolderIsAsAReadOnlyOne) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can start on another user's folder";
+    }
+    const QString home = dir.path() + "/home";
+    const QString data = home + "/.local/share/VantrelSoftware/Vantrel-K7Q Corvane";
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile lock(data + "/.lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("corvane-" + QByteArray(32, 'd') + "\nrunning\n1\n");
+    lock.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(lock.fileName()).constData(), 0600), 0);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", home}), 0);
+    const QByteArray oldHome = qgetenv("HOME");
+    setEnv("HOME", QFile::encodeName(home));
+    setEnv("XDG_CACHE_HOME", QByteArray());
+    const auto before = Snapshot(data), homeBefore = Snapshot(home);
+    struct Row {
+        const char* what;
+        bool runtime;
+        bool userHolds;
+        bool guarded;
+    };
+    const Row rows[] = {
+        {"a runtime folder of root's own", true, false, true},
+        {"no runtime folder", false, false, true},
+        {"no runtime folder, the user's calculator holding the folder", false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        setRuntime(r.runtime ? QFile::encodeName(runtime.path()) : QByteArray());
+        const pid_t user = r.userHolds ? HoldAsOther(data) : 0;
+        ASSERT_GE(user, 0);
+        {
+            SingleInstance s(data);
+            EXPECT_TRUE(s.owner()) << s.refusal().toStdString();
+            EXPECT_EQ(s.guarded(), r.guarded);
+            EXPECT_TRUE(Unlocked(data + "/.lock"));
+        }
+        if (user > 0) EndProcess(user);
+        EXPECT_EQ(Snapshot(data), before);
+        EXPECT_EQ(Snapshot(home), homeBefore);  // no .cache made
+    }
+    setEnv("HOME", oldHome);
+}
+
+// The runtime and cache folders serve only where their whole path passes
+// no other user's link, not where only their last part is no link.
+TEST_F(Instance, NoLockFileGoesWhereAnotherUsersLinkLeads) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make another user's link";
+    }
+    const QString real = dir.path() + "/real";
+    ASSERT_TRUE(QDir().mkpath(real + "/runtime"));
+    ASSERT_TRUE(QDir().mkpath(real + "/cache"));
+    for (const char* sub : {"/runtime", "/cache"}) ASSERT_EQ(::chmod(QFile::encodeName(real + sub).constData(), 0700), 0);
+    const QString via = dir.path() + "/via";
+    ASSERT_TRUE(QFile::link(real, via));
+    ASSERT_EQ(::lchown(QFile::encodeName(via).constData(), 65534, 65534), 0);
+    setRuntime(QFile::encodeName(via + "/runtime"));
+    setEnv("XDG_CACHE_HOME", QFile::encodeName(via + "/cache"));
+    // No lock file of the user's own in the folder: one of the user's links.
+    QDir().mkpath(folder());
+    ASSERT_TRUE(QFile::link(dir.path() + "/elsewhere", SingleInstance::LockFile(folder())));
+    {
+        SingleInstance s(folder());
+        EXPECT_TRUE(s.owner());
+        EXPECT_TRUE(s.guarded());  // by the folder's own lock
+    }
+    for (const char* sub : {"/runtime", "/cache"})
+        EXPECT_EQ(QDir(real + sub).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "") << sub;
 }
 
 // A data folder that cannot be made holds no lock: the start knows it.

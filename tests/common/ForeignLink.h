@@ -1,0 +1,29 @@
+#pragma once
+// Another user's link on the way to a data folder, for tests run as root:
+// where it stands, and the folder of root's own it leads to.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <unistd.h>
+
+namespace k7q::testing {
+
+// Where another user's link stands on the way to the data folder.
+inline constexpr const char* kForeignLinkRows[] = {"the data folder itself", "VantrelSoftware", "a folder higher up"};
+
+// Under `base`: a folder "target" of root's own, and the path
+// data/VantrelSoftware/Vantrel-K7Q Corvane with the part that row `row`
+// names a link of user 65534 to it. False where that could not be made.
+inline bool LinkOnTheWay(const QString& base, int row, QString& target, QString& dataHome, QString& folder,
+                         QString& link) {
+    target = base + "/target";
+    dataHome = base + "/data";
+    folder = dataHome + "/VantrelSoftware/Vantrel-K7Q Corvane";
+    const QString parts[] = {folder, dataHome + "/VantrelSoftware", dataHome};
+    link = parts[row];
+    return QDir().mkpath(target) && QDir().mkpath(QFileInfo(link).path()) && QFile::link(target, link) &&
+           ::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0;
+}
+
+} // namespace k7q::testing
