@@ -442,7 +442,7 @@ void ReportSaveFailure(Core& core, const std::string& name, const std::string& r
 
 bool Save(Core& core, const std::string& path, const Sections& sections) {
     std::string reason;
-    if (SavedFile::WriteAtomically(path, Text(core, sections), reason)) return true;
+    if (SavedFile::WriteAtomically(path, Text(core, sections), reason, SavedFile::Folder::Chosen)) return true;
     ReportSaveFailure(core, FileName(path), reason);
     return false;
 }

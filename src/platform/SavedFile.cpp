@@ -198,7 +198,7 @@ std::string FolderShown(const Place& at) {
 // file or link is never replaced (root is not stopped by modes). A copy of
 // `copyOf` is never more readable than it.
 bool Replace(const std::string& path, const std::function<bool(int fd, std::string& reason)>& fill,
-             std::string& reason, const struct stat* copyOf = nullptr) {
+             std::string& reason, const struct stat* copyOf = nullptr, Folder where = Folder::Kept) {
     Place target;
     if (PathWalk::Locate(path, target, reason) != PathWalk::Status::Ok) return false;
     const int dir = target.dir.fd;
@@ -218,7 +218,8 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
     // Where a link led to another user's file, that file is named; in the
     // folder the path names, whose folder it is says more.
     std::string notHere;
-    const bool mayWrite = PathWalk::MayWriteIn(dir, FolderShown(target), notHere) == PathWalk::Status::Ok;
+    const bool mayWrite =
+        where == Folder::Chosen || PathWalk::MayWriteIn(dir, FolderShown(target), notHere) == PathWalk::Status::Ok;
     if (exists && old.st_uid != ::geteuid() && (mayWrite || target.throughLink)) {
         reason = AnotherUsers(target.shown, S_ISLNK(old.st_mode));
         return false;
@@ -401,12 +402,12 @@ std::string Refusal(ReadOutcome outcome, const std::string& reason) {
     return {};
 }
 
-bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason) {
-    return WriteAtomically(path, [&](const PutPiece& put) { put(text); }, reason);
+bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason, Folder where) {
+    return WriteAtomically(path, [&](const PutPiece& put) { put(text); }, reason, where);
 }
 
 bool WriteAtomically(const std::string& path, const std::function<void(const PutPiece& put)>& produce,
-                     std::string& reason) {
+                     std::string& reason, Folder where) {
     return Replace(
         path,
         [&](int fd, std::string& why) {
@@ -423,7 +424,7 @@ bool WriteAtomically(const std::string& path, const std::function<void(const Put
             });
             return ok;
         },
-        reason);
+        reason, nullptr, where);
 }
 
 AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& reason) {

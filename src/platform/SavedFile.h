@@ -41,6 +41,11 @@ ReadOutcome ReadTail(const std::string& path, std::size_t size, std::string& tex
 // Missing. `reason` is Read's own for Failed.
 std::string Refusal(ReadOutcome outcome, const std::string& reason);
 
+// Where a save may go: the program's own files (saved state, tape, copies
+// set aside) never into another user's folder; a file the user chose (a
+// memory file) into any folder the user may write in.
+enum class Folder { Kept, Chosen };
+
 // Writes `text` to a new file beside the target and renames it over the
 // target, so a failed write leaves the previous file whole; the folder is
 // synced after the rename. A symbolic link is written through only when it
@@ -51,20 +56,21 @@ std::string Refusal(ReadOutcome outcome, const std::string& reason);
 // A file or link that belongs to another user is never replaced or
 // followed, whoever runs the program, not even when it takes the target's
 // place during the save: false, with a reason naming it and what frees it.
-// Nothing is written in a folder that belongs to another user (root's are
-// the system's): false, saying whose it is. The save is done only when the
+// Unless `where` is Chosen, nothing is written in a folder that belongs to
+// another user (root's are the system's): false, saying whose it is. The save is done only when the
 // name holds the file it wrote; otherwise it is undone. A file that cannot
 // be looked at (other than a missing one) is never written over.
 // Temporaries that a killed save left in the folder are removed first.
 // False with the reason on failure.
-bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason);
+bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason,
+                     Folder where = Folder::Kept);
 
 // As WriteAtomically, for a text made piece by piece: `produce` hands each
 // piece to `put` in order, so a large text is never held whole. `put`
 // returns false once writing failed; `produce` may stop then.
 using PutPiece = std::function<bool(std::string_view piece)>;
 bool WriteAtomically(const std::string& path, const std::function<void(const PutPiece& put)>& produce,
-                     std::string& reason);
+                     std::string& reason, Folder where = Folder::Kept);
 
 enum class AsideOutcome {
     Copied,         // `path` + ".bad" now holds the file's bytes

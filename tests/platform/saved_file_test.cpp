@@ -811,4 +811,12 @@ TEST_F(SavedFileTest, AnotherUsersFolderIsReadOnly) {
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
     EXPECT_EQ(Contents(data / "Settings.txt"), "{damaged");
     EXPECT_EQ(Owner(data / "Settings.txt"), kOther);
+    // A memory file the user chose may go into a folder of another user's
+    // they can write in, still never over a file of theirs.
+    why.clear();
+    EXPECT_TRUE(SF::WriteAtomically((data / "mine.k7q").string(), "{}", why, SF::Folder::Chosen)) << why;
+    EXPECT_EQ(Owner(data / "mine.k7q"), ::geteuid());
+    EXPECT_FALSE(SF::WriteAtomically((data / "Settings.txt").string(), "{}", why, SF::Folder::Chosen));
+    EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+    EXPECT_EQ(Contents(data / "Settings.txt"), "{damaged");
 }

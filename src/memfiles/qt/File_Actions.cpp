@@ -71,7 +71,7 @@ SaveResult FileSave(QWidget* parent, k7q::Core& core, const std::string& text) {
     // it was, and another user's file (or a link to one) is never replaced.
     const std::string local = LocalPath(path);
     std::string why;
-    if (k7q::SavedFile::WriteAtomically(local, text, why)) return SaveResult::Written;
+    if (k7q::SavedFile::WriteAtomically(local, text, why, k7q::SavedFile::Folder::Chosen)) return SaveResult::Written;
     MF::ReportSaveFailure(core, MF::FileName(local), why);
     return SaveResult::Failed;
 }
