@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build, start and test on Debian.
 #   bash corvane.sh start   build the calculator alone and start it
-#   bash corvane.sh test    build everything and run every test, then the two below
+#   bash corvane.sh test    build everything and run every test (as root, also as
+#                           nobody), then the two below
 #   bash corvane.sh sanitize the core's tests and 100,000 random keys under ASan and UBSan
 #   bash corvane.sh clang   build the core with clang
 set -euo pipefail
@@ -49,6 +50,29 @@ sanitized() {
     echo "random keys: $(wc -l < build-sanitize/randkeys.out) lines, no report"
 }
 
+# The core and Qt tests once more as a user who is not root (nobody), where
+# root runs them: what only root can do is then reported as skipped.
+as_another_user() {
+    [ "$(id -u)" -eq 0 ] || return 0
+    local home
+    home=$(mktemp -d)
+    chown 65534:65534 "$home"
+    local run=(setpriv --reuid=65534 --regid=65534 --clear-groups
+               env HOME="$home" XDG_RUNTIME_DIR= XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+               QT_QPA_PLATFORM=offscreen)
+    if ! "${run[@]}" test -x build/bin/core_tests -a -x build/tests/gui_tests; then
+        echo "as another user: skipped, the build folder is out of reach of uid 65534"
+        rm -rf "$home"
+        return 0
+    fi
+    local t
+    for t in build/bin/core_tests build/tests/gui_tests; do
+        echo "as another user: $t"
+        (cd "$home" && "${run[@]}" "$OLDPWD/$t" --gtest_brief=1) || { rm -rf "$home"; exit 1; }
+    done
+    rm -rf "$home"
+}
+
 # The core compiles with clang as well.
 clang_core() {
     command -v clang++ >/dev/null || { echo "clang++ is absent: core not checked with clang"; return; }
@@ -71,6 +95,7 @@ case "${1:-}" in
         install_missing
         build
         (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+        as_another_user
         clang_core
         sanitized
         ;;
