@@ -50,7 +50,7 @@ Xvfb -displayfd 3 -nolisten tcp -auth "$dir/server" $options 3>"$dir/display" </
 server=$!
 display=
 read -r -t 60 display <"$dir/display" || true
-[ -n "$display" ] || { echo "the X server did not start"; exit 1; }
+[ -n "$display" ] || { echo "the X server gave no display within 60 s; $(kill -0 "$server" 2>/dev/null && echo "it still runs" || echo "it has ended")"; exit 1; }
 xauth -q add ":$display" . "$cookie"
 export DISPLAY=:$display
 

@@ -47,7 +47,7 @@ settings() {
     xdotool key --delay 150 alt+f Up Up Return
     dlg=$(find_window "Calculator Settings")
     [ -n "$dlg" ] || { echo "the settings dialog did not open"; exit 1; }
-    xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+    focus_window "$dlg"
     eval "$(xdotool getwindowgeometry --shell "$dlg" | sed "s/^/D/")"
 }
 # The dialog has closed and the calculator has the keyboard again.
@@ -63,6 +63,7 @@ grab() {
 still() {
     grab "$1.next"
     if cmp -s "$1" "$1.next"; then return 0; fi
+    seen="the window changed between two grabs"
     mv "$1.next" "$1"
     return 1
 }
@@ -71,7 +72,7 @@ grab_still() {
     wait_for 30 still "$1" || { echo "the window did not stop changing"; exit 1; }
 }
 # grab_changed BEFORE AFTER: the window, once it stays other than before.
-differs() { grab_still "$2"; ! cmp -s "$1" "$2"; }
+differs() { grab_still "$2"; seen="the window is as it was before"; ! cmp -s "$1" "$2"; }
 grab_changed() {
     wait_for 30 differs "$1" "$2" || true
 }
