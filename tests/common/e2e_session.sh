@@ -9,11 +9,6 @@ APP_TITLE="Vantrel-K7Q Corvane"
 # What the last check saw, in a few words; the checks below set it.
 seen=""
 
-# The command that stopped the script, for the report on failure. Functions
-# and subshells pass it on (-E).
-set -E
-trap 'stopped_at="$BASH_COMMAND (line $LINENO${FUNCNAME:+ of ${FUNCNAME[0]}})"' ERR
-
 # wait_for SECONDS COMMAND...: runs COMMAND until it succeeds. Once SECONDS
 # have passed without, it says on standard error what it waited for, what
 # the check saw last and what the screen shows, and fails. A wait that took
@@ -37,14 +32,15 @@ wait_for() {
     [ $((took * 2)) -le "$limit" ] || [ $took -lt 5 ] || echo "slow: $took s of $limit for: $*" >&2
 }
 
-# scene: the shown windows that have a title or a process (id, title,
-# process), the one with the keyboard, and the state of the calculator
-# ($pid) when there is one.
+# scene: whether the X server answers, the shown windows that have a title
+# or a process (id, title, process), the one with the keyboard, and the
+# state of the calculator ($pid) when there is one. No locals: it also runs
+# in the exit trap, where bash may have lost track of the functions it was in.
 scene() {
-    local w
+    echo "  X server $DISPLAY${XVFB_PID:+ (process $XVFB_PID, $(state "$XVFB_PID"))}: $(xprop -root _NET_SUPPORTED >/dev/null 2>&1 && echo answers || echo "does not answer")"
     echo "  shown windows:"
-    for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
-        [[ "$(describe "$w")" == *'"" of process ?' ]] || echo "    $(describe "$w")"
+    for scene_w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+        [[ "$(describe "$scene_w")" == *'"" of process ?' ]] || echo "    $(describe "$scene_w")"
     done
     echo "  keyboard: $(describe "$(xdotool getwindowfocus 2>/dev/null)")"
     [ -z "${pid:-}" ] || echo "  process $pid: $(state "$pid")"
@@ -55,23 +51,20 @@ describe() {
     echo "$1 \"$(xdotool getwindowname "$1" 2>/dev/null)\" of process $(xdotool getwindowpid "$1" 2>/dev/null || echo "?")"
 }
 # state PID: running (with its state letters) or ended.
-state() {
-    local s
-    s=$(ps -o stat= -p "$1" 2>/dev/null) && echo "running ($s)" || echo "ended"
-}
+state() { ps -o stat= -p "$1" 2>/dev/null | sed "s/^/running (/; s/\$/)/" | grep . || echo "ended"; }
 
-# On a failure (neither success nor a skip): where the script stopped, and
-# the screen; the window manager ends with the shell.
+# On a failure (neither success nor a skip): the command that stopped the
+# script, and the screen; the window manager ends with the shell.
 wm=""
 e2e_exit() {
-    local status=$?
-    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
-    if [ "$status" != 0 ] && [ "$status" != 77 ]; then
+    exit_status=$? exit_command=$BASH_COMMAND
+    if [ "$exit_status" != 0 ] && [ "$exit_status" != 77 ]; then
         {
-            echo "failed with status $status${stopped_at:+, stopped at $stopped_at}"
+            echo "failed with status $exit_status at: $exit_command"
             scene
         } >&2
     fi
+    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
 }
 trap e2e_exit EXIT
 
@@ -80,7 +73,7 @@ visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l;
 # count_windows PID: that number, in $count.
 count_windows() {
     count=$(visible_windows "$1")
-    seen="$count shown windows of process $1 ($(state "$1"))"
+    seen="$count shown windows of process $1, $(state "$1")"
 }
 at_least_windows() { count_windows "$1"; [ "$count" -ge "$2" ]; }
 at_most_windows() { count_windows "$1"; [ "$count" -le "$2" ]; }

@@ -43,8 +43,11 @@ export XAUTHORITY=$dir/Xauthority
 xauth -q -f "$dir/server" add :0 . "$cookie"
 mkfifo "$dir/display"
 # The server tries the displays in turn; that others are taken is no error.
+# -noreset: a server that resets when its last client leaves may drop a client
+# still connecting (a program starting while the previous one ends, or
+# while a short-lived xdotool exits).
 # shellcheck disable=SC2086  # the options are words for the server
-Xvfb -displayfd 3 -nolisten tcp -auth "$dir/server" $options 3>"$dir/display" </dev/null \
+Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$dir/server" $options 3>"$dir/display" </dev/null \
     2> >(grep --line-buffered -v -e "^_XSERVTransSocketUNIXCreateListener: \.\.\.SocketCreateListener() failed\$" \
                                  -e "^_XSERVTransMakeAllCOTSServerListeners: server already running\$" >"$errors") &
 server=$!
@@ -52,7 +55,7 @@ display=
 read -r -t 60 display <"$dir/display" || true
 [ -n "$display" ] || { echo "the X server gave no display within 60 s; $(kill -0 "$server" 2>/dev/null && echo "it still runs" || echo "it has ended")"; exit 1; }
 xauth -q add ":$display" . "$cookie"
-export DISPLAY=:$display
+export DISPLAY=:$display XVFB_PID=$server
 
 status=0
 "$@" || status=$?
