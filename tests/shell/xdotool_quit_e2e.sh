@@ -76,8 +76,9 @@ ends $pid 60 || exit 1
 grep -q "\"ALGM\"" "$FOLDER/Settings.txt" || fail "Settings.txt was not saved"
 grep -q "ENTER" "$FOLDER/PaperData.txt" || fail "PaperData.txt was not saved"
 
-# A start 50 ms after SIGTERM, while the owner saves: it waits, showing
-# nothing, and starts once the owner has ended, with what the owner saved.
+# A start once the owner, sent SIGTERM, says it is leaving, while it saves:
+# it waits, showing nothing, and starts once the owner has ended, with what
+# the owner saved.
 rm -f "$FOLDER"/*.txt
 start_with env LD_PRELOAD="$SLOW"
 first=$pid
@@ -111,7 +112,7 @@ s.bind(b\"\\0\" + sys.argv[1].encode())
 s.listen(8)
 time.sleep(120)" "$guess" & squatter=$!
     bound() { seen="no socket of that name yet"; grep -q " @$guess\$" /proc/net/unix; }
-    wait_for 30 bound || fail "the other user did not bind $guess"
+    wait_for 60 bound || fail "the other user did not bind $guess"
     start_with env
     minimize "$wid"
     "$EXE" & second=$!
