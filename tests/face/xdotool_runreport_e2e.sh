@@ -28,7 +28,7 @@ run_and_answer() {
     await 2 "$1: no error box opened when the run stopped"
     xdotool key Return
     await 1 "$1: the error box did not close"
-    xdotool windowfocus --sync "$wid"  # no window manager gives it back
+    focus_window "$wid"  # no window manager gives it back
     xdotool type --delay 60 1
 }
 for speed in normal fast; do

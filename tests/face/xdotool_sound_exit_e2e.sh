@@ -25,23 +25,24 @@ fi
 
 folder="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 mkdir -p "$folder"
-export EXE=$exe FOLDER=$folder RUNS=$runs WORK=$work
+export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe FOLDER=$folder RUNS=$runs WORK=$work
 
 bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
+source "$E2E_LIB"
 for run in $(seq "$RUNS"); do
     # Odd runs quit with the ON key, even ones by SIGTERM, each right after
     # keys whose names are being spoken and whose clicks are playing.
     if [ $((run % 2)) = 1 ]; then onkey=true; else onkey=false; fi
     printf "{\"SPEAK\":true,\"ONKEY\":%s}" "$onkey" > "$FOLDER/Settings.txt"
     "$EXE" 2>"$WORK/err.$run" & pid=$!
-    wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^Vantrel-K7Q Corvane$" | head -1)
-    xdotool windowfocus --sync "$wid"
+    wid=$(find_window "$APP_TITLE")
+    [ -n "$wid" ] || { echo "run $run: the calculator'"'"'s window did not appear"; cat "$WORK/err.$run"; exit 1; }
+    focus_window "$wid"
     xdotool type --delay 30 "12+3"
     if [ "$onkey" = true ]; then xdotool type --delay 0 "q"; else kill -TERM "$pid"; fi
-    status=0
-    timeout 15 tail --pid="$pid" -f /dev/null || { echo "run $run: did not end"; kill -KILL "$pid"; exit 1; }
-    wait "$pid" || status=$?
+    ends "$pid" 30 || { echo "run $run (ON key quits: $onkey) did not end"; cat "$WORK/err.$run"; exit 1; }
+    status=$rc
     if [ "$status" != 0 ] || grep -qiE "assert|free\(\)|invalid pointer|double free|corrupted|segmentation" "$WORK/err.$run"; then
         echo "run $run (ON key quits: $onkey): exit status $status"; cat "$WORK/err.$run"; exit 1
     fi

@@ -25,13 +25,18 @@ focus() {
     focus_window "$w"
 }
 # Types a path into the file dialog that has the focus and accepts it. A
-# completion list may take the first Return; the dialog then needs another.
+# completion list may take the first Return, and goes while the dialog
+# stays; the dialog then needs another.
+closed_or_fewer() { gone "^$1\$" || { count_windows $pid; [ "$count" -lt "$2" ]; }; }
 choose() {
+    local n
     xdotool key --delay 60 ctrl+a
     xdotool type --delay 40 "$1"
     for _ in 1 2 3; do
+        n=$(visible_windows $pid)
         xdotool key Return
-        wait_for 5 gone "^$2\$" && return 0
+        wait_for 30 closed_or_fewer "$2" "$n" || true
+        gone "^$2\$" && return 0
     done
     echo "the \"$2\" dialog did not take the path $1"; exit 1
 }

@@ -22,22 +22,28 @@ source "$E2E_LIB"
 trace() {
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     xdotool mousemove --window "$wid" $((WIDTH - 250 + 95)) $((HEIGHT - 25)) click 1
-    xdotool windowfocus --sync "$wid"
+    focus_window "$wid"
 }
 # Ctrl+S opens the save-selection dialog; its title, as the window manager
 # reads it, goes to $TITLE; Escape closes it.
 title() {
     local dlg
     xdotool key --delay 60 ctrl+s
-    dlg=$(timeout 30 xdotool search --sync --onlyvisible --name "^Untitled" | head -1)
+    dlg=$(find_titled "^Untitled")
+    [ -n "$dlg" ] || { echo "the save-selection dialog did not open"; exit 1; }
     xdotool getwindowname "$dlg" >"$TITLE"
-    xdotool windowfocus --sync "$dlg"
+    focus_window "$dlg"
     xdotool key Escape
     wait_for 30 gone "^Untitled" || { echo "the save-selection dialog did not close"; exit 1; }
-    xdotool windowfocus --sync "$wid"
+    focus_window "$wid"
 }
 width() { eval "$(xdotool getwindowgeometry --shell "$wid")"; echo "$WIDTH"; }
-wider() { [ "$(width)" -gt "$1" ]; }
+wider() {
+    local w
+    w=$(width)
+    seen="the window is $w pixels wide"
+    [ "$w" -gt "$1" ]
+}
 # View > Paper Tape, once the window has grown to hold the tape.
 show_tape() {
     local before

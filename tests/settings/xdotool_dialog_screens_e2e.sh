@@ -23,7 +23,8 @@ source "$E2E_LIB"
 start_wm
 start_app
 xdotool type --delay 100 "gq"   # g ON
-dlg=$(timeout 30 xdotool search --sync --onlyvisible --name "^Calculator Settings" | head -1)
+dlg=$(find_titled "^Calculator Settings")
+[ -n "$dlg" ] || { echo "g ON opened no settings dialog"; exit 1; }
 placed "$dlg"
 where="${SW}x${SH} at ${QT_SCALE_FACTOR}x"
 title=$(xprop -id "$dlg" _NET_WM_NAME | sed "s/^[^=]*= //")

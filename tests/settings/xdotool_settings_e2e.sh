@@ -16,38 +16,50 @@ folder="$XDG_DATA_HOME/VantrelSoftware/Vantrel-K7Q Corvane"
 export E2E_LIB=$(cd "$(dirname "$0")/../common" && pwd)/e2e_session.sh EXE=$exe SETTINGS="$folder/Settings.txt" MEMORY="$folder/Memory.txt"
 
 # The screen is kept in an XWD file, read here to see what the window shows.
-cat > "$work/grab.py" <<'PY'
+# One reader answers every look: a python start can take seconds on a busy
+# machine, and the looks are polled.
+cat > "$work/pixels.py" <<'PY'
 import struct, sys
-# grab.py OUT X Y W H: the screen's pixels in that rectangle, raw.
-out, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:])
-data = open(sys.argv[0].rsplit("/", 1)[0] + "/fb/Xvfb_screen0", "rb").read()
-hdr = struct.unpack(">25I", data[:100])
-size, bpp, line, ncolors = hdr[0], hdr[11], hdr[12], hdr[19]
-start = size + 12 * ncolors
-px = bpp // 8
-rows = [data[start + (y + r) * line + x * px: start + (y + r) * line + (x + w) * px] for r in range(h)]
-open(out, "wb").write(b"".join(rows))
-PY
-cat > "$work/changed.py" <<'PY'
-import sys
-# changed.py A B W PX: the rows of a W pixels wide picture where A and B differ.
-a, b = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
-line = int(sys.argv[3]) * int(sys.argv[4])
-rows = [r for r in range(len(a) // line) if a[r * line:(r + 1) * line] != b[r * line:(r + 1) * line]]
-print(f"{rows[0]} {rows[-1]}" if rows else "none")
+# pixels.py XWD: answers each line on standard input with a line:
+#   grab OUT X Y W H: the screen's pixels in that rectangle, raw, into OUT; "ok".
+#   changed A B W PX: the first and last rows of a W pixels wide picture
+#   where A and B differ, or "none".
+for request in sys.stdin:
+    word, *args = request.split()
+    if word == "grab":
+        out, x, y, w, h = args[0], *map(int, args[1:])
+        data = open(sys.argv[1], "rb").read()
+        hdr = struct.unpack(">25I", data[:100])
+        size, bpp, line, ncolors = hdr[0], hdr[11], hdr[12], hdr[19]
+        start = size + 12 * ncolors
+        px = bpp // 8
+        rows = [data[start + (y + r) * line + x * px: start + (y + r) * line + (x + w) * px] for r in range(h)]
+        open(out, "wb").write(b"".join(rows))
+        print("ok", flush=True)
+    elif word == "changed":
+        a, b = open(args[0], "rb").read(), open(args[1], "rb").read()
+        line = int(args[2]) * int(args[3])
+        rows = [r for r in range(len(a) // line) if a[r * line:(r + 1) * line] != b[r * line:(r + 1) * line]]
+        print(f"{rows[0]} {rows[-1]}" if rows else "none", flush=True)
 PY
 
 bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 1280x1024x24 -fbdir $work/fb" bash -euo pipefail -c '
 export QT_QPA_PLATFORM=xcb
 work='"$work"'
 source "$E2E_LIB"
+coproc PIXELS { python3 "$work/pixels.py" "$work/fb/Xvfb_screen0"; }
+# pixels REQUEST...: the reader'"'"'s answer, in $reply.
+pixels() {
+    echo "$*" >&"${PIXELS[1]}"
+    read -r -t 120 reply <&"${PIXELS[0]}" || { echo "the pixel reader gave no answer to: $*"; exit 1; }
+}
 # File > Settings...: the File menu opens on its first item; two steps up
 # (round past Exit) is Settings..., whichever items are enabled.
 settings() {
     xdotool key --delay 150 alt+f Up Up Return
     dlg=$(find_window "Calculator Settings")
     [ -n "$dlg" ] || { echo "the settings dialog did not open"; exit 1; }
-    xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+    focus_window "$dlg"
     eval "$(xdotool getwindowgeometry --shell "$dlg" | sed "s/^/D/")"
 }
 # The dialog has closed and the calculator has the keyboard again.
@@ -57,12 +69,13 @@ closed() {
 }
 grab() {
     eval "$(xdotool getwindowgeometry --shell "$wid")"
-    python3 "$work/grab.py" "$1" "$X" "$Y" "$WIDTH" "$HEIGHT"
+    pixels grab "$1" "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
 # grab_still FILE: the window as it stays, once two grabs a moment apart agree.
 still() {
     grab "$1.next"
     if cmp -s "$1" "$1.next"; then return 0; fi
+    seen="the window changed between two grabs"
     mv "$1.next" "$1"
     return 1
 }
@@ -71,7 +84,7 @@ grab_still() {
     wait_for 30 still "$1" || { echo "the window did not stop changing"; exit 1; }
 }
 # grab_changed BEFORE AFTER: the window, once it stays other than before.
-differs() { grab_still "$2"; ! cmp -s "$1" "$2"; }
+differs() { grab_still "$2"; seen="the window is as it was before"; ! cmp -s "$1" "$2"; }
 grab_changed() {
     wait_for 30 differs "$1" "$2" || true
 }
@@ -85,7 +98,8 @@ settings
 xdotool key --delay 100 Tab Down Down Return
 closed
 grab_changed "$work/before" "$work/after"
-read first last < <(python3 "$work/changed.py" "$work/before" "$work/after" "$WIDTH" 4 | sed "s/none/-1 -1/")
+pixels changed "$work/before" "$work/after" "$WIDTH" 4
+read -r first last <<<"${reply/none/-1 -1}"
 [ "$first" -ge 0 ] || { echo "the display did not change after choosing 4 decimals"; exit 1; }
 # Only the display changed: the rows above the keyboard.
 [ "$last" -lt $((HEIGHT * 440 / 1400 + 40)) ] || { echo "rows $first to $last changed, below the display"; exit 1; }
@@ -95,8 +109,7 @@ grep -q "\"DECS\":4[,}]" "$SETTINGS" || { echo "Settings.txt has no \"DECS\":4";
 # 2. k bound to the 7 key in the editor (its field, then the PC key), Close clicked.
 start_app
 settings
-k=$(python3 -c "print($DWIDTH / 640)")
-at() { python3 -c "print(int($1 * $k))"; }
+at() { echo $(($1 * DWIDTH / 640)); }
 # Field of key index 7: editor at (20, 340), field at (365, 37), 46 x 20.
 xdotool mousemove --window "$dlg" "$(at 408)" "$(at 387)" click 1
 xdotool key --delay 100 k

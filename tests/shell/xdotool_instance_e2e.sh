@@ -62,7 +62,7 @@ shown_or_dead() { [ "$(windows)" -ge 1 ] || dead "$1"; }
 hand_over() {
     local what=$1
     shift
-    xdotool windowminimize --sync "$first"
+    minimize "$first"
     env "$@" "$EXE" & second=$!
     ends "$second" 30 || exit 1
     [ $rc -eq 0 ] || { echo "$what ended with $rc"; exit 1; }
@@ -183,7 +183,7 @@ said=$(grep -c "^Sounds and speech are off" "$WORK/err" || true)
 (trap "" HUP; exec "$EXE") & pid=$!
 window_or_exit $pid 30 || fail "no window under nohup ($rc)"
 kill -HUP $pid
-sleep 1  # time for a hang-up that was not ignored to end it
+ignores $pid HUP || fail "a hang-up ignored at start is no longer ignored: $seen"
 dead $pid && { ends $pid 1; fail "a hang-up ignored at start ended the program ($rc)"; }
 kill -TERM $pid
 ends $pid 30 || exit 1

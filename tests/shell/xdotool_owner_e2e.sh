@@ -35,7 +35,7 @@ untouched() {
 }
 
 "$EXE" 2> "$WORK/err" & pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --pid $pid --name "^$APP_TITLE\$" | head -1 || true)
+wid=$(find_window "$APP_TITLE" $pid)
 [ -n "$wid" ] || fail "the calculator'"'"'s window did not appear"
 # The start-up report: their text was kept aside, for root alone.
 wait_for 30 at_least_windows $pid 2 || fail "no start-up report of Memory.txt"

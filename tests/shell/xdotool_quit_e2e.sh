@@ -42,8 +42,23 @@ start_with() {
 }
 # own_window: $wid, the window of $pid once shown, gets the keyboard.
 own_window() {
-    wid=$(timeout 30 xdotool search --sync --onlyvisible --pid $pid | head -1 || true)
+    wid=$(find_window "$APP_TITLE" $pid)
     [ -n "$wid" ] && focus_window "$wid"
+}
+# leaving PID: the owner PID has begun to quit, as its lock file says.
+leaving() {
+    seen="the lock file holds: $(tr "\n" " " <"$FOLDER/.lock" 2>/dev/null)"
+    [ "$(sed -n 2,3p "$FOLDER/.lock" 2>/dev/null | tr "\n" " ")" = "leaving $1 " ]
+}
+# unseen_while_saving: the later start waits, showing nothing, while the
+# owner saves; true once the owner has ended.
+unseen_while_saving() {
+    local n
+    n=$(visible_windows $second)
+    dead $first && return 0
+    [ "$n" = 0 ] || fail "a start while the owner saves showed a window before the owner ended"
+    kill -0 $second 2>/dev/null || { cat "$WORK/err2"; fail "a start while the owner saves ended before the owner did"; }
+    return 1
 }
 
 # SIGTERM on a disk where each fsync takes 1.5 s: the quit takes longer than
@@ -61,8 +76,9 @@ ends $pid 60 || exit 1
 grep -q "\"ALGM\"" "$FOLDER/Settings.txt" || fail "Settings.txt was not saved"
 grep -q "ENTER" "$FOLDER/PaperData.txt" || fail "PaperData.txt was not saved"
 
-# A start 50 ms after SIGTERM, while the owner saves: it waits, showing
-# nothing, and starts once the owner has ended, with what the owner saved.
+# A start once the owner, sent SIGTERM, says it is leaving, while it saves:
+# it waits, showing nothing, and starts once the owner has ended, with what
+# the owner saved.
 rm -f "$FOLDER"/*.txt
 start_with env LD_PRELOAD="$SLOW"
 first=$pid
@@ -70,13 +86,11 @@ xdotool type --delay 60 "7
 "
 settle
 kill -TERM $first
-sleep 0.05
+wait_for 30 leaving $first || fail "the owner did not begin to quit"
 "$EXE" 2> "$WORK/err2" & second=$!
-sleep 2
-kill -0 $second 2>/dev/null || { cat "$WORK/err2"; fail "a start while the owner saves ended at once"; }
-at_most_windows $second 0 || fail "a start while the owner saves showed a window before the owner ended"
+wait_for 60 unseen_while_saving || fail "the owner did not end"
 pid=$first
-ends $first 60 || exit 1
+ends $first 1 || exit 1
 [ $rc = 0 ] || fail "the owner ended with $rc"
 pid=$second
 own_window || { cat "$WORK/err2"; fail "the later start showed no window after the owner ended"; }
@@ -97,9 +111,10 @@ s = socket.socket(socket.AF_UNIX)
 s.bind(b\"\\0\" + sys.argv[1].encode())
 s.listen(8)
 time.sleep(120)" "$guess" & squatter=$!
-    sleep 0.5
+    bound() { seen="no socket of that name yet"; grep -q " @$guess\$" /proc/net/unix; }
+    wait_for 60 bound || fail "the other user did not bind $guess"
     start_with env
-    xdotool windowminimize --sync "$wid"
+    minimize "$wid"
     "$EXE" & second=$!
     ends $second 30 || exit 1
     kill $squatter 2>/dev/null || true
