@@ -214,7 +214,7 @@ Status Reopen(int node, int dir, const std::string& name, int flags, const struc
     const std::string proc = "/proc/self/fd/" + std::to_string(node);
     file = Fd{::open(proc.c_str(), flags)};
     if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
-        file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK)};
+        file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
     struct stat now {};
     if (file.fd < 0 || ::fstat(file.fd, &now) != 0) return FromErrno(errno == ENOENT ? EAGAIN : errno, reason);
     if (!SameFile(now, st)) {
