@@ -1,6 +1,5 @@
 #include "dispatch/KeyScript.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -204,7 +203,7 @@ bool KeyScript::Set(const std::string& name, const std::string& value, std::stri
         const std::vector<std::string>& texts = name == "fixMode" ? Settings_Vars::FixModes()
                                                 : name == "fDate"  ? Settings_Vars::DateFormats()
                                                                    : Settings_Vars::DecSeps();
-        if (std::find(texts.begin(), texts.end(), value) == texts.end()) {
+        if (!Settings_Vars::Holds(texts, value)) {
             error = name + " takes ";
             for (std::size_t k = 0; k < texts.size(); ++k)
                 error += (k == 0 ? "" : k + 1 == texts.size() ? " or " : ", ") + texts[k];

@@ -48,9 +48,8 @@ public:
     static const std::vector<std::string>& FixModes();
     static const std::vector<std::string>& DateFormats();
     static const std::vector<std::string>& DecSeps();
-    static bool ValidFixMode(const std::string& s) { return Holds(FixModes(), s); }
-    static bool ValidDate(const std::string& s) { return Holds(DateFormats(), s); }
-    static bool ValidDecSep(const std::string& s) { return Holds(DecSeps(), s); }
+    // Whether `s` is one of such a list's texts.
+    static bool Holds(const std::vector<std::string>& texts, const std::string& s);
     // The grouping separator is always the other character.
     static std::string ThSepFor(const std::string& decSep) { return decSep == "," ? "." : ","; }
 
@@ -70,7 +69,6 @@ public:
     int Decs() const { return kDecimals.Clamp(nDecs); }
 
 private:
-    static bool Holds(const std::vector<std::string>& texts, const std::string& s);
     Global_Variables& G;
 };
 

@@ -134,7 +134,7 @@ public:
     bool OneOf(const char* section, const std::string& name, const JsonValue& v,
                const std::vector<std::string>& texts, std::string& out) {
         if (!Text(section, name, v, out)) return false;
-        if (std::find(texts.begin(), texts.end(), out) == texts.end()) {
+        if (!Settings_Vars::Holds(texts, out)) {
             Changed(section, name, Quoted(out), Quoted(texts.front()));
             out = texts.front();
         }

@@ -164,7 +164,7 @@ std::string Fits(const std::string& name, const JsonValue& v, int) {
 }
 std::string Fits(const std::string& name, const JsonValue& v, const std::string&) {
     const std::vector<std::string> items = TextChoices(name);
-    const bool valid = items.empty() || std::find(items.begin(), items.end(), v.text) != items.end();
+    const bool valid = items.empty() || Settings_Vars::Holds(items, v.text);
     return valid ? "" : OutOfRange(Quoted(v.text));
 }
 std::string Fits(const std::string&, const JsonValue&, bool) { return ""; }
@@ -403,10 +403,13 @@ std::string SettingName(const std::string& code) {
 }
 
 void CheckSettings(Settings_Vars& s) {
-    if (!Settings_Vars::ValidDecSep(s.decSep)) s.decSep = Settings_Vars::DecSeps().front();
+    auto orFirst = [](const std::vector<std::string>& texts, std::string& t) {
+        if (!Settings_Vars::Holds(texts, t)) t = texts.front();
+    };
+    orFirst(Settings_Vars::DecSeps(), s.decSep);
     s.thSep = Settings_Vars::ThSepFor(s.decSep);
-    if (!Settings_Vars::ValidDate(s.fDate)) s.fDate = Settings_Vars::DateFormats().front();
-    if (!Settings_Vars::ValidFixMode(s.fixMode)) s.fixMode = Settings_Vars::FixModes().front();
+    orFirst(Settings_Vars::DateFormats(), s.fDate);
+    orFirst(Settings_Vars::FixModes(), s.fixMode);
     s.iClickVol = Settings_Vars::kVolume.Clamp(s.iClickVol);
     s.iEffVol = Settings_Vars::kVolume.Clamp(s.iEffVol);
     s.iDspBrth = Settings_Vars::kBrightness.Clamp(s.iDspBrth);
