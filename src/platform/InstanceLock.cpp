@@ -128,7 +128,7 @@ bool CalculatorWithOpen(pid_t pid, const struct stat& target) {
         if (e->d_name[0] == '.') continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
-        if (st.st_dev == target.st_dev && st.st_ino == target.st_ino) opened = true;
+        if (PW::SameFile(st, target)) opened = true;
         if (S_ISSOCK(st.st_mode)) sockets.insert(st.st_ino);
     }
     ::closedir(dir);
@@ -226,7 +226,7 @@ void CloseTwins(int* fds, int n) {
         if (fds[i] < 0 || ::fstat(fds[i], &a) != 0) continue;
         for (int j = i + 1; j < n; ++j) {
             struct stat b {};
-            if (fds[j] >= 0 && ::fstat(fds[j], &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+            if (fds[j] >= 0 && ::fstat(fds[j], &b) == 0 && PW::SameFile(a, b)) {
                 ::close(fds[j]);
                 fds[j] = -1;
             }

@@ -41,6 +41,8 @@ std::string AnotherUsersFolder(const std::string& shown, uid_t owner) {
            ", and the calculator writes nothing in another user's folder.";
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -86,8 +88,6 @@ bool FollowLink(int link, int& links, std::string& target) {
     target.assign(buf, static_cast<std::size_t>(n));
     return true;
 }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Opens the folder `path` names, from the open folder `from` when it is
 // relative, one part at a time. A link on the way is followed by hand,

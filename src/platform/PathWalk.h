@@ -59,6 +59,9 @@ std::string AnotherUsers(const std::string& shown, bool link);
 // Why nothing is written, set aside or made in the folder `shown`.
 std::string AnotherUsersFolder(const std::string& shown, uid_t owner);
 
+// Whether `a` and `b` are one file, whatever names it has.
+bool SameFile(const struct stat& a, const struct stat& b);
+
 // `folder` + "/" + `name` as a report shows it.
 std::string Join(const std::string& folder, const std::string& name);
 
