@@ -207,9 +207,8 @@ Status Follow(const std::string& path, Chain& c, std::string& reason) {
 // Opens again, with `flags`, the regular file `node` (O_PATH) stands for,
 // checked as `st`: through /proc, which opens that very file whatever its
 // name holds now; where /proc is missing, by its name in `dir`, and only
-// if that is still the file checked.
-Status Reopen(int node, int dir, const std::string& name, int flags, const struct stat& st, Fd& file,
-              std::string& reason) {
+// if that is still the file checked. `st` then holds what was opened.
+Status Reopen(int node, int dir, const std::string& name, int flags, struct stat& st, Fd& file, std::string& reason) {
     flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC;
     const std::string proc = "/proc/self/fd/" + std::to_string(node);
     file = Fd{::open(proc.c_str(), flags)};
@@ -221,6 +220,7 @@ Status Reopen(int node, int dir, const std::string& name, int flags, const struc
         file = Fd{};
         return FromErrno(EAGAIN, reason);
     }
+    st = now;
     return Status::Ok;
 }
 
@@ -298,7 +298,7 @@ Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::strin
     if (S_ISLNK(c.st.st_mode)) return FromErrno(c.err, reason);  // too many links
     if (!S_ISREG(c.st.st_mode)) return Status::NotRegular;
     st = c.st;
-    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, O_RDONLY | O_NONBLOCK, c.st, file, reason);
+    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, O_RDONLY | O_NONBLOCK, st, file, reason);
 }
 
 Status Locate(const std::string& path, Place& place, std::string& reason) {

@@ -100,7 +100,8 @@ Status OpenFile(int folder, const std::string& folderShown, const std::string& n
 // Opens the regular file `path` names to read, through the user's own
 // links only, at most once: what the last part holds is judged unopened
 // (a pipe or a device is NotRegular and never opened), and only a regular
-// file is then opened, the very one judged. `shown` names the file read.
+// file is then opened, the very one judged. `shown` names the file read,
+// `st` holds what was opened.
 Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& shown, std::string& reason);
 
 // Where a save of a path puts its file: a folder held open, so nothing can

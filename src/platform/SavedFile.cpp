@@ -313,10 +313,6 @@ ReadOutcome OpenRegular(const std::string& path, Fd& f, struct stat& st, std::st
     case PathWalk::Status::Refused:
     case PathWalk::Status::Failed: return ReadOutcome::Failed;
     }
-    if (::fstat(f.fd, &st) != 0) {
-        reason = SystemReason(errno);
-        return ReadOutcome::Failed;
-    }
     return ReadOutcome::Ok;
 }
 } // namespace
