@@ -138,6 +138,15 @@ bool CalculatorWithOpen(pid_t pid, const struct stat& target) {
     return false;
 }
 
+// The name of the files outside the data folder that hold its owner's
+// socket name: named from what the folder is, not how it is spelled.
+std::string OutsideName(const struct stat& folder) {
+    char name[64];
+    std::snprintf(name, sizeof name, "corvane-%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
+                  static_cast<unsigned long long>(folder.st_ino));
+    return name;
+}
+
 } // namespace
 
 std::string RecordText(const std::string& name, bool leaving, long pid) {
@@ -198,13 +207,6 @@ int OpenLockFile(int folderFd, const char* name, bool create) {
         ((st.st_mode & 07777) != 0600 && ::fchmod(file.fd, 0600) != 0))
         return -1;
     return file.release();
-}
-
-std::string OutsideName(const struct stat& folder) {
-    char name[64];
-    std::snprintf(name, sizeof name, "corvane-%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
-                  static_cast<unsigned long long>(folder.st_ino));
-    return name;
 }
 
 void OpenOutsideLocks(const struct stat& data, bool create, int fds[2]) {

@@ -305,8 +305,7 @@ ReadOutcome Failure(std::string& text, std::string& reason, std::string why) {
 // `st`. Anything but a regular file is refused unopened: opening a device
 // can act on it, a pipe can block.
 ReadOutcome OpenRegular(const std::string& path, Fd& f, struct stat& st, std::string& reason) {
-    std::string shown;
-    switch (PathWalk::OpenToRead(path, f, st, shown, reason)) {
+    switch (PathWalk::OpenToRead(path, f, st, reason)) {
     case PathWalk::Status::Ok: break;
     case PathWalk::Status::Missing: return ReadOutcome::Missing;
     case PathWalk::Status::NotRegular: return ReadOutcome::NotRegular;
