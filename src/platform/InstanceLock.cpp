@@ -128,7 +128,7 @@ bool CalculatorWithOpen(pid_t pid, const struct stat& target) {
         if (e->d_name[0] == '.') continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
-        if (st.st_dev == target.st_dev && st.st_ino == target.st_ino) opened = true;
+        if (PW::SameFile(st, target)) opened = true;
         if (S_ISSOCK(st.st_mode)) sockets.insert(st.st_ino);
     }
     ::closedir(dir);
@@ -136,6 +136,15 @@ bool CalculatorWithOpen(pid_t pid, const struct stat& target) {
     for (const unsigned long ino : CalculatorSockets())
         if (sockets.count(ino)) return true;
     return false;
+}
+
+// The name of the files outside the data folder that hold its owner's
+// socket name: named from what the folder is, not how it is spelled.
+std::string OutsideName(const struct stat& folder) {
+    char name[64];
+    std::snprintf(name, sizeof name, "corvane-%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
+                  static_cast<unsigned long long>(folder.st_ino));
+    return name;
 }
 
 } // namespace
@@ -200,13 +209,6 @@ int OpenLockFile(int folderFd, const char* name, bool create) {
     return file.release();
 }
 
-std::string OutsideName(const struct stat& folder) {
-    char name[64];
-    std::snprintf(name, sizeof name, "corvane-%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
-                  static_cast<unsigned long long>(folder.st_ino));
-    return name;
-}
-
 void OpenOutsideLocks(const struct stat& data, bool create, int fds[2]) {
     const std::string name = OutsideName(data);
     // The runtime folder is the system's to make; the cache folder is made
@@ -226,7 +228,7 @@ void CloseTwins(int* fds, int n) {
         if (fds[i] < 0 || ::fstat(fds[i], &a) != 0) continue;
         for (int j = i + 1; j < n; ++j) {
             struct stat b {};
-            if (fds[j] >= 0 && ::fstat(fds[j], &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+            if (fds[j] >= 0 && ::fstat(fds[j], &b) == 0 && PW::SameFile(a, b)) {
                 ::close(fds[j]);
                 fds[j] = -1;
             }

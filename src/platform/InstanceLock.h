@@ -38,10 +38,6 @@ bool WellFormed(std::string_view name);
 // there. -1 where there is none such.
 int OpenLockFile(int folderFd, const char* name, bool create);
 
-// The name of the files outside the data folder that hold its owner's
-// socket name: named from what the folder is, not how it is spelled.
-std::string OutsideName(const struct stat& folder);
-
 // Lock files of the user's own outside the data folder, for where the folder
 // takes no file of its own (read-only): in the user's runtime folder and in
 // the user's cache folder, each used only where it is the user's own,

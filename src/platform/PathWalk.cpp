@@ -17,8 +17,18 @@ Fd::~Fd() {
 }
 
 bool IsOwn(uid_t uid) { return uid == ::geteuid(); }
+
+namespace {
+
+// The most links one walk follows, as the system itself allows.
+constexpr int kMaxLinks = 40;
+
+// Whether a file, link or folder of `uid` is the user's own or the
+// system's (root's), where that is allowed.
 bool IsOwnOrRoot(uid_t uid) { return uid == ::geteuid() || uid == 0; }
 
+// Who `uid` is, as a report names them: "user nobody (65534)", or
+// "user 65534" where the system knows no name.
 std::string UserName(uid_t uid) {
     struct passwd pw {}, *found = nullptr;
     char buf[4096];
@@ -28,6 +38,14 @@ std::string UserName(uid_t uid) {
     return "user " + number;
 }
 
+// Why nothing is written, set aside or made in the folder `shown`.
+std::string AnotherUsersFolder(const std::string& shown, uid_t owner) {
+    return "The folder \"" + shown + "\" belongs to " + UserName(owner) +
+           ", and the calculator writes nothing in another user's folder.";
+}
+
+} // namespace
+
 std::string SystemReason(int err) { return std::string(std::strerror(err ? err : EIO)) + "."; }
 
 std::string AnotherUsers(const std::string& shown, bool link) {
@@ -36,17 +54,15 @@ std::string AnotherUsers(const std::string& shown, bool link) {
                  : "writes over another user's file. Remove it or give it back to you (chown) to save here.");
 }
 
-std::string AnotherUsersFolder(const std::string& shown, uid_t owner) {
-    return "The folder \"" + shown + "\" belongs to " + UserName(owner) +
-           ", and the calculator writes nothing in another user's folder.";
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+namespace {
+
+// `folder` + "/" + `name` as a report shows it.
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
-
-namespace {
 
 // A path cut at its last slash: the folder part keeps the slash.
 std::pair<std::string, std::string> Split(const std::string& path) {
@@ -86,8 +102,6 @@ bool FollowLink(int link, int& links, std::string& target) {
     target.assign(buf, static_cast<std::size_t>(n));
     return true;
 }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Opens the folder `path` names, from the open folder `from` when it is
 // relative, one part at a time. A link on the way is followed by hand,
@@ -207,9 +221,8 @@ Status Follow(const std::string& path, Chain& c, std::string& reason) {
 // Opens again, with `flags`, the regular file `node` (O_PATH) stands for,
 // checked as `st`: through /proc, which opens that very file whatever its
 // name holds now; where /proc is missing, by its name in `dir`, and only
-// if that is still the file checked.
-Status Reopen(int node, int dir, const std::string& name, int flags, const struct stat& st, Fd& file,
-              std::string& reason) {
+// if that is still the file checked. `st` then holds what was opened.
+Status Reopen(int node, int dir, const std::string& name, int flags, struct stat& st, Fd& file, std::string& reason) {
     flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC;
     const std::string proc = "/proc/self/fd/" + std::to_string(node);
     file = Fd{::open(proc.c_str(), flags)};
@@ -221,6 +234,7 @@ Status Reopen(int node, int dir, const std::string& name, int flags, const struc
         file = Fd{};
         return FromErrno(EAGAIN, reason);
     }
+    st = now;
     return Status::Ok;
 }
 
@@ -289,16 +303,15 @@ Status OpenFile(int folder, const std::string& folderShown, const std::string& n
     return FromErrno(EAGAIN, reason);
 }
 
-Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& shown, std::string& reason) {
+Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& reason) {
     Chain c;
     if (const Status followed = Follow(path, c, reason); followed != Status::Ok) return followed;
-    shown = c.last.shown;
     if (c.folder && c.last.name.empty()) return Status::NotRegular;
     if (!c.there) return FromErrno(c.err, reason);
     if (S_ISLNK(c.st.st_mode)) return FromErrno(c.err, reason);  // too many links
     if (!S_ISREG(c.st.st_mode)) return Status::NotRegular;
     st = c.st;
-    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, O_RDONLY | O_NONBLOCK, c.st, file, reason);
+    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, O_RDONLY | O_NONBLOCK, st, file, reason);
 }
 
 Status Locate(const std::string& path, Place& place, std::string& reason) {

@@ -38,17 +38,9 @@ enum class Status {
     Failed,      // the system refused (errno kept): `reason` says why
 };
 
-// The most links one walk follows, as the system itself allows.
-inline constexpr int kMaxLinks = 40;
-
 // Whether a file, link or folder of `uid` is the user's own (whoever runs
-// the program) or, where that is allowed, the system's (root's).
+// the program).
 bool IsOwn(uid_t uid);
-bool IsOwnOrRoot(uid_t uid);
-
-// Who `uid` is, as a report names them: "user nobody (65534)", or
-// "user 65534" where the system knows no name.
-std::string UserName(uid_t uid);
 
 // A reason from an errno value: the system's words and a full stop.
 std::string SystemReason(int err);
@@ -56,11 +48,8 @@ std::string SystemReason(int err);
 // Why a file or link of another user is refused, and what frees it.
 std::string AnotherUsers(const std::string& shown, bool link);
 
-// Why nothing is written, set aside or made in the folder `shown`.
-std::string AnotherUsersFolder(const std::string& shown, uid_t owner);
-
-// `folder` + "/" + `name` as a report shows it.
-std::string Join(const std::string& folder, const std::string& name);
+// Whether `a` and `b` are one file, whatever names it has.
+bool SameFile(const struct stat& a, const struct stat& b);
 
 // Opens the folder `path` names (relative: from the working folder), part
 // by part. The descriptor is O_PATH: reopen it (ReopenFolder) to list,
@@ -97,8 +86,8 @@ Status OpenFile(int folder, const std::string& folderShown, const std::string& n
 // Opens the regular file `path` names to read, through the user's own
 // links only, at most once: what the last part holds is judged unopened
 // (a pipe or a device is NotRegular and never opened), and only a regular
-// file is then opened, the very one judged. `shown` names the file read.
-Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& shown, std::string& reason);
+// file is then opened, the very one judged. `st` holds what was opened.
+Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& reason);
 
 // Where a save of a path puts its file: a folder held open, so nothing can
 // move it aside meanwhile, and a name in it.

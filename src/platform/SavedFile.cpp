@@ -24,6 +24,7 @@ namespace {
 using PathWalk::AnotherUsers;
 using PathWalk::Fd;
 using PathWalk::Place;
+using PathWalk::SameFile;
 using PathWalk::SystemReason;
 
 // One read(), tried again when a signal cut it short.
@@ -73,9 +74,7 @@ void RemoveStaleTemporaries(int dir) {
         if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) continue;
         // The save that held it may have renamed it away meanwhile.
         struct stat now_there {};
-        if (::fstatat(dir, e->d_name, &now_there, AT_SYMLINK_NOFOLLOW) != 0 || now_there.st_ino != st.st_ino ||
-            now_there.st_dev != st.st_dev)
-            continue;
+        if (::fstatat(dir, e->d_name, &now_there, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now_there, st)) continue;
         ::unlinkat(dir, e->d_name, 0);
     }
     ::closedir(d);
@@ -99,8 +98,6 @@ mode_t CopyPermissions(const struct stat& source, int dir) {
     if ((inherits ? folder.st_gid : ::getegid()) == source.st_gid) allowed |= source.st_mode & S_IRWXG;
     return allowed;
 }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // A file system that takes no flags on a rename (EINVAL, or an old kernel).
 bool NoRenameFlags(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
@@ -308,17 +305,12 @@ ReadOutcome Failure(std::string& text, std::string& reason, std::string why) {
 // `st`. Anything but a regular file is refused unopened: opening a device
 // can act on it, a pipe can block.
 ReadOutcome OpenRegular(const std::string& path, Fd& f, struct stat& st, std::string& reason) {
-    std::string shown;
-    switch (PathWalk::OpenToRead(path, f, st, shown, reason)) {
+    switch (PathWalk::OpenToRead(path, f, st, reason)) {
     case PathWalk::Status::Ok: break;
     case PathWalk::Status::Missing: return ReadOutcome::Missing;
     case PathWalk::Status::NotRegular: return ReadOutcome::NotRegular;
     case PathWalk::Status::Refused:
     case PathWalk::Status::Failed: return ReadOutcome::Failed;
-    }
-    if (::fstat(f.fd, &st) != 0) {
-        reason = SystemReason(errno);
-        return ReadOutcome::Failed;
     }
     return ReadOutcome::Ok;
 }

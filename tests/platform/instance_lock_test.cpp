@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/HeldLock.h"
 #include "platform/InstanceLock.h"
 
 namespace IL = k7q::InstanceLock;
@@ -76,10 +77,7 @@ TEST(InstanceLock, ALockFileWithASecondLinkIsNotOpened) {
 // A process that locks `folder` as `uid`, listening on an abstract socket
 // of `socketName` where one is given, until it is killed.
 pid_t Holder(const std::string& folder, uid_t uid, const std::string& socketName) {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    return k7q::testing::HoldUntilKilled([&] {
         bool ok = uid == ::geteuid() || (::setgid(uid) == 0 && ::setuid(uid) == 0);
         if (ok && !socketName.empty()) {
             sockaddr_un addr{};
@@ -90,19 +88,8 @@ pid_t Holder(const std::string& folder, uid_t uid, const std::string& socketName
             ok = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(s, 1) == 0;
         }
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        ok = ok && fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        [[maybe_unused]] ssize_t n = ::write(ready[1], ok ? "y" : "n", 1);
-        for (;;) ::pause();
-    }
-    char ok = 0;
-    const bool held = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
-    ::close(ready[0]);
-    ::close(ready[1]);
-    if (!held && pid > 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    return held ? pid : -1;
+        return ok && fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
 }
 
 TEST(InstanceLock, OnlyACalculatorOfTheUsersOwnHoldsTheFolder) {

@@ -32,6 +32,7 @@
 
 #include "common/AppFixture.h"
 #include "common/ForeignLink.h"
+#include "common/HeldLock.h"
 #include "shell/qt/SingleInstance.h"
 
 namespace {
@@ -101,24 +102,10 @@ int RunAs(uid_t uid, const QStringList& env) {
 
 // A process of another user that holds `path`'s lock until it is killed.
 pid_t HoldAsOther(const QString& path) {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    const pid_t other = ::fork();
-    if (other == 0) {
+    return k7q::testing::HoldUntilKilled([&] {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        const bool held = fd >= 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        [[maybe_unused]] ssize_t n = ::write(ready[1], held ? "y" : "n", 1);
-        for (;;) ::pause();
-    }
-    char ok = 0;
-    const bool held = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
-    ::close(ready[0]);
-    ::close(ready[1]);
-    if (!held && other > 0) {
-        ::kill(other, SIGKILL);
-        ::waitpid(other, nullptr, 0);
-    }
-    return held ? other : -1;
+        return fd >= 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
 }
 
 void EndProcess(pid_t pid) {
