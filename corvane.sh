@@ -60,7 +60,7 @@ as_another_user() {
     local run=(setpriv --reuid=65534 --regid=65534 --clear-groups
                env HOME="$home" TMPDIR="$home" XDG_RUNTIME_DIR= XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
                QT_QPA_PLATFORM=offscreen)
-    if ! "${run[@]}" test -x build/bin/core_tests -a -x build/tests/gui_tests; then
+    if ! "${run[@]}" test -x "$PWD/build/bin/core_tests" -a -x "$PWD/build/tests/gui_tests"; then
         echo "as another user: skipped, the build folder is out of reach of uid 65534"
         rm -rf "$home"
         return 0
