@@ -1,26 +1,75 @@
-# Which code may include which: the saved-file layer stands below every
-# subsystem, and the panels below the shell that hosts them, so that no two
-# folders include each other.
-#   cmake -DSRC=<the src folder> -P layering.cmake
+cmake_minimum_required(VERSION 3.20)
 
-# Fails for each project include in FOLDER's files that starts with PREFIX,
-# but for those that start with the optional KEEP.
-function(forbid folder prefix)
-  set(keep ${ARGN})
-  file(GLOB_RECURSE files "${SRC}/${folder}/*.h" "${SRC}/${folder}/*.cpp")
-  foreach(f ${files})
-    file(STRINGS "${f}" includes REGEX "^#include \"${prefix}")
-    foreach(line ${includes})
-      if(NOT keep OR NOT line MATCHES "^#include \"${keep}")
-        file(RELATIVE_PATH name "${SRC}" "${f}")
-        message(SEND_ERROR "${name}: ${line}")
-      endif()
-    endforeach()
+# The order of the source folders, lowest first: a file may include headers
+# of its own folder and of the folders below it, never of one above, so no
+# two folders include each other. Every folder has a place: a new one is
+# named here before it builds.
+#   cmake -DSRC=<the src folder> -P layering.cmake
+#
+# The core (src/*/) stands on the saved-file layer and under every Qt layer
+# (src/*/qt/). The core's subsystems fill one Core object whose routines sit
+# in each subsystem's folder, so the engine holds a few subsystem headers:
+# those links are the only ones allowed upward, each by name.
+set(order
+  platform
+  engine finance registers programming face dispatch panels shell memfiles settings
+  face/qt memfiles/qt panels/qt settings/qt shell/qt)
+
+# "file|header" pairs allowed to go upward.
+set(allowed
+  # Core holds the face's key state and the financial registers.
+  "engine/Core.h|face/CalcContainer.h"
+  "engine/Calculator.h|finance/TvmBrain.h"
+  # Undo records program lines in the program-code text.
+  "engine/Undo.cpp|programming/ProgramCode.h"
+  # A program runs and shows its lines through the key table.
+  "programming/Interpreter.cpp|dispatch/KeyTable.h"
+  "programming/ProgramDisplay.cpp|dispatch/KeyTable.h"
+  # The key scripts load memory files.
+  "dispatch/KeyScript.cpp|memfiles/MemoryFile.h")
+
+string(JOIN " < " shown ${order})
+
+# The place in the order of a path relative to src (the longest folder it
+# lies in), or -1.
+function(place_of path out)
+  set(best -1)
+  set(best_len 0)
+  set(i 0)
+  foreach(folder ${order})
+    string(LENGTH "${folder}" len)
+    if(path MATCHES "^${folder}/" AND len GREATER best_len)
+      set(best ${i})
+      set(best_len ${len})
+    endif()
+    math(EXPR i "${i} + 1")
   endforeach()
+  set(${out} ${best} PARENT_SCOPE)
 endfunction()
 
-forbid(platform "" "platform/")
-forbid(panels "shell/")
-# The shell names settings from the settings model, not from the settings
-# code, which stands on the shell.
-forbid(shell "settings/" "settings/qt/")
+set(faults 0)
+file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
+list(SORT files)
+foreach(name ${files})
+  place_of("${name}" own)
+  if(own EQUAL -1)
+    message(SEND_ERROR "${name}: its folder has no place in the order (${shown})")
+    math(EXPR faults "${faults} + 1")
+    continue()
+  endif()
+  list(GET order ${own} own_folder)
+  file(STRINGS "${SRC}/${name}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*" "\\1" header "${line}")
+    place_of("${header}" target)
+    if(target GREATER own AND NOT "${name}|${header}" IN_LIST allowed)
+      list(GET order ${target} target_folder)
+      message(SEND_ERROR "${name} includes \"${header}\": ${own_folder} stands below "
+        "${target_folder} (lowest first: ${shown})")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) break the order of the source folders")
+endif()

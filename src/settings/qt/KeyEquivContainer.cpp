@@ -11,7 +11,7 @@
 
 #include "engine/Core.h"
 #include "face/qt/FaceArt.h"
-#include "shell/qt/MainWindow.h"
+#include "face/qt/PcKeys.h"
 
 namespace {
 
@@ -47,10 +47,6 @@ private:
     qint64 key_ = -1;
 };
 
-bool IsChord(const QKeyEvent* e) {
-    return e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-}
-
 const char* const kHintIdle = "Click a field, then press its PC key. Tab and Shift+Tab only move.";
 const char* const kHintChosen = "Press the PC key for this field (Tab and Esc too); Shift+Tab leaves it.";
 
@@ -83,7 +79,7 @@ bool KeyEquivField::event(QEvent* e) {
         case QEvent::ShortcutOverride: {
             // Plain keys are the chosen field's, so no shortcut takes them.
             auto* k = static_cast<QKeyEvent*>(e);
-            if (!chosen || IsChord(k)) return QLineEdit::event(e);
+            if (!chosen || PcKeys::IsChord(k)) return QLineEdit::event(e);
             e->accept();
             return true;
         }
@@ -269,11 +265,11 @@ bool KeyEquivContainer::efT_KeyDown(int i, QKeyEvent* e) {
     if (model.chosen != i) return false;
     // Modifier keys, arrows and function keys bring no character; a held key
     // binds once; chords belong to the window.
-    if (e->isAutoRepeat() || IsChord(e)) return true;
+    if (e->isAutoRepeat() || PcKeys::IsChord(e)) return true;
     const QList<uint> text = e->text().toUcs4();
     if (text.isEmpty()) return true;
     // Bound as the main window will look it up: a letter's case from Shift, not Caps Lock.
-    const auto result = model.Typed(i, MainWindow::CapsLockFree(text.first(), e->modifiers()));
+    const auto result = model.Typed(i, PcKeys::CapsLockFree(text.first(), e->modifiers()));
     if (result == k7q::KeyEquivEditor::KeyResult::NotAllowed) messageBox("Key not allowed ");
     showTexts();
     showHint();

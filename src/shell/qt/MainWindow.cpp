@@ -10,20 +10,17 @@
 
 #include "engine/Core.h"
 #include "face/qt/CalcFace.h"
+#include "face/qt/PcKeys.h"
 #include "shell/WindowRules.h"
 #include "shell/qt/MainMenuBar.h"
 
 namespace WR = k7q::WindowRules;
 
-bool KeyField::IsMenuChord(const QKeyEvent* e) {
-    return e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-}
-
 bool KeyField::event(QEvent* e) {
     switch (e->type()) {
     case QEvent::ShortcutOverride:
         // Plain keys are the calculator's; chords are the menu's shortcuts.
-        if (IsMenuChord(static_cast<QKeyEvent*>(e))) {
+        if (PcKeys::IsChord(static_cast<QKeyEvent*>(e))) {
             e->ignore();
             return false;
         }
@@ -102,14 +99,6 @@ quint64 KeyId(const QKeyEvent* e) {
 }
 } // namespace
 
-// A letter as it is typed with Caps Lock off: its case from Shift alone, so
-// Caps Lock neither kills f and g nor turns s, r and d into SST, R/S and R↓.
-int MainWindow::CapsLockFree(uint code, Qt::KeyboardModifiers mods) {
-    const QChar c(static_cast<char16_t>(code));
-    if (code > 0xFFFF || c.toUpper() == c.toLower()) return static_cast<int>(code);
-    return (mods & Qt::ShiftModifier) ? c.toUpper().unicode() : c.toLower().unicode();
-}
-
 void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
     // A release and a press of one key at the same instant are the window
@@ -124,11 +113,11 @@ void MainWindow::efKeyInput_KeyDown(QKeyEvent* e) {
         }
     }
     finishPendingReleases();  // keys work in the order they were used
-    if (KeyField::IsMenuChord(e)) return;
+    if (PcKeys::IsChord(e)) return;
     if (id == lastRelease.first && e->timestamp() == lastRelease.second && e->timestamp() != 0) return;
     const QList<uint> text = e->text().toUcs4();
     if (text.isEmpty()) return;  // Shift, arrows, function keys
-    int index = WR::KeyIndexFor(C.Settings.keyAsciiEquiv, CapsLockFree(text.first(), e->modifiers()));
+    int index = WR::KeyIndexFor(C.Settings.keyAsciiEquiv, PcKeys::CapsLockFree(text.first(), e->modifiers()));
     held.insert(KeyId(e), index);
     if (index == WR::kSpeakX) C.Out.Speak(C.Methods.Display(C.Calc.Stk[1]));
     else if (index == WR::kUnbound) C.Methods.PlaySound(k7q::kSoundError);

@@ -20,7 +20,6 @@ public:
     explicit KeyField(QWidget* parent) : QLineEdit(parent) {}
     std::function<void(QKeyEvent*)> onKeyDown, onKeyUp;
     std::function<void()> onFocusOut;
-    static bool IsMenuChord(const QKeyEvent* e);
 
 protected:
     bool event(QEvent* e) override;
@@ -66,9 +65,6 @@ public:
     // Runs the finishing of held keys on focus-out: the shell has their
     // error reports wait until the focus change is over.
     std::function<void(const std::function<void()>&)> deferringReports = [](const std::function<void()>& f) { f(); };
-
-    // A PC key's character as the bindings are looked up (Caps Lock off).
-    static int CapsLockFree(uint code, Qt::KeyboardModifiers mods);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

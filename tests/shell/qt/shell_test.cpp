@@ -30,6 +30,7 @@
 
 #include "face/qt/CalcFace.h"
 #include "face/qt/FaceArt.h"
+#include "face/qt/PcKeys.h"
 #include "shell/SavedState.h"
 #include "shell/qt/App.h"
 #include "shell/qt/MainMenuBar.h"
@@ -224,8 +225,8 @@ TEST_F(Shell, CapsLockChangesNoCalculatorKey) {
     send(QEvent::KeyPress, Qt::Key_S, Qt::ShiftModifier, "s");
     EXPECT_TRUE(core().Face.down[core().Settings.keyAsciiEquiv.at('S')]);
     send(QEvent::KeyRelease, Qt::Key_S, Qt::ShiftModifier, "s");
-    EXPECT_EQ(MainWindow::CapsLockFree('7', Qt::NoModifier), '7');
-    EXPECT_EQ(MainWindow::CapsLockFree('+', Qt::ShiftModifier), '+');
+    EXPECT_EQ(PcKeys::CapsLockFree('7', Qt::NoModifier), '7');
+    EXPECT_EQ(PcKeys::CapsLockFree('+', Qt::ShiftModifier), '+');
 }
 
 TEST_F(Shell, TheMenuBarNeverKeepsTheCalculatorsKeys) {
