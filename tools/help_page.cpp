@@ -176,14 +176,22 @@ std::string Keys(const std::string& line) {
         add("<kbd>" + number + "</kbd>");
         number.clear();
     };
+    auto prefix = [](int c) { return c == 42 || c == 43; };
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const int c = codes[i];
-        if ((c <= 9 || c == 48) && (i == 0 || (codes[i - 1] != 42 && codes[i - 1] != 43))) {
+        if ((c <= 9 || c == 48) && (i == 0 || !prefix(codes[i - 1]))) {
             number += c == 48 ? std::string(".") : std::to_string(c);
             continue;
         }
         flush();
-        if ((c == 42 || c == 43) && i + 1 < codes.size()) {
+        // A prefix followed by a prefix stands alone: the next one replaces
+        // it, or the same one again cancels both.
+        if (prefix(c) && i + 1 < codes.size() && codes[i + 1] == c) {
+            add(KeyWithPc(c, c == 42 ? "f" : "g") + " " + KeyWithPc(c, c == 42 ? "f" : "g"));
+            ++i;
+            continue;
+        }
+        if (prefix(c) && i + 1 < codes.size() && !prefix(codes[i + 1])) {
             const int next = codes[++i];
             const art::KeyLegend& k = LegendOf(next);
             const char* cls = c == 42 ? "f" : "g";
@@ -211,15 +219,17 @@ std::string OnTheFace(const std::string& line) {
     return shown.substr(a, shown.find_last_not_of(' ') - a + 1);
 }
 
-constexpr int kSst = 32;
-
-// Whether a line of key codes ends with SST itself, not f SST or g SST.
-bool EndsWithSst(const std::string& line) {
+// The key a line of key codes ends with, when that key shows something else
+// while it is held (SST itself, not f SST or g SST; g MEM); else -1.
+int HeldKey(const std::string& line) {
     std::istringstream in(line);
     std::vector<int> codes;
     for (int c; in >> c;) codes.push_back(c);
     const std::size_t n = codes.size();
-    return n > 0 && codes[n - 1] == kSst && (n == 1 || (codes[n - 2] != 42 && codes[n - 2] != 43));
+    const int before = n > 1 ? codes[n - 2] : -1;
+    if (n > 0 && codes[n - 1] == 32 && before != 42 && before != 43) return 32;
+    if (n > 1 && codes[n - 1] == 9 && before == 43 && (n == 2 || codes[n - 3] != 43)) return 9;
+    return -1;
 }
 
 // The face's undo mark as the face draws it: a hooked arrow turning back to
@@ -281,12 +291,34 @@ std::string Items(k7q::SettingsChoices::Popup p) {
     return out;
 }
 
-// What the face shows after the keys, with an item of the settings dialog chosen first.
-std::string Formatted(k7q::SettingsChoices::Popup p, const std::string& item, const std::string& keys) {
+// What the face shows after the keys, with items of the settings dialog chosen first.
+std::string Formatted(const std::vector<std::pair<k7q::SettingsChoices::Popup, std::string>>& chosen,
+                      const std::string& keys) {
     Keyboard k;
-    const std::vector<std::string>& items = k7q::SettingsChoices::Rows()[p].items;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i] == item) k7q::SettingsChoices::Apply(k.core, p, static_cast<int>(i));
+    for (const auto& [p, item] : chosen) {
+        const std::vector<std::string>& items = k7q::SettingsChoices::Rows()[p].items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] == item) k7q::SettingsChoices::Apply(k.core, p, static_cast<int>(i));
+    }
+    k.script.Run(keys);
+    return k.Shown();
+}
+std::string Formatted(k7q::SettingsChoices::Popup p, const std::string& item, const std::string& keys) {
+    return Formatted({{p, item}}, keys);
+}
+
+// What program mode shows after the keys are stored, from line 000 of an
+// empty program.
+std::string StoredLine(const std::string& keys) {
+    Keyboard k;
+    k.script.Run("42 31 42 33 " + keys);
+    return k.Shown();
+}
+
+// What the face shows after the keys on a fresh calculator; with "down" at
+// the end, while the last key is held.
+std::string After(const std::string& keys) {
+    Keyboard k;
     k.script.Run(keys);
     return k.Shown();
 }
@@ -303,6 +335,10 @@ const char* const kSolvedLine = "[ PMT ]* =";
 std::vector<Example> Examples() {
     std::vector<Example> list{
         {"Arithmetic in RPN", "(3 + 4) × 5: the operands first, then the operation.", {"3 36 4 40 5 20"}, {}},
+        {"A prefix changed or cancelled", "g pressed after f takes its place (and f after g): 3 ENTER 4 f g x² "
+                                          "squares the 4. Only the same prefix pressed again cancels it: f f × is "
+                                          "× alone, and multiplies the 3 by 16.",
+         {"3 36 4 42 43 20", "42 42 20"}, {}},
         {"The same in ALG", "Switch to ALG with f ALG and type the chain as written; it is worked from left to right, "
                             "without precedence. f RPN switches back.",
          {"42 26", "3 40 4 20 5 36", "42 16"}, {}},
@@ -317,6 +353,11 @@ std::vector<Example> Examples() {
           "2 20 43 44 3 40 4 43 45 43 45 36", "42 16"},
          {}},
         {"Percent", "15 % of 200.", {"2 0 0 36 1 5 25"}, {}},
+        {"Percent change and percent of total", "Δ% gives the change from the number in Y to the number in X, "
+                                                "in percent of Y: from 80 to 100 is 25 % more. %T gives X as a "
+                                                "percent of the total in Y: 50 of 400 is 12.5 %. Both leave Y as "
+                                                "it is.",
+         {"8 0 36 1 0 0 24", "4 0 0 36 5 0 23"}, {}},
         {"Register arithmetic", "7 STO 5 stores 7 in R5; 3 STO + 5 adds X to R5, which then holds 10, and X keeps "
                                 "its 3. RCL + 5 works on X instead. Keyed while 2 is being typed, the point goes "
                                 "into the 2 and the 5 still names R5: 2 RCL + .5 gives 2 + 10. After ENTER no "
@@ -363,25 +404,39 @@ std::vector<Example> Examples() {
                                    "date is typed as its month, the point, then two digits of day and four of "
                                    "year: 6.032026 is 3 June 2026. g ΔDYS takes the earlier date from Y and "
                                    "the later from X; it leaves the actual days in X and the days by a 30/360 "
-                                   "calendar in Y (x⇄y shows them).",
-         {"6 48 0 3 2 0 2 6 36 1 2 48 2 5 2 0 2 6 43 26", "34"}, {}},
+                                   "calendar in Y (x⇄y shows them). Keyed the other way round, the later date "
+                                   "in Y, the count is negative.",
+         {"6 48 0 3 2 0 2 6 36 1 2 48 2 5 2 0 2 6 43 26", "34", "1 2 48 2 5 2 0 2 6 36 6 48 0 3 2 0 2 6 43 26"},
+         {}},
         {"A date some days later", "In D.MY (g 4) a date is typed as its day, the point, then two digits of month "
                                    "and four of year: 25.122026 is 25 December 2026. g DATE adds the days "
                                    "in X to the date in Y and shows the new date with its day of the week, 1 for "
                                    "Monday to 7 for Sunday: 4 April 2027, a Sunday. g 5 (M.DY) brings back the starting "
                                    "format for the examples that follow.",
          {"43 4", "2 5 48 1 2 2 0 2 6 36 1 0 0 43 16", "43 5"}, {}},
-        {"A bond's price and yield", "A bond paying a 6.75 % coupon (twice a year) bought on 28 April 2004 "
-                                     "(settlement) and redeemed at 100 on 4 June 2018 (maturity); the dates are typed in "
-                                     "M.DY, as in the date examples above: 4.282004 is 28 April 2004. PRICE and YTM "
-                                     "use the TVM registers: the yield in percent a year in i, the coupon in PMT "
-                                     "and the price in PV, with the settlement date in Y and the maturity date in "
-                                     "X. At a yield of 4.75 % f PRICE gives the price per 100 in X and the "
-                                     "interest accrued since the last coupon in Y; PV holds the price. At a price "
-                                     "of 110, f YTM gives the yield in X and in i. Both keys also change n "
-                                     "and FV.",
-         {"42 34 4 48 7 5 12 6 48 7 5 14", "4 48 2 8 2 0 0 4 36 6 48 0 4 2 0 1 8 42 21", "34",
-          "1 1 0 13 4 48 2 8 2 0 0 4 36 6 48 0 4 2 0 1 8 42 22"},
+        {"A date the calculator refuses", "In M.DY 13.452026 names no date, for there is no month 13: g DATE "
+                                          "shows an error and changes nothing. The number being typed, 5, stays "
+                                          "open, so a digit keyed next joins it and 7 makes it 57: clear it with "
+                                          "CLx before typing another. g ΔDYS does the same.",
+         {"1 3 48 4 5 2 0 2 6 36 5 43 16", "7"}, {}},
+        {"A bond's price and yield", "A bond paying a 6.75 % coupon, bought on 28 April 2004 (settlement) and "
+                                     "redeemed at 100 on 4 June 2018 (maturity); the dates are typed in M.DY, as "
+                                     "in the date examples above: 4.282004 is 28 April 2004. The coupon is paid "
+                                     "twice a year, half of it each time, on the maturity's day of the month and "
+                                     "every six months before it (here 4 June and 4 December), and the coupon "
+                                     "periods are counted in actual days. PRICE and YTM use the TVM registers: "
+                                     "the yield in percent a year in i, the yearly coupon in PMT and the price in "
+                                     "PV, with the settlement date in Y and the maturity date in X. At a yield of "
+                                     "4.75 % f PRICE gives the price per 100 in X, without the interest accrued "
+                                     "since the last coupon, and that interest in Y (x⇄y shows it): 3.375, half the "
+                                     "coupon, × 146 / 183: the days since the last coupon, 4 December 2003, of "
+                                     "the 183 days of its period. The two added are "
+                                     "what the buyer pays. PRICE also leaves the price in PV, in n the part of "
+                                     "the coupon period still to run (37 days of 183) and in FV the redemption "
+                                     "with the last coupon, 100 + 3.375. At a price of 110, f YTM gives the yield "
+                                     "in X and in i, and sets n and FV the same way.",
+         {"42 34 4 48 7 5 12 6 48 7 5 14", "4 48 2 8 2 0 0 4 36 6 48 0 4 2 0 1 8 42 21", "34", "40", "45 11",
+          "45 15", "1 1 0 13 4 48 2 8 2 0 0 4 36 6 48 0 4 2 0 1 8 42 22"},
          {}},
         {"Depreciation", "A machine that cost 10,000 (PV), worth 500 at the end (FV), used for 5 years (n), with "
                          "the declining-balance factor 200 % (i, twice the straight-line rate). The year wanted is "
@@ -393,11 +448,13 @@ std::vector<Example> Examples() {
          {"42 34 1 0 0 0 0 13 5 0 0 15 5 11 2 0 0 12", "2 42 23", "2 42 24", "2 42 25", "5 42 25"}, {}},
         {"Depreciation amounts are rounded", "1,000 written off by straight line over 3 years, no salvage "
                                              "value. Each year's amount is rounded to the decimals the display "
-                                             "shows when the key is pressed, as f AMORT rounds its amounts: "
-                                             "shown with four decimals (f 4), year 1 is 333.3300, not 333.3333. "
-                                             "The last year takes what is left, so the three years add up to "
-                                             "1,000. Choose the decimals before the key.",
-         {"42 34 1 0 0 0 13 3 11", "1 42 23", "42 4", "42 2", "3 42 23"}, {}},
+                                             "shows when the key is pressed, as f AMORT rounds its amounts. "
+                                             "Worked with two decimals shown, year 1 is 333.33, and f 4 then "
+                                             "shows it as 333.3300: the amount itself was rounded. With f 4 "
+                                             "pressed before the key, year 1 is 333.3333. So choose the decimals "
+                                             "first. The last year takes what is left, so the three years add up "
+                                             "to 1,000: with two decimals, year 3 is 333.34.",
+         {"42 34 1 0 0 0 13 3 11", "1 42 23", "42 4", "1 42 23", "42 2", "3 42 23"}, {}},
         {"Statistics", "Four pairs of values (x, y): (1, 3), (2, 5), (3, 7.5), (4, 9). f Σ clears the sums; for "
                        "each pair type y, ENTER, x, then Σ+, which shows how many pairs are in. g x̄ gives the mean "
                        "of x in X and of y in Y; g s gives the standard deviations the same way; a value of x "
@@ -410,13 +467,14 @@ std::vector<Example> Examples() {
                             "price × quantity by the sum of the quantities.",
          {"42 32 1 48 5 36 2 0 49 1 48 8 36 3 0 49 1 48 6 36 5 0 49", "43 6"}, {}},
         {"A small program", "x² + 1: f P/R enters program mode, where f PRGM clears program memory (in run mode it "
-                            "clears nothing); the keys are then stored as lines and f P/R leaves program mode; "
-                            "3 R/S runs the program on 3. SST then runs it a line at a time: held, it shows "
+                            "clears nothing); the keys are then stored as lines, each shown with its number and "
+                            "its key codes. g MEM, held, shows that 996 lines are left; f P/R leaves program mode, "
+                            "and 3 R/S runs the program on 3. SST then runs it a line at a time: held, it shows "
                             "the line; released, it runs it and shows X. The first SST runs line 000, which "
                             "only ends the number typed. After the last line SST shows the empty line after "
                             "it and goes back to line 000, so the SST after that runs line 001 again and "
                             "squares the 10.",
-         {"42 31", "42 33", "43 20 1 40", "42 31", "3 31", "3", "32", "32", "32", "32", "32", "32"}, {}},
+         {"42 31", "42 33", "43 20", "1", "40", "43 9", "42 31", "3 31", "3", "32", "32", "32", "32", "32", "32"}, {}},
     };
     Keyboard k;
     for (Example& e : list) e.shown = Keyed(k.core, k.script, e.steps);
@@ -427,10 +485,10 @@ std::vector<Shown> Keyed(k7q::Core& core, k7q::KeyScript& script, const std::vec
     std::vector<Shown> shown;
     for (const std::string& step : steps) {
         std::string held;
-        if (EndsWithSst(step)) {
+        if (const int key = HeldKey(step); key >= 0) {
             script.Run(step + " down");
             held = OnTheFace(core.Calc.dspLine);
-            core.Face.kbdUp(CalcContainer::IndexOf(kSst));
+            core.Face.kbdUp(CalcContainer::IndexOf(key));
         } else {
             script.Run(step);
         }
@@ -469,7 +527,8 @@ std::string Page() {
     h << "<h2 id=\"keys\">The keys and their shifted functions</h2>\n"
       << WithPcKeys("<p>Each key has up to three functions: its own, printed on it; a gold one, printed above it, reached with "
          "<kbd class=\"f\">f</kbd> first; and a blue one, printed on its front, reached with <kbd class=\"g\">g</kbd> "
-         "first. A second f or g cancels the prefix. <kbd>STO</kbd> and <kbd>RCL</kbd> store and recall the "
+         "first. Pressed after f, g takes its place, and f after g; only the same prefix pressed again cancels it (the "
+         "worked example <i>A prefix changed or cancelled</i> keys both). <kbd>STO</kbd> and <kbd>RCL</kbd> store and recall the "
          "registers (see <a href=\"#registers\">Registers</a>).</p>\n"
          "<p><kbd class=\"f\">f</kbd> <kbd>ENTER</kbd> (PREFIX) shows, while it is held, the digits of X without "
          "its sign and point, as many as the display holds (the setting <b>" +
@@ -550,7 +609,10 @@ std::string Page() {
       << " sets n to 0 and puts the first cash flow in R0; each " << Keys("43 14")
       << " adds 1 to n and puts its flow in the register of that number: R1 to R9, R.0 to R.9 for the flows 10 "
          "to 19, and rows 20 to 99 of the memory panel's storage list for the flows 20 to 99. What n and those "
-         "registers held is replaced.</p>\n";
+         "registers held is replaced. So after g CFo, g CFj takes up to 99 cash flows; a 100th shows an error "
+         "and changes nothing. "
+      << Keys("43 15")
+      << " takes a whole count from 0 to 99.</p>\n";
 
     // ---- RPN and ALG
     h << "<h2 id=\"rpn-alg\">RPN and ALG</h2>\n"
@@ -596,9 +658,19 @@ std::string Page() {
     // ---- programs
     h << "<h2 id=\"programs\">Programs</h2>\n"
       << WithPcKeys("<p><kbd class=\"f\">f</kbd> <kbd>R/S</kbd> (P/R) switches program mode on and off. In program mode keys "
-         "are not worked but stored, one function a line, up to 999 lines; the display shows the line number and "
-         "the stored key codes (row and column of each key: 36 is ENTER, 43 20 is g ×). The settings choose whether "
-         "a new line is inserted or replaces the line shown.</p>\n<ul>\n"
+         "are not worked but stored, one function a line, on the lines 001 to 999; a key stored after line 999 "
+         "shows an error and is not stored. The display shows the line number and the stored key codes: each "
+         "key by its row and column on the keyboard (36 is ENTER, 43 20 is g ×), a digit by itself. So 1 "
+         "stored on line 2 shows as " + Display(StoredLine("43 20 1")) + ", and g GTO 009 stored on line 4 as " +
+                  Display(StoredLine("43 20 1 40 43 33 0 0 9")) + ". Line 000 stands before the first line and "
+         "shows as " + Display(StoredLine("")) + ": it holds the mode, RPN or ALG, that the calculator was in "
+         "when the program's first line was stored (the memory panel's program list names it), and running it "
+         "sets that mode.</p>\n"
+         "<p>A key stored goes on the line after the one shown and writes over what that line held: no line "
+         "moves. To make room, right-click a line of the memory panel's program list and choose <b>Insert "
+         "Line</b>. The settings dialog's <b>" +
+                  Escape(Trimmed(k7q::SettingsChoices::Rows()[k7q::SettingsChoices::ppInsPrgm].label)) +
+                  "</b> is kept with the settings but changes nothing here.</p>\n<ul>\n"
          "<li><kbd>R/S</kbd> runs the program from the current line and stops it; any key stops a running "
          "program.</li>\n"
          "<li><kbd>SST</kbd> and <kbd class=\"g\">g</kbd> <kbd>SST</kbd> (BST) step forward and back. In run "
@@ -612,7 +684,10 @@ std::string Page() {
          "<li><kbd class=\"g\">g</kbd> <kbd>x⇄y</kbd> (x≤y) and <kbd class=\"g\">g</kbd> <kbd>CLx</kbd> (x=0) "
          "test: when the test fails the next line is skipped.</li>\n"
          "<li><kbd class=\"g\">g</kbd> <kbd>R/S</kbd> (PSE) pauses a running program to show X.</li>\n"
-         "<li><kbd class=\"g\">g</kbd> <kbd>9</kbd> (MEM) shows how much program memory is left. "
+         "<li><kbd class=\"g\">g</kbd> <kbd>9</kbd> (MEM) shows, while it is held, how much program memory is "
+         "left: " + Display(After("43 9 down")) + " on a fresh calculator, where P counts the program lines still "
+         "free, of 999, and r the 20 storage registers that STO and RCL reach (R0 to R9 and R.0 to R.9). The "
+         "display comes back when the key is released. "
          "<kbd class=\"f\">f</kbd> <kbd>R↓</kbd> (PRGM) clears the whole program, in program mode only: in run "
          "mode it leaves the program as it is.</li>\n</ul>\n"
          "<p>The settings also offer a fast execution, which runs many lines at each step of the run.</p>\n");
@@ -626,6 +701,10 @@ std::string Page() {
           << " shows numbers with an exponent. The settings dialog's <b>" << label(SC::ppNumFormat) << "</b> offers "
           << Items(SC::ppNumFormat) << ". ENG shows an exponent that is a multiple of three: 12,345.678 shows as "
           << Display(Formatted(SC::ppNumFormat, "ENG", "1 2 3 4 5 48 6 7 8 36"))
+          << ". It shows six digits (with the 10 of <b>" << label(SC::ppNdigits)
+          << "</b> the calculator starts with; more digits show more), whatever <b>" << label(SC::ppNdecs)
+          << "</b> says: with 0 decimals chosen, or 9, the same number still shows as "
+          << Display(Formatted({{SC::ppNumFormat, "ENG"}, {SC::ppNdecs, "0"}}, "1 2 3 4 5 48 6 7 8 36"))
           << ". ALL shows at most the decimals of <b>" << label(SC::ppNdecs)
           << "</b>, leaving out the zeros at the end: 2.5 shows as "
           << Display(Formatted(SC::ppNumFormat, "ALL", "2 48 5 36")) << " and a third as "
@@ -638,7 +717,12 @@ std::string Page() {
              "Only the settings dialog's <b>"
           << label(SC::ppDates) << "</b> chooses Y.MD. " << Keys("43 16")
           << " shows a date in the order of the format too: in Y.MD, 100 days after 25 December 2026 shows as "
-          << Display(Formatted(SC::ppDates, "Y.MD", "2 0 2 6 48 1 2 2 5 36 1 0 0 43 16")) << ".</p>\n";
+          << Display(Formatted(SC::ppDates, "Y.MD", "2 0 2 6 48 1 2 2 5 36 1 0 0 43 16")) << ".</p>\n<p>"
+          << Keys("43 26") << " takes the earlier date in Y and the later in X; with the later date in Y the count "
+             "is negative. A number that names no date in the format (13.452026 in M.DY: there is no month 13) "
+             "makes " << Keys("43 16") << " and " << Keys("43 26") << " show an error and change nothing, and the "
+             "number being typed stays open: a digit keyed next joins it. The worked examples <i>Days between "
+             "two dates</i> and <i>A date the calculator refuses</i> key both.</p>\n";
     }
 
     // ---- panels and files
@@ -658,13 +742,20 @@ std::string Page() {
          "<li><b>File &gt; Save...</b> and <b>File &gt; Open...</b> write and read memory files ("
       << k7q::Ftypes::MemType().Extension
       << "), with the parts ticked in the save dialog: stack, financial registers, storage registers, program and "
-         "settings.</li>\n"
+         "settings. A memory file is opened whole or not at all. A count or a setting out of range (a cash "
+         "flow's count over 99, say) is brought into range, and a box names each value so changed. A value of "
+         "the wrong kind (a text where a number belongs, a fraction where a whole number does, a program line "
+         "the calculator cannot run) or a name given twice refuses the file: a box says why, and nothing is "
+         "loaded. A file of another calculator or of another kind is refused too. An empty file loads "
+         "nothing.</li>\n"
          "<li>The settings and the whole calculator are saved when the program quits, in \""
       << k7q::SavedState::kSettingsFile << "\" and \"" << k7q::SavedState::kMemoryFile
       << "\", and read again at the next start. They lie in the data folder, "
          "<code>~/.local/share/VantrelSoftware/" << Escape(app)
-      << "/</code> (or under <code>$XDG_DATA_HOME</code>). A file that cannot be read is reported, copied aside "
-         "with \".bad\" added to its name, and its values start from their defaults.</li>\n"
+      << "/</code> (or under <code>$XDG_DATA_HOME</code>). A file that cannot be read in full is reported at the "
+         "start and copied aside with \".bad\" added to its name. Only the members that cannot be read start "
+         "from their defaults; the others are read. A file that cannot be read at all (empty, or no whole JSON "
+         "object, as a file cut short is not) starts every value from its default.</li>\n"
          "<li>The View menu also sizes the window; the window never grows beyond the screen.</li>\n</ul>\n";
 
     // ---- examples

@@ -4,8 +4,11 @@
 // page shows.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -18,6 +21,7 @@
 #include "key_legends.h"
 #include "panels/MemoryRows.h"
 #include "settings/SettingsChoices.h"
+#include "shell/SavedState.h"
 
 namespace {
 
@@ -341,10 +345,14 @@ TEST(HelpPage, EveryLinkLeadsToASection) {
 TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
     const std::map<std::string, std::string> last{
         {"Arithmetic in RPN", "35.00"},
+        // 3 × 4², g having taken f's place and f f cancelled
+        {"A prefix changed or cancelled", "48.00"},
         {"The same in ALG", "35.00"},
         // 2 × (3 + 4) ) =: the lone group takes the 2 × with it
         {"Parentheses in ALG", "7.00"},
         {"Percent", "30.00"},
+        // 50 / 400
+        {"Percent change and percent of total", "12.50"},
         // 2 RCL + . 5 gave 2 + R5; after ENTER the point starts 0.5
         {"Register arithmetic", "0.5"},
         {"A loan payment", "-1,199.10"},
@@ -364,8 +372,11 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
         {"Depreciation", "796.00"},
         // 1000 less 333.33 twice
         {"Depreciation amounts are rounded", "333.34"},
-        {"Days between two dates", "202.00"},
+        // the later date first: the actual days, negative
+        {"Days between two dates", "-205.00"},
         {"A date some days later", "04,04,2027 7"},
+        // the refused DATE left the 5 open
+        {"A date the calculator refuses", "57."},
         // y on the line at x = 5
         {"Statistics", "11.25"},
         // (20 x 1.5 + 30 x 1.8 + 50 x 1.6) / 100
@@ -400,15 +411,40 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
         }
         if (e.title == "Depreciation amounts are rounded") {
             EXPECT_EQ(e.shown[2].display, "333.3300");  // rounded to the two decimals shown when worked
+            EXPECT_EQ(e.shown[3].display, "333.3333");  // worked with four
+        }
+        if (e.title == "A prefix changed or cancelled") {
+            EXPECT_EQ(e.shown[0].display, "16.00");  // g x² of the 4
+        }
+        if (e.title == "Percent change and percent of total") {
+            EXPECT_EQ(e.shown[0].display, "25.00");  // (100 - 80) / 80
+        }
+        if (e.title == "Days between two dates") {
+            // 27 days of June, then July to November, then 25 of December; 30/360: 27 + 5 x 30 + 25
+            EXPECT_EQ(e.shown[0].display, "205.00");
+            EXPECT_EQ(e.shown[1].display, "202.00");
+        }
+        if (e.title == "A date the calculator refuses") {
+            EXPECT_EQ(e.shown[0].display, "5.");
+        }
+        if (e.title == "A bond's price and yield") {
+            // 3.375 x 146 / 183 accrued; the price and it added; 37 / 183 of the period to run; 100 + 3.375
+            const char* const worked[] = {"2.69", "123.07", "0.20", "103.38"};
+            for (std::size_t k = 0; k < std::size(worked); ++k) EXPECT_EQ(e.shown[k + 2].display, worked[k]) << k;
         }
         if (e.title == "A small program") {
+            // Each line as stored; 996 of 999 lines free while MEM is held
+            const char* const lines[] = {"001,  43 20", "002,      1", "003,     40"};
+            for (std::size_t k = 0; k < std::size(lines); ++k) EXPECT_EQ(e.shown[k + 2].display, lines[k]) << k;
+            EXPECT_EQ(e.shown[5].held, "P-996 r-20");
+            EXPECT_EQ(e.shown[5].display, "003,     40");
             // 3² + 1 by R/S; then by SST: line 000 ends the 3, 3², 1, 9 + 1, past the end back to 000
             const char* const worked[] = {"10.00", "3.", "3.00", "9.00", "1.00", "10.00", "10.00"};
-            for (std::size_t k = 0; k < std::size(worked); ++k) EXPECT_EQ(e.shown[k + 4].display, worked[k]) << k;
-            EXPECT_EQ(e.shown[7].held, "001,  43 20");
-            EXPECT_EQ(e.shown[9].held, "003,     40");
-            EXPECT_EQ(e.shown[10].held, "004,");  // the empty line after the last
-            EXPECT_EQ(e.shown[11].held, "001,  43 20");
+            for (std::size_t k = 0; k < std::size(worked); ++k) EXPECT_EQ(e.shown[k + 7].display, worked[k]) << k;
+            EXPECT_EQ(e.shown[10].held, "001,  43 20");
+            EXPECT_EQ(e.shown[12].held, "003,     40");
+            EXPECT_EQ(e.shown[13].held, "004,");  // the empty line after the last
+            EXPECT_EQ(e.shown[14].held, "001,  43 20");
         }
         if (e.title == "Parentheses in ALG") {
             // 2 × (3 + 4 + 1), 2 + (3 × 4 × 5), 7 + ((2 + 3) × 4), 2 × 3, 2 × 7 + 1, then the lone group
@@ -447,8 +483,8 @@ TEST(HelpPage, TheMarksAndTapeLinesThePageQuotesAreTheCalculators) {
     // What SST shows past a program's end, as the worked example keys it.
     for (const Example& e : ExamplesOn(built))
         if (e.title == "A small program") {
-            ASSERT_GT(e.rows.size(), 10u);
-            EXPECT_NE(Text(Section(built, "programs")).find("shows the empty line that follows (" + e.rows[10].held +
+            ASSERT_GT(e.rows.size(), 13u);
+            EXPECT_NE(Text(Section(built, "programs")).find("shows the empty line that follows (" + e.rows[13].held +
                                                             " after a program of three lines)"),
                       std::string::npos);
         }
@@ -512,26 +548,226 @@ TEST(HelpPage, TheFormatsOnlyTheDialogOffersShowAsThePageSays) {
     struct Case {
         SC::Popup popup;
         std::string item, keys, shown;  // shown: worked by hand
+        std::string decimals = {};      // Number of Decimals chosen too
     };
     const Case cases[] = {
         {SC::ppNumFormat, "ENG", "1 2 3 4 5 48 6 7 8 36", "12.3457  03"},  // 12.3457 E+03
+        // six digits whatever the decimals
+        {SC::ppNumFormat, "ENG", "1 2 3 4 5 48 6 7 8 36", "12.3457  03", "0"},
+        {SC::ppNumFormat, "ENG", "1 2 3 4 5 48 6 7 8 36", "12.3457  03", "9"},
         {SC::ppNumFormat, "ALL", "2 48 5 36", "2.5"},
         {SC::ppNumFormat, "ALL", "1 36 3 10", "0.33"},
         {SC::ppDates, "Y.MD", "2 0 2 6 48 1 2 2 5 36 1 0 0 43 16", "2027,04,04 7"},  // a Sunday
     };
+    auto choose = [](k7q::Core& core, SC::Popup popup, const std::string& item) {
+        const auto& items = SC::Rows()[popup].items;
+        const auto at = std::find(items.begin(), items.end(), item);
+        ASSERT_NE(at, items.end()) << item;
+        SC::Apply(core, popup, static_cast<int>(at - items.begin()));
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
+        SCOPED_TRACE(c.keys + " " + c.decimals);
         EXPECT_NE(Text(formats).find(c.item), std::string::npos);
         Keyboard k;
-        const auto& items = SC::Rows()[c.popup].items;
-        const auto at = std::find(items.begin(), items.end(), c.item);
-        ASSERT_NE(at, items.end());
-        SC::Apply(k.core, c.popup, static_cast<int>(at - items.begin()));
+        choose(k.core, c.popup, c.item);
+        if (!c.decimals.empty()) choose(k.core, SC::ppNdecs, c.decimals);
         k.script.Run(c.keys);
         EXPECT_EQ(OnTheFace(k.core.Calc.dspLine), c.shown);
         EXPECT_NE(formats.find("<span class=\"display\">" + c.shown + "</span>"), std::string::npos);
     }
     EXPECT_NE(Text(formats).find("Y.MD takes 2026.1225"), std::string::npos);
+    EXPECT_NE(Text(formats).find("It shows six digits (with the 10 of Number of Digits the calculator starts with; "
+                                 "more digits show more), whatever Number of Decimals says: with 0 decimals "
+                                 "chosen, or 9, the same number still shows as 12.3457  03."),
+              std::string::npos);
+}
+
+// A calculator keyed as a reader keys it, that counts the error boxes it shows.
+struct Watched {
+    k7q::ScriptOutside outside;
+    k7q::Core core{outside};
+    int errors = 0;
+    k7q::KeyScript script{core, [this](const std::string& line) {
+                              if (!line.ends_with("| -")) ++errors;
+                          }};
+    Watched() {
+        outside.script = &script;
+        script.Reset();
+    }
+};
+
+// The limits the page gives, keyed to them and one past.
+TEST(HelpPage, TheLimitsThePageGivesAreTheCalculators) {
+    const std::string page = Text(BuiltPage());
+    for (const char* said : {"So after g CFo, g CFj takes up to 99 cash flows; a 100th shows an error and changes "
+                             "nothing.",
+                             "(Nj) takes a whole count from 0 to 99.",
+                             "on the lines 001 to 999; a key stored after line 999 shows an error and is not stored."})
+        EXPECT_NE(page.find(said), std::string::npos) << said;
+
+    Watched flows;
+    flows.script.Run("1 16 43 13");
+    for (int j = 1; j <= 99; ++j) flows.script.Run("5 43 14");
+    EXPECT_EQ(flows.core.Calc.Fin.N, 99);
+    EXPECT_EQ(flows.errors, 0);
+    const auto regs = flows.core.Calc.StoReg;
+    const auto stack = flows.core.Calc.Stk;
+    flows.script.Run("5 43 14");
+    EXPECT_EQ(flows.errors, 1);
+    EXPECT_EQ(flows.core.Calc.Fin.N, 99);
+    EXPECT_EQ(flows.core.Calc.StoReg, regs);
+    EXPECT_EQ(flows.core.Calc.Stk, stack);
+
+    struct Count {
+        const char* keys;
+        int held;  // the count flow 1 has after them
+        bool refused;
+    };
+    const Count counts[] = {{"0", 0, false}, {"9 9", 99, false}, {"1 0 0", 99, true}, {"2 48 5", 99, true}};
+    Watched nj;
+    nj.script.Run("1 16 43 13 5 43 14");
+    for (const Count& c : counts) {
+        const int before = nj.errors;
+        nj.script.Run(std::string(c.keys) + " 43 15");
+        EXPECT_EQ(nj.core.Calc.Nj[1], c.held) << c.keys;
+        EXPECT_EQ(nj.errors - before, c.refused ? 1 : 0) << c.keys;
+    }
+
+    Watched program;
+    program.script.Run("42 31 42 33");
+    for (int line = 1; line <= 999; ++line) program.script.Run("7");
+    EXPECT_EQ(program.errors, 0);
+    program.script.Run("8");
+    EXPECT_EQ(program.errors, 1);
+    EXPECT_EQ(program.core.Calc.PrgLst[999], "7");
+    program.script.Run("43 9 down");
+    EXPECT_EQ(program.core.Calc.dspLine, " P-000 r-20");
+}
+
+// What program mode shows and what line 000 holds, keyed.
+TEST(HelpPage, TheProgramLinesAreAsThePageSays) {
+    const std::string programs = Text(Section(BuiltPage(), "programs"));
+    // 1 on line 2; g GTO 009 on line 4, its three fields; line 000 alone
+    for (const char* said : {"So 1 stored on line 2 shows as 002,      1, and g GTO 009 stored on line 4 as "
+                             "004,43,33,009. Line 000 stands before the first line and shows as 000: it holds the "
+                             "mode, RPN or ALG, that the calculator was in when the program's first line was stored",
+                             "and running it sets that mode.", "changes nothing here.",
+                             "left: P-999 r-20 on a fresh calculator, where P counts the program lines still free, "
+                             "of 999, and r the 20 storage registers"})
+        EXPECT_NE(programs.find(said), std::string::npos) << said;
+
+    Keyboard lines;
+    lines.script.Run("42 31 42 33");
+    EXPECT_EQ(lines.Shown(), "000");
+    lines.script.Run("43 20 1");
+    EXPECT_EQ(lines.Shown(), "002,      1");
+    lines.script.Run("40 43 33 0 0 9");
+    EXPECT_EQ(lines.Shown(), "004,43,33,009");
+
+    Keyboard mem;
+    mem.script.Run("43 9 down");
+    EXPECT_EQ(mem.Shown(), "P-999 r-20");
+    mem.core.Face.kbdUp(CalcContainer::IndexOf(9));
+    EXPECT_EQ(mem.Shown(), "0.00");
+
+    // Keyed in one mode, run in the other: line 000 brings back the first.
+    for (const bool alg : {false, true}) {
+        SCOPED_TRACE(alg);
+        Keyboard k;
+        k.script.Run(alg ? "42 26" : "42 16");
+        k.script.Run("42 31 42 33 43 20 42 31");
+        k7q::MemoryRows panel;
+        panel.Refresh(k.core);
+        EXPECT_EQ(panel.Text(k7q::MemoryRows::Prg, 0, 1), alg ? "ALG" : "RPN");
+        k.script.Run(alg ? "42 16" : "42 26");
+        k.script.Run("3 31");
+        EXPECT_EQ(k.core.Settings.bALG, alg);
+        EXPECT_EQ(k.Shown(), "9.00");
+    }
+
+    // A key stored writes over the next line, with either choice of the setting.
+    namespace SC = k7q::SettingsChoices;
+    for (int choice = 0; choice < 2; ++choice) {
+        Keyboard k;
+        SC::Apply(k.core, SC::ppInsPrgm, choice);
+        k.script.Run("42 31 42 33 1 2 3 43 32 43 32 5");
+        EXPECT_EQ(k.core.Calc.PrgLst[2], "5") << choice;
+        EXPECT_EQ(k.core.Calc.PrgLst[3], "3") << choice;
+        EXPECT_TRUE(k.core.Calc.PrgLst[4].empty()) << choice;
+    }
+}
+
+// What the page says of damaged saved files and memory files, read and
+// opened as the calculator does.
+TEST(HelpPage, DamagedFilesAreReadAsThePageSays) {
+    const std::string files = Text(Section(BuiltPage(), "panels-files"));
+    for (const char* said :
+         {"Only the members that cannot be read start from their defaults; the others are read. A file that cannot "
+          "be read at all (empty, or no whole JSON object, as a file cut short is not) starts every value from its "
+          "default.",
+          "A memory file is opened whole or not at all. A count or a setting out of range (a cash flow's count over "
+          "99, say) is brought into range, and a box names each value so changed. A value of the wrong kind (a text "
+          "where a number belongs, a fraction where a whole number does, a program line the calculator cannot run) "
+          "or a name given twice refuses the file: a box says why, and nothing is loaded. A file of another "
+          "calculator or of another kind is refused too. An empty file loads nothing."})
+        EXPECT_NE(files.find(said), std::string::npos) << said;
+
+    // Settings.txt and Memory.txt: the bad member keeps its default, the good one is read.
+    {
+        Keyboard k;
+        EXPECT_FALSE(k7q::SavedState::ApplySettingsText(k.core, R"({"DECS":4,"NDIG":"x"})").ok);
+        EXPECT_EQ(k.core.Settings.nDecs, 4);
+        EXPECT_EQ(k.core.Settings.nDigits, 10);
+        EXPECT_FALSE(k7q::SavedState::ApplyMemoryText(k.core, R"({"REG-05":7,"REG-06":"x"})").ok);
+        EXPECT_EQ(k.core.Calc.StoReg[5], 7);
+        EXPECT_EQ(k.core.Calc.StoReg[6], 0);
+        // Cut short: nothing is read. (The start reports an empty file before reading it.)
+        Keyboard fresh;
+        EXPECT_FALSE(k7q::SavedState::ApplySettingsText(fresh.core, R"({"NDIG":12,"DECS":5)").parsed);
+        EXPECT_EQ(fresh.core.Settings.nDigits, 10);
+        EXPECT_EQ(fresh.core.Settings.nDecs, 2);
+    }
+
+    // Memory files, each opened over an X of 7.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("corvane-help-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* text;
+        bool box, loads;  // a box shows; the file's X of 5 is loaded
+        std::function<bool(const k7q::Core&)> holds = nullptr;
+    };
+    const Case cases[] = {
+        {R"({"STK":{"X":5},"REG":{"N01":150}})", true, true, [](const k7q::Core& c) { return c.Calc.Nj[1] == 99; }},
+        {R"({"STK":{"X":5},"SETT":{"NDIG":40}})", true, true,
+         [](const k7q::Core& c) { return c.Settings.nDigits == 16; }},
+        {R"({"STK":{"X":5,"Y":"12"}})", true, false},
+        {R"({"STK":{"X":5},"REG":{"N01":1.5}})", true, false},
+        {R"({"STK":{"X":5},"PRG":{"001":"99|99"}})", true, false},
+        {R"({"STK":{"X":5,"X":6}})", true, false},
+        {R"({"ID":"XQ-9","STK":{"X":5}})", true, false},
+        {R"({"TYPE":"TAPE","STK":{"X":5}})", true, false},
+        {"", false, false},
+        {R"({"STK":{"X":5}})", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const fs::path file = dir / "m.k7q";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        Watched w;
+        w.script.Run("7 36");
+        const auto regs = w.core.Calc.StoReg;
+        w.script.Run("open " + file.string());
+        EXPECT_EQ(w.errors, c.box ? 1 : 0);
+        EXPECT_EQ(w.core.Calc.Stk[1], c.loads ? 5 : 7);
+        if (c.holds) {
+            EXPECT_TRUE(c.holds(w.core));
+        } else if (!c.loads) {
+            EXPECT_EQ(w.core.Calc.StoReg, regs);
+            EXPECT_EQ(w.core.Settings.nDigits, 10);
+        }
+    }
+    fs::remove_all(dir);
 }
 
 // The program example clears program memory where that works, so it gives
@@ -549,7 +785,7 @@ TEST(HelpPage, TheProgramExampleWorksOverAnOldProgram) {
         SCOPED_TRACE(old);
         script.Reset();
         script.Run(old);
-        EXPECT_EQ(help::Keyed(core, script, program.steps)[4].display, "10.00");
+        EXPECT_EQ(help::Keyed(core, script, program.steps)[7].display, "10.00");
     }
 }
 
