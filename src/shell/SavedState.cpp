@@ -273,7 +273,8 @@ std::string InDialog(const std::string& name, const T& p) {
 }
 
 // What a member must hold, in a report's words: as the dialog offers it
-// where the dialog shows the setting.
+// where the dialog shows the setting, a flag in the face's words where it
+// has them.
 std::string Rule(const std::string& name, bool) {
     if (!PopupOf(name) && !FaceWords(name)) return "true or false";
     return InDialog(name, true) + " or " + InDialog(name, false);
