@@ -63,9 +63,9 @@ int FillIndex(Settings_Vars& s, Popup p) {
     auto onOff = [](bool b) { return b ? 0 : 1; };
     switch (p) {
         case ppClkSound: return onOff(s.bClickSnd);
-        case ppClkVol: return Settings_Vars::kVolume.Clamp(s.iClickVol) / 10;
+        case ppClkVol: return Settings_Vars::kVolume.Clamp(s.iClickVol) / Settings_Vars::kVolumeStep;
         case ppEffSound: return onOff(s.bEffSnd);
-        case ppEffVol: return Settings_Vars::kVolume.Clamp(s.iEffVol) / 10;
+        case ppEffVol: return Settings_Vars::kVolume.Clamp(s.iEffVol) / Settings_Vars::kVolumeStep;
         case ppSpoken: return onOff(s.bSpeak);
         case ppNumFormat: return TextIndex(s.fixMode, p);
         case ppNdecs: return s.Decs();

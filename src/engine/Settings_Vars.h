@@ -59,6 +59,7 @@ public:
         bool Holds(int v) const { return v >= lo && v <= hi; }
     };
     static constexpr Range kVolume{0, 100};      // iClickVol, iEffVol
+    static constexpr int kVolumeStep = 10;       // the dialog offers a volume in tens
     static constexpr Range kBrightness{0, 9};    // iDspBrth
     static constexpr Range kDecimals{0, 9};      // nDecs
     static constexpr Range kDigits{10, 16};      // nDigits

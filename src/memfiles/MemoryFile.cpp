@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -75,12 +74,28 @@ public:
 
     bool ok() const { return error.empty(); }
 
-    // "The member "X" of "STK"" (or of the file itself when section is null);
-    // a setting the file carries as the settings dialog names it.
+    // The name "Memory.txt" gives a member of a section, so that both files'
+    // reports call it the same: "REG-05" for "R05" of "REG"; "" for none.
+    static std::string SavedName(const std::string& section, const std::string& name) {
+        if (section == "STK") return "Stk-" + name;
+        if (section == "FIN") return "Fin-" + name;
+        if (section == "REG" && RegisterIndex(name) >= 0) return (name[0] == 'R' ? "REG-" : "Nj-") + name.substr(1);
+        if (section == "PRG" && LineIndex(name) >= 0) return "PRG-" + name;
+        if (section == "SETT") return name;
+        return "";
+    }
+
+    // A member as the calculator and its memory panel call it, after its
+    // place in the file: "R05 of REG, R5"; a setting the file carries as
+    // the settings dialog names it; any other "The member "X" of "STK"" (or
+    // of the file itself when section is null).
     static std::string Member(const char* section, const std::string& name) {
         if (section && std::string(section) == "SETT" &&
             std::find(std::begin(kSettings), std::end(kSettings), name) != std::end(kSettings))
             return SavedState::SettingName(name);
+        if (section)
+            if (const std::string label = SavedState::MemberLabel(SavedName(section, name)); !label.empty())
+                return name + " of " + section + ", " + label;
         std::string s = "The member " + Quoted(name);
         if (section) s += std::string(" of \"") + section + "\"";
         return s;
@@ -109,7 +124,8 @@ public:
     }
 
     bool Flag(const char* section, const std::string& name, const JsonValue& v, bool& out) {
-        if (v.kind != Kind::Bool) return Fail(Member(section, name) + " is not true or false.");
+        if (v.kind != Kind::Bool)
+            return Fail(Member(section, name) + " is not " + SavedState::FlagRule(SavedName(section, name)) + ".");
         out = v.boolean;
         return true;
     }
@@ -177,8 +193,8 @@ public:
             else if (name == "FV" && Number("FIN", name, v, d)) st.fv = d;
             else if (name == "BEG" && Flag("FIN", name, v, b)) st.begin = b;
             else if (name == "ODD" && Flag("FIN", name, v, b)) st.odd = b;
-            // Amortization checks its own range; here it only has to be an int.
-            else if (name == "GRP" && Whole("FIN", name, v, INT_MIN, INT_MAX, k)) st.group = k;
+            // Outside 1..99 every f AMORT would fail, and only f FIN mends it.
+            else if (name == "GRP" && Whole("FIN", name, v, 1, 99, k)) st.group = k;
         }
     }
 
@@ -223,7 +239,7 @@ public:
             const int line = LineIndex(name);
             if (line < 0 || !Text("PRG", name, v, st.lines[line]) || st.lines[line].empty()) continue;
             if (!keytable::Runnable(keytable::Decode(st.lines[line])))
-                Fail("Program line " + name + " holds " + Quoted(st.lines[line]) + ", which the calculator can't run.");
+                Fail(Member("PRG", name) + " holds " + Quoted(st.lines[line]) + ", which the calculator can't run.");
         }
     }
 
@@ -384,7 +400,7 @@ std::string Text(const Core& core, const Sections& s) {
 Outcome Apply(Core& core, const std::string& text, const std::string& name) {
     if (text.size() > kMaxSize) return OpenFailure(core, name, TooLarge());
     JsonParseResult parsed = ParseJson(text);
-    if (!parsed.ok) return OpenFailure(core, name, "It is not valid JSON: " + parsed.error + ".");
+    if (!parsed.ok) return OpenFailure(core, name, SavedState::Unreadable(parsed.error));
     const JsonValue& top = parsed.value;
     Checker c;
     if (!c.Unique(top, nullptr)) return OpenFailure(core, name, c.error);

@@ -174,7 +174,7 @@ public:
             res.value = JsonValue::Object();
             return res;
         }
-        if (peek() != '{') return failure("the text is not a JSON object");
+        if (peek() != '{') return failure("it does not begin with \"{\"");
         if (!value(build ? &res.value : nullptr, 0)) return failure(err);
         skipBlank();
         if (i != s.size()) return failure("unexpected text after the object");

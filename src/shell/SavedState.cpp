@@ -14,6 +14,7 @@
 #include "engine/SettingsPopups.h"
 #include "panels/MemoryRows.h"
 #include "shell/Json.h"
+#include "shell/WindowRules.h"
 #include "platform/SavedFile.h"
 
 namespace k7q::SavedState {
@@ -126,14 +127,26 @@ std::string Damaged(JsonValue::Damage damage) {
 
 std::string OutOfRange(const std::string& value) { return "holds " + value + ", out of range"; }
 
+bool IsVolume(const std::string& name) { return name == "VCLK" || name == "VEFX"; }
+
+// A number read from the file as a report gives it: a volume as the
+// dialog's tens with the file's value following, "15 (150)", as a volume
+// it stays at is given.
+std::string Held(const std::string& name, double v) {
+    if (!IsVolume(name)) return Shown(v);
+    return Shown(v / Settings_Vars::kVolumeStep) + " (" + Shown(v) + ")";
+}
+
 // The values an integer member may hold. A repeat count is 0..99 as the Nj
-// key takes it: a larger one would stall the cash-flow loops.
+// key takes it: a larger one would stall the cash-flow loops; an
+// amortization group outside 1..99 would make every f AMORT fail.
 Settings_Vars::Range IntRange(const std::string& name) {
-    if (name == "VCLK" || name == "VEFX") return Settings_Vars::kVolume;
+    if (IsVolume(name)) return Settings_Vars::kVolume;
     if (name == "BRGH") return Settings_Vars::kBrightness;
     if (name == "DECS") return Settings_Vars::kDecimals;
     if (name == "NDIG") return Settings_Vars::kDigits;
     if (name.rfind("Nj-", 0) == 0) return {0, 99};
+    if (name == "Fin-GRP") return {1, 99};
     return {INT_MIN, INT_MAX};
 }
 
@@ -157,9 +170,9 @@ std::vector<std::string> TextChoices(const std::string& name) {
 // value is never changed to fit, so a fraction or one out of range is
 // skipped.
 std::string Fits(const std::string& name, const JsonValue& v, int) {
-    if (std::trunc(v.number) != v.number) return "holds " + Shown(v.number) + ", not a whole number";
+    if (std::trunc(v.number) != v.number) return "holds " + Held(name, v.number) + ", not a whole number";
     const Settings_Vars::Range r = IntRange(name);
-    if (v.number < r.lo || v.number > r.hi) return OutOfRange(Shown(v.number));
+    if (v.number < r.lo || v.number > r.hi) return OutOfRange(Held(name, v.number));
     return "";
 }
 std::string Fits(const std::string& name, const JsonValue& v, const std::string&) {
@@ -168,7 +181,12 @@ std::string Fits(const std::string& name, const JsonValue& v, const std::string&
     return valid ? "" : OutOfRange(Quoted(v.text));
 }
 std::string Fits(const std::string&, const JsonValue&, bool) { return ""; }
-std::string Fits(const std::string&, const JsonValue&, double) { return ""; }
+// The window opens at no size outside these, so a size beyond them would be
+// changed without a word.
+std::string Fits(const std::string& name, const JsonValue& v, double) {
+    if (name != "WScale" || (v.number >= WindowRules::kMinScale && v.number <= WindowRules::kMaxScale)) return "";
+    return OutOfRange(Shown(v.number));
+}
 
 std::string Unknown(const std::string& name) { return "The member " + Quoted(name) + " is unknown."; }
 
@@ -218,10 +236,20 @@ std::optional<SettingsPopups::Popup> PopupOf(const std::string& code) {
     return std::nullopt;
 }
 
-// The dialog's item that shows the setting `name` holding `p`, or "" where
-// no item does (a brightness of 0).
+// The words the face shows for a flag that has them: what true shows, then
+// what false shows.
+std::optional<std::pair<const char*, const char*>> FaceWords(const std::string& name) {
+    if (name == "ALGM") return std::pair{"ALG", "RPN"};
+    if (name == "Fin-BEG") return std::pair{"BEGIN", "END"};
+    return std::nullopt;
+}
+
+// The dialog's item that shows the setting `name` holding `p`, or the
+// face's word for a flag; "" where neither shows it (a brightness of 0).
 template <class T>
 std::string Item(const std::string& name, const T& p) {
+    if constexpr (std::is_same_v<T, bool>)
+        if (const auto words = FaceWords(name)) return p ? words->first : words->second;
     const auto popup = PopupOf(name);
     if (!popup) return "";
     Factory scratch;
@@ -245,9 +273,10 @@ std::string InDialog(const std::string& name, const T& p) {
 }
 
 // What a member must hold, in a report's words: as the dialog offers it
-// where the dialog shows the setting.
+// where the dialog shows the setting, a flag in the face's words where it
+// has them.
 std::string Rule(const std::string& name, bool) {
-    if (!PopupOf(name)) return "true or false";
+    if (!PopupOf(name) && !FaceWords(name)) return "true or false";
     return InDialog(name, true) + " or " + InDialog(name, false);
 }
 std::string Rule(const std::string& name, int) {
@@ -255,9 +284,9 @@ std::string Rule(const std::string& name, int) {
     const std::string whole = "a whole number from " + std::to_string(r.lo) + " to " + std::to_string(r.hi);
     const std::string lo = Item(name, r.lo), hi = Item(name, r.hi);
     if (!PopupOf(name) || (lo == std::to_string(r.lo) && hi == std::to_string(r.hi))) return whole;
-    // The face's keys dim the display one step below the dialog's lowest.
+    // f − dims the display one step below the dialog's lowest.
     if (lo.empty()) return "a whole number from " + Item(name, r.lo + 1) + " to " + hi + ", or " + std::to_string(r.lo) +
-                           " as the face's brightness keys set it";
+                           " for the dimmest display (as dim as when the calculator is off), which only f \u2212 sets";
     return "from " + lo + " to " + hi + " (" + whole + " in the file)";
 }
 std::string Rule(const std::string& name, const std::string&) {
@@ -266,7 +295,10 @@ std::string Rule(const std::string& name, const std::string&) {
     for (std::string& t : shown) t = InDialog(name, t);
     return OneOf(shown);
 }
-std::string Rule(const std::string&, double) { return "a number"; }
+std::string Rule(const std::string& name, double) {
+    if (name != "WScale") return "a number";
+    return "a number from " + Shown(WindowRules::kMinScale) + " to " + Shown(WindowRules::kMaxScale);
+}
 
 // What a setting holds now: "10 (100), its default".
 template <class T>
@@ -279,10 +311,45 @@ std::string Now(const char* name, const T& p) {
     return InDialog(name, p) + (isDefault ? ", its default" : "");
 }
 
-// A member that was not read: its name, why, what it must hold and what it is now.
+// A member that was not read: its name, why, what it must hold and what it
+// is now ("" for a value too long to give).
 std::string Skipped(const std::string& named, const std::string& fault, const std::string& rule,
                     const std::string& now) {
-    return named + " " + fault + ": it must be " + rule + ". It stays " + now + ".";
+    return named + " " + fault + ": it must be " + rule + ". It stays " + (now.empty() ? "as it was" : now) + ".";
+}
+
+// How often a name is given in a file, and how far the reader has got
+// with it. The program writes each name once; a name given more than once
+// comes from a hand edit.
+struct Given {
+    int times = 0;         // in the whole file
+    int seen = 0;          // read so far
+    bool fitted = false;   // one of those read so far fits
+};
+using Tally = std::map<std::string, Given>;
+
+// Says what one member read does to the report, `fault` being "" when it
+// fits; `named`, `rule` and `now` give texts only when they are needed.
+// Of a name given more than once the last member that fits holds (a good
+// value is never dropped for a damaged one): each member skipped is named,
+// and the last one says which of them holds and what the value is.
+template <class Named, class RuleF, class NowF>
+void Tell(ReadResult& res, Given& g, Named named, const std::string& fault, RuleF rule, NowF now) {
+    ++g.seen;
+    if (g.times <= 1) {
+        if (!fault.empty()) res.Skip(Skipped(named(), fault, rule(), now()));
+        return;
+    }
+    if (!fault.empty()) res.Skip(named() + " " + fault + ": it must be " + rule() + ".");
+    const bool anyFits = g.fitted || fault.empty();
+    g.fitted = anyFits;
+    if (g.seen < g.times) return;
+    const std::string value = now();
+    std::string line = named() + " is given " + (g.times == 2 ? std::string("twice") : std::to_string(g.times) + " times");
+    if (!anyFits) line += ", and none of them fits. It stays " + (value.empty() ? "as it was" : value) + ".";
+    else line += std::string(fault.empty() ? ": the last is read." : ": the last that fits is read.") +
+                 (value.empty() ? "" : " It is " + value + ".");
+    res.Skip(line);
 }
 
 // The index of a name written as `prefix` and `width` digits, as the writer
@@ -298,44 +365,28 @@ int IndexOf(const std::string& name, const char* prefix, int width) {
     return index;
 }
 
-// A "Memory.txt" member as a report names it: its name with the register
-// as the calculator calls it ("REG-15, R.5", "Fin-PMT, PMT").
-std::string MemberName(const std::string& name) {
-    std::string label;
-    if (const int k = IndexOf(name, "REG-", 2); k >= 0) label = MemoryRows::RegisterName(k);
-    else if (const int j = IndexOf(name, "Nj-", 2); j >= 0) label = "Repeat Count of Cash Flow " + std::to_string(j);
-    else if (const int line = IndexOf(name, "PRG-", 3); line >= 0) label = "Program Line " + Padded(line, 3);
-    else if (name == "Fin-BEG") label = "BEGIN Mode";
-    else if (name == "Fin-ODD") label = "Compound Odd Period";
-    else if (name == "Fin-GRP") label = "Amortization Group";
-    for (int k = 0; k < 5; ++k) {
-        if (name == kStkMembers[k]) label = MemoryRows::RowName(MemoryRows::Stk, MemoryRows::StkRow(k));
-        if (name == kFinMembers[k]) label = MemoryRows::RowName(MemoryRows::Fin, k);
-    }
-    return label.empty() ? Quoted(name) : name + ", " + label;
-}
-
-// Stores a "Memory.txt" member that fits its property. Returns why it does
-// not, else "".
+// Stores a "Memory.txt" member that fits its property, and tells the report.
 template <class T>
-std::string Take(const std::string& name, const JsonValue& v, T& p) {
+void Take(const std::string& name, const JsonValue& v, T& p, Given& g, ReadResult& res) {
     const std::string e = Unfit(name, v, p);
     if (e.empty()) Assign(p, v);
-    return e.empty() ? e : Skipped(MemberName(name), e, Rule(name, p), Value(p));
+    Tell(res, g, [&] { return MemberName(name); }, e, [&] { return Rule(name, p); }, [&] { return InDialog(name, p); });
 }
 
-// Stores one "Memory.txt" member. Returns why it was not stored, else "".
-std::string MemoryMember(Core& c, const std::string& name, const JsonValue& v) {
+// Stores one "Memory.txt" member and tells the report; `tally` holds every
+// name the calculator reads.
+void MemoryMember(Core& c, const std::string& name, const JsonValue& v, Tally& tally, ReadResult& res) {
     auto& calc = c.Calc;
-    if (name == "TYPE") return "";  // always "MEMORY": never read
-    if (const int k = IndexOf(name, "REG-", 2); k >= 0) return Take(name, v, calc.StoReg[k]);
-    if (const int k = IndexOf(name, "Nj-", 2); k >= 0) return Take(name, v, calc.Nj[k]);
-    if (const int k = IndexOf(name, "PRG-", 3); k >= 0) return Take(name, v, calc.PrgLst[k]);
-    std::optional<std::string> e;
+    if (name == "TYPE") return;  // always "MEMORY": never read
+    const auto it = tally.find(name);
+    if (it == tally.end()) return res.Skip(Unknown(name));
+    Given& g = it->second;
+    if (const int k = IndexOf(name, "REG-", 2); k >= 0) return Take(name, v, calc.StoReg[k], g, res);
+    if (const int k = IndexOf(name, "Nj-", 2); k >= 0) return Take(name, v, calc.Nj[k], g, res);
+    if (const int k = IndexOf(name, "PRG-", 3); k >= 0) return Take(name, v, calc.PrgLst[k], g, res);
     ForEachRegister(c, [&](const char* n, auto& p) {
-        if (name == n) e = Take(name, v, p);
+        if (name == n) Take(name, v, p, g, res);
     });
-    return e ? *e : Unknown(name);
 }
 
 // What a memory text sets, kept so that a read that runs out of memory
@@ -375,6 +426,29 @@ std::string Shown(double v) {
     char buf[32];
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
+
+std::string MemberLabel(const std::string& name) {
+    if (const int k = IndexOf(name, "REG-", 2); k >= 0) return MemoryRows::RegisterName(k);
+    if (const int j = IndexOf(name, "Nj-", 2); j >= 0) return "Repeat Count of Cash Flow " + std::to_string(j);
+    if (const int line = IndexOf(name, "PRG-", 3); line >= 0) return "Program Line " + Padded(line, 3);
+    if (name == "Fin-BEG") return "BEGIN Mode";
+    if (name == "Fin-ODD") return "Compound Odd Period";
+    if (name == "Fin-GRP") return "Amortization Group";
+    for (int k = 0; k < 5; ++k) {
+        if (name == kStkMembers[k]) return MemoryRows::RowName(MemoryRows::Stk, MemoryRows::StkRow(k));
+        if (name == kFinMembers[k]) return MemoryRows::RowName(MemoryRows::Fin, k);
+    }
+    return "";
+}
+
+std::string MemberName(const std::string& name) {
+    const std::string label = MemberLabel(name);
+    return label.empty() ? Quoted(name) : name + ", " + label;
+}
+
+std::string FlagRule(const std::string& name) { return Rule(name, false); }
+
+std::string Unreadable(const std::string& error) { return "It cannot be read as a JSON object: " + error + "."; }
 
 void ReadResult::Skip(const std::string& why) {
     ok = false;
@@ -447,7 +521,13 @@ std::map<int, int> ParseKeyEquiv(const std::string& text, ReadResult& skipped) {
 
 std::string SettingsText(const Core& core) {
     JsonValue obj = JsonValue::Object();
-    ForEachSetting(core, [&](const char* name, const auto& p) { obj.add(name, ToJson(p)); });
+    ForEachSetting(core, [&](const char* name, const auto& p) {
+        // The window size (the one number) is written as the next start
+        // opens it: Maximum Size may leave one beyond, and a size read back
+        // must be one the reader takes without a word.
+        if constexpr (std::is_same_v<std::decay_t<decltype(p)>, double>) obj.add(name, ToJson(WindowRules::ClampScale(p)));
+        else obj.add(name, ToJson(p));
+    });
     obj.add("KEQU", JsonValue::String(KeyEquivText(core.Settings.keyAsciiEquiv)));
     return SerializeJson(obj);
 }
@@ -455,46 +535,63 @@ std::string SettingsText(const Core& core) {
 ReadResult ApplySettingsText(Core& core, const std::string& text) {
     ReadResult res;
     try {
-        // The last member of each setting's name, as a reader of the whole
-        // object would find it; members of other names are never kept.
+        // Every name read, counted first so that a name given more than
+        // once is told as such; then the last fitting member of each name
+        // is gathered, and applied only once the whole text is read.
+        Tally tally{{"KEQU", {}}};
+        ForEachSetting(core, [&](const char* name, auto&) { tally[name]; });
         std::map<std::string, JsonValue> found;
-        std::vector<std::string> names{"KEQU"};
-        ForEachSetting(core, [&](const char* name, auto&) { names.emplace_back(name); });
         std::string error;
         bool unknown = false;
         const bool parsed = ForEachMember(
             text, true,
-            [&](const std::string& name, const JsonValue& v) {
-                if (std::find(names.begin(), names.end(), name) != names.end()) found[name] = v;
-                else {
-                    res.Skip(Unknown(name));
-                    unknown = true;
-                }
+            [&](const std::string& name, const JsonValue&) {
+                if (const auto it = tally.find(name); it != tally.end()) ++it->second.times;
             },
             error);
         if (!parsed) {
-            res = {false, false, error};
+            res = {false, false, Unreadable(error)};
         } else {
+            ForEachMember(
+                text, true,
+                [&](const std::string& name, const JsonValue& v) {
+                    const auto it = tally.find(name);
+                    if (it == tally.end()) {
+                        res.Skip(Unknown(name));
+                        unknown = true;
+                        return;
+                    }
+                    const auto named = [&] { return SettingName(name); };
+                    if (name == "KEQU") {
+                        const std::string e = Unfit(name, v, std::string());
+                        if (e.empty()) found[name] = v;
+                        Tell(res, it->second, named, e, [] { return std::string("a text of key bindings"); },
+                             [] { return std::string(); });
+                        return;
+                    }
+                    ForEachSetting(core, [&](const char* n, auto& p) {
+                        if (name != n) return;
+                        const std::string e = Unfit(name, v, p);
+                        if (e.empty()) found[name] = v;
+                        Tell(res, it->second, named, e, [&] { return Rule(name, p); }, [&] {
+                            auto now = p;
+                            if (const auto f = found.find(name); f != found.end()) Assign(now, f->second);
+                            return Now(n, now);
+                        });
+                    });
+                },
+                error);
             // A misspelt name leaves its own setting out: those not in the
             // file are named with what they are now.
             std::vector<std::string> missing;
             ForEachSetting(core, [&](const char* name, auto& p) {
-                const auto it = found.find(name);
-                if (it == found.end()) {
-                    if (unknown) missing.push_back(SettingName(name) + " at " + Now(name, p));
-                } else if (std::string e = Unfit(name, it->second, p); !e.empty()) {
-                    res.Skip(Skipped(SettingName(name), e, Rule(name, p), Now(name, p)));
-                } else {
-                    Assign(p, it->second);
-                }
+                if (const auto it = found.find(name); it != found.end()) Assign(p, it->second);
+                else if (unknown && tally[name].times == 0) missing.push_back(SettingName(name) + " at " + Now(name, p));
             });
-            if (const auto keq = found.find("KEQU"); keq != found.end()) {
-                if (std::string e = Unfit("KEQU", keq->second, std::string()); !e.empty())
-                    res.Skip(SettingName("KEQU") + " " + e + ": it must be a text of key bindings. It stays as it was.");
-                else core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->second.text, res);
-            } else if (unknown) {
+            if (const auto keq = found.find("KEQU"); keq != found.end())
+                core.Settings.keyAsciiEquiv = ParseKeyEquiv(keq->second.text, res);
+            else if (unknown && tally["KEQU"].times == 0)
                 missing.push_back(SettingName("KEQU"));
-            }
             if (!missing.empty()) {
                 constexpr std::size_t kListed = 3;
                 res.note = "Not in the file, so each stays as it was: ";
@@ -532,15 +629,20 @@ ReadResult ApplyMemoryText(Core& core, const std::string& text) {
     std::optional<MemorySnapshot> before;
     try {
         before.emplace(core);
+        // The names the calculator reads, counted first as the settings are.
+        Tally tally;
         std::string error;
         if (!ForEachMember(
                 text, true,
-                [&](const std::string& name, const JsonValue& v) {
-                    const std::string e = MemoryMember(core, name, v);
-                    if (!e.empty()) res.Skip(e);
+                [&](const std::string& name, const JsonValue&) {
+                    if (!MemberLabel(name).empty()) ++tally[name].times;
                 },
                 error))
-            res = {false, false, error};
+            res = {false, false, Unreadable(error)};
+        else
+            ForEachMember(
+                text, true, [&](const std::string& name, const JsonValue& v) { MemoryMember(core, name, v, tally, res); },
+                error);
     } catch (const std::bad_alloc&) {
         if (before) before->Restore();
         res = {false, false, SavedFile::kNotEnoughMemory};

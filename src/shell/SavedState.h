@@ -17,9 +17,10 @@ inline constexpr const char* kMemoryFile = "Memory.txt";
 
 // Both files are read member by member: a member of the wrong kind, out of
 // range or of a name the writer never writes is skipped and named, and the
-// others apply. No value is changed to fit. The report names the
-// first few skipped members and counts the rest, so it stays readable
-// whatever the file holds.
+// others apply. No value is changed to fit. Of a name given more than once
+// the last member that fits holds, and the report says so. The report
+// names the first few skipped members and counts the rest, so it stays
+// readable whatever the file holds.
 struct ReadResult {
     static constexpr int kNamed = 5;
     bool ok = true;       // every member applied
@@ -39,6 +40,19 @@ struct ReadResult {
 std::string SettingName(const std::string& code);
 // A number as a report shows it: the shortest text that reads back.
 std::string Shown(double v);
+// A "Memory.txt" member as the calculator and its memory panel call it
+// ("R.5" for "REG-15", "Repeat Count of Cash Flow 1" for "Nj-01"), or ""
+// for a name the calculator does not read.
+std::string MemberLabel(const std::string& name);
+// A "Memory.txt" member as a report names it: "REG-15, R.5"; any other
+// name quoted.
+std::string MemberName(const std::string& name);
+// What a flag setting or member must hold, in the words that show it:
+// "ALG" (true) or "RPN" (false), else true or false.
+std::string FlagRule(const std::string& name);
+// A file that is no JSON object, as a report says it, from the reader's
+// error: "It cannot be read as a JSON object: ... (at character 1)."
+std::string Unreadable(const std::string& error);
 
 // The settings, the window scale, the panel flags and the key bindings.
 std::string SettingsText(const Core& core);

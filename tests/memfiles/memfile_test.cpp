@@ -255,13 +255,13 @@ TEST_F(MemFile, ReadingRulesOfTheSections) {
     EXPECT_FALSE(S.bALG);  // unknown members are ignored
 
     // Whole numbers may carry a point; the edges of the ranges are taken.
-    ASSERT_EQ(Apply(R"({"SETT":{"DECS":9.0,"NDIG":16,"DATE":"Y.MD","FIXM":"ALL"},"FIN":{"GRP":-3}})"),
+    ASSERT_EQ(Apply(R"({"SETT":{"DECS":9.0,"NDIG":16,"DATE":"Y.MD","FIXM":"ALL"},"FIN":{"GRP":99}})"),
               MF::Outcome::Applied);
     EXPECT_EQ(S.nDecs, 9);
     EXPECT_EQ(S.nDigits, 16);
     EXPECT_EQ(S.fDate, "Y.MD");
     EXPECT_EQ(S.fixMode, "ALL");
-    EXPECT_EQ(calc.Fin.Group, -3);  // amortization refuses it where it matters
+    EXPECT_EQ(calc.Fin.Group, 99);
     EXPECT_TRUE(out.calls.empty());
 }
 
@@ -275,11 +275,15 @@ TEST_F(MemFile, SettingsAndCountsOutOfRangeAreBroughtIntoRangeWithAWord) {
         {R"({"SETT":{"NDIG":-1e300}})", [&] { return S.nDigits; }, 10, R"(holds -1e+300, read as 10.)"},
         {R"({"SETT":{"DECS":10}})", [&] { return S.nDecs; }, 9, R"(DECS, Number of Decimals holds 10, read as 9.)"},
         {R"({"SETT":{"DECS":-2}})", [&] { return S.nDecs; }, 0, R"(holds -2, read as 0.)"},
-        {R"({"REG":{"N42":100}})", [&] { return calc.Nj[42]; }, 99, R"(The member "N42" of "REG" holds 100, read as 99.)"},
-        {R"({"REG":{"N42":-1}})", [&] { return calc.Nj[42]; }, 0, R"("N42" of "REG" holds -1, read as 0.)"},
+        {R"({"REG":{"N42":100}})", [&] { return calc.Nj[42]; }, 99,
+         "N42 of REG, Repeat Count of Cash Flow 42 holds 100, read as 99."},
+        {R"({"REG":{"N42":-1}})", [&] { return calc.Nj[42]; }, 0, "N42 of REG, Repeat Count of Cash Flow 42 holds -1"},
         {R"({"REG":{"N42":4294967296}})", [&] { return calc.Nj[42]; }, 99, R"(holds 4294967296, read as 99.)"},
-        {R"({"FIN":{"GRP":1e12}})", [&] { return calc.Fin.Group; }, std::numeric_limits<int>::max(),
-         R"(The member "GRP" of "FIN" holds 1e+12, read as 2147483647.)"},
+        // A group f AMORT would refuse.
+        {R"({"FIN":{"GRP":1e12}})", [&] { return calc.Fin.Group; }, 99,
+         "GRP of FIN, Amortization Group holds 1e+12, read as 99."},
+        {R"({"FIN":{"GRP":0}})", [&] { return calc.Fin.Group; }, 1, "GRP of FIN, Amortization Group holds 0, read as 1."},
+        {R"({"FIN":{"GRP":-3}})", [&] { return calc.Fin.Group; }, 1, "holds -3, read as 1."},
         {R"({"SETT":{"FIXM":"fix"}})", [&] { return int(S.fixMode == "FIX"); }, 1,
          R"(FIXM, Number Format holds "fix", read as "FIX".)"},
         {R"({"SETT":{"DATE":"D/M/Y"}})", [&] { return int(S.fDate == "M.DY"); }, 1, R"(holds "D/M/Y", read as "M.DY".)"},
@@ -287,7 +291,7 @@ TEST_F(MemFile, SettingsAndCountsOutOfRangeAreBroughtIntoRangeWithAWord) {
         // In range, as written: no word.
         {R"({"REG":{"N42":0}})", [&] { return calc.Nj[42]; }, 0, nullptr},
         {R"({"REG":{"N42":99.0}})", [&] { return calc.Nj[42]; }, 99, nullptr},
-        {R"({"SETT":{"NDIG":10,"DECS":0,"FIXM":"ALL","DATE":"Y.MD"},"FIN":{"GRP":-2147483648}})",
+        {R"({"SETT":{"NDIG":10,"DECS":0,"FIXM":"ALL","DATE":"Y.MD"},"FIN":{"GRP":1}})",
          [&] { return S.nDigits; }, 10, nullptr},
         {R"({"LOGIC":"ALG"})", [&] { return int(S.bALG); }, 1, nullptr},
     };
@@ -345,51 +349,59 @@ TEST_F(MemFile, DamagedOrForeignFilesChangeNothing) {
         std::string detail;  // a part of the report's detail
     };
     const Case cases[] = {
-        {good.substr(0, good.size() / 2), MF::Outcome::Failed, "It is not valid JSON"},
+        {good.substr(0, good.size() / 2), MF::Outcome::Failed, "It cannot be read as a JSON object: "},
         {good + "}", MF::Outcome::Failed, "after the object"},
-        {binary, MF::Outcome::Failed, "It is not valid JSON"},
-        {std::string("{\"STK\":{\"X\":1\0}}", 16), MF::Outcome::Failed, "It is not valid JSON"},
+        {binary, MF::Outcome::Failed, "It cannot be read as a JSON object: "},
+        {std::string("{\"STK\":{\"X\":1\0}}", 16), MF::Outcome::Failed, "It cannot be read as a JSON object: "},
         {"{\"a\":\"" + std::string(20 << 20, 'x') + "\"}", MF::Outcome::Failed, "too large"},
         {"{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", MF::Outcome::Failed, "too deep"},
-        {R"({"STK":{"X":NaN}})", MF::Outcome::Failed, "It is not valid JSON"},
+        {R"({"STK":{"X":NaN}})", MF::Outcome::Failed, "It cannot be read as a JSON object: "},
         {R"({"STK":{"X":1e400}})", MF::Outcome::Failed, "out-of-range number"},
         {R"({"STK":{"X":0.1e400}})", MF::Outcome::Failed, "out-of-range number"},
         {R"({"STK":{"X":1)" + std::string(309, '0') + "}}", MF::Outcome::Failed, "out-of-range number"},
         {R"({"REG":{"N01":-1)" + std::string(309, '0') + "}}", MF::Outcome::Failed, "out-of-range number"},
-        {"5", MF::Outcome::Failed, "not a JSON object"},
-        {"[1]", MF::Outcome::Failed, "not a JSON object"},
+        {"5", MF::Outcome::Failed, R"(It cannot be read as a JSON object: it does not begin with "{" (at character 1).)"},
+        {"[1]", MF::Outcome::Failed, R"(it does not begin with "{")"},
         // Wrong types, section by section.
         {R"({"LOGIC":1})", MF::Outcome::Failed, R"(The member "LOGIC" is not a text.)"},
         {R"({"STK":[1]})", MF::Outcome::Failed, R"(The member "STK" is not an object.)"},
-        {R"({"STK":{"X":"12"}})", MF::Outcome::Failed, R"(The member "X" of "STK" is not a number.)"},
-        {R"({"STK":{"LX":null}})", MF::Outcome::Failed, R"(The member "LX" of "STK" is not a number.)"},
+        // Each member named after its place in the file and as the
+        // calculator and its memory panel call it.
+        {R"({"STK":{"X":"12"}})", MF::Outcome::Failed, "file. X of STK, X is not a number."},
+        {R"({"STK":{"LX":null}})", MF::Outcome::Failed, "file. LX of STK, Lst is not a number."},
         {R"({"FIN":5})", MF::Outcome::Failed, R"(The member "FIN" is not an object.)"},
-        {R"({"FIN":{"PV":true}})", MF::Outcome::Failed, R"(The member "PV" of "FIN" is not a number.)"},
-        {R"({"FIN":{"BEG":1}})", MF::Outcome::Failed, R"(The member "BEG" of "FIN" is not true or false.)"},
-        {R"({"FIN":{"GRP":1.5}})", MF::Outcome::Failed, R"(The member "GRP" of "FIN" is not a whole number.)"},
+        {R"({"FIN":{"PV":true}})", MF::Outcome::Failed, "file. PV of FIN, PV is not a number."},
+        {R"({"FIN":{"BEG":1}})", MF::Outcome::Failed,
+         R"(file. BEG of FIN, BEGIN Mode is not "BEGIN" (true) or "END" (false).)"},
+        {R"({"FIN":{"ODD":1}})", MF::Outcome::Failed, "file. ODD of FIN, Compound Odd Period is not true or false."},
+        {R"({"FIN":{"GRP":1.5}})", MF::Outcome::Failed, "file. GRP of FIN, Amortization Group is not a whole number."},
         {R"({"REG":"all"})", MF::Outcome::Failed, R"(The member "REG" is not an object.)"},
-        {R"({"REG":{"R42":"0"}})", MF::Outcome::Failed, R"(The member "R42" of "REG" is not a number.)"},
-        {R"({"REG":{"N42":true}})", MF::Outcome::Failed, R"(The member "N42" of "REG" is not a whole number.)"},
-        {R"({"PRG":{"001":36}})", MF::Outcome::Failed, R"(The member "001" of "PRG" is not a text.)"},
+        {R"({"REG":{"R05":"0"}})", MF::Outcome::Failed, "file. R05 of REG, R5 is not a number."},
+        {R"({"REG":{"R15":"0"}})", MF::Outcome::Failed, "file. R15 of REG, R.5 is not a number."},
+        {R"({"REG":{"N42":true}})", MF::Outcome::Failed,
+         "file. N42 of REG, Repeat Count of Cash Flow 42 is not a whole number."},
+        {R"({"PRG":{"001":36}})", MF::Outcome::Failed, "file. 001 of PRG, Program Line 001 is not a text."},
         {R"({"PRG":[]})", MF::Outcome::Failed, R"(The member "PRG" is not an object.)"},
         // Program lines the interpreter cannot run: an unknown code, a GTO
         // outside 000-999, a key that never stands in a program.
         {R"({"PRG":{"000":"42|16","001":"99|99"}})", MF::Outcome::Failed,
-         R"(Program line 001 holds "99|99", which the calculator can't run.)"},
-        {R"({"PRG":{"007":"43|33|1000"}})", MF::Outcome::Failed, R"(Program line 007 holds "43|33|1000")"},
-        {R"({"PRG":{"999":"42|31"}})", MF::Outcome::Failed, R"(Program line 999 holds "42|31")"},
-        {R"({"SETT":{"ALGM":"true"}})", MF::Outcome::Failed, R"(ALGM, ALG Mode is not true or false.)"},
+         R"(001 of PRG, Program Line 001 holds "99|99", which the calculator can't run.)"},
+        {R"({"PRG":{"007":"43|33|1000"}})", MF::Outcome::Failed, R"(Program Line 007 holds "43|33|1000")"},
+        {R"({"PRG":{"999":"42|31"}})", MF::Outcome::Failed, R"(Program Line 999 holds "42|31")"},
+        {R"({"SETT":{"ALGM":"true"}})", MF::Outcome::Failed, R"(ALGM, ALG Mode is not "ALG" (true) or "RPN" (false).)"},
         {R"({"SETT":{"NXX":0}})", MF::Outcome::Failed, R"(NXX, Fractional Periods is not true or false.)"},
         {R"({"SETT":{"DECS":"2"}})", MF::Outcome::Failed, R"(DECS, Number of Decimals is not a whole number.)"},
         // Duplicate members, at the top and inside a section.
         {R"({"STK":{"X":1},"STK":{"X":2}})", MF::Outcome::Failed, R"(The member "STK" appears more than once.)"},
-        {R"({"STK":{"X":1,"X":2}})", MF::Outcome::Failed, R"(The member "X" of "STK" appears more than once.)"},
+        {R"({"STK":{"X":1,"X":2}})", MF::Outcome::Failed, "file. X of STK, X appears more than once."},
+        {R"({"REG":{"N07":1,"N07":2}})", MF::Outcome::Failed,
+         "file. N07 of REG, Repeat Count of Cash Flow 7 appears more than once."},
         {R"({"SETT":{"ZZZ":1,"ZZZ":2}})", MF::Outcome::Failed, R"(The member "ZZZ" of "SETT" appears more than once.)"},
         {R"({"SETT":{"BRGH":1,"BRGH":2}})", MF::Outcome::Failed, R"(The member "BRGH" of "SETT" appears more than once.)"},
         {R"({"SETT":{"DECS":1,"DECS":2}})", MF::Outcome::Failed, R"(file. DECS, Number of Decimals appears more than once.)"},
         // A good section ahead of a bad one is not applied either.
         {R"({"STK":{"X":1},"REG":{},"PRG":{},"SETT":{"NDIG":"3"}})", MF::Outcome::Failed, "NDIG"},
-        {R"({"STK":{"X":1},"REG":{"N05":2.5}})", MF::Outcome::Failed, R"(The member "N05" of "REG" is not a whole number.)"},
+        {R"({"STK":{"X":1},"REG":{"N05":2.5}})", MF::Outcome::Failed, "N05 of REG, Repeat Count of Cash Flow 5 is not"},
         // Another calculator, another kind of file: the calculator comes first.
         {R"({"ID":"XQ-9","TYPE":"TAPE","STK":{"X":7}})", MF::Outcome::Refused, "Not for K7Q calculator."},
         {R"({"ID":7})", MF::Outcome::Refused, "Not for K7Q calculator."},

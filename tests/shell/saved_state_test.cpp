@@ -286,8 +286,11 @@ TEST_F(Saved, SettingsMembersAreReadOneByOne) {
              EXPECT_EQ(v.decSep, "."); EXPECT_EQ(v.nDecs, 4); }},
         {R"({"KEQU":"97=5\/\/\udc00","DECS":4})", "KEQU", [](const Settings_Vars& v) {
              EXPECT_EQ(v.keyAsciiEquiv.size(), 39u); EXPECT_EQ(v.nDecs, 4); }},
-        // The last of two members of one name holds, as before.
-        {R"({"DECS":"x","DECS":5,"NDIG":[1,{"a":2}]})", "NDIG", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 5); }},
+        {R"({"DECS":5,"NDIG":[1,{"a":2}]})", "NDIG", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 5); }},
+        // A window size the window never opens at.
+        {R"({"WScale":-0.5,"DECS":5})", "WScale", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 5); }},
+        {R"({"WScale":1.5})", "WScale", [](const Settings_Vars&) {}},
+        {R"({"WScale":0.2499})", "WScale", [](const Settings_Vars&) {}},
         {R"({"BRGH":10})", "BRGH", [](const Settings_Vars& v) { EXPECT_EQ(v.iDspBrth, 9); }},
         {R"({"DSEP":";"})", "DSEP", [](const Settings_Vars& v) { EXPECT_EQ(v.decSep, "."); EXPECT_EQ(v.thSep, ","); }},
         {R"({"DATE":"X","FIXM":"ENG"})", "DATE", [](const Settings_Vars& v) {
@@ -318,9 +321,10 @@ TEST_F(Saved, SkippedSettingsAreNamedInTheDialogsWords) {
     text.replace(text.find("\"BRGH\":9"), 8, "\"BRGH\":42");
     SS::ReadResult r = SS::ApplySettingsText(core, text);
     EXPECT_EQ(r.Report(),
+              "BRGH, Display Brightness holds 42, out of range: it must be a whole number from 1 to 9, or 0 for the "
+              "dimmest display (as dim as when the calculator is off), which only f \u2212 sets. It stays 9, its "
+              "default.\n"
               "The member \"DECZ\" is unknown.\n"
-              "BRGH, Display Brightness holds 42, out of range: it must be a whole number from 1 to 9, or 0 as the "
-              "face's brightness keys set it. It stays 9, its default.\n"
               "Not in the file, so each stays as it was: DECS, Number of Decimals at 2, its default.");
 
     struct Case { const char* text, *said; };
@@ -330,12 +334,12 @@ TEST_F(Saved, SkippedSettingsAreNamedInTheDialogsWords) {
         {R"({"DSEP":";"})", R"(DSEP, Decimal Separator holds ";", out of range: it must be "Dot" (".") or "Comma" )"
                             R"((","). It stays "Dot" ("."), its default.)"},
         // The dialog shows a volume in tens.
-        {R"({"VCLK":2.5})", "VCLK, Click Volume holds 2.5, not a whole number: it must be from 0 to 10 (a whole "
+        {R"({"VCLK":2.5})", "VCLK, Click Volume holds 0.25 (2.5), not a whole number: it must be from 0 to 10 (a "
+                            "whole number from 0 to 100 in the file). It stays 10 (100), its default."},
+        {R"({"VCLK":150})", "VCLK, Click Volume holds 15 (150), out of range: it must be from 0 to 10 (a whole "
                             "number from 0 to 100 in the file). It stays 10 (100), its default."},
-        {R"({"VCLK":150})", "VCLK, Click Volume holds 150, out of range: it must be from 0 to 10 (a whole number "
-                            "from 0 to 100 in the file). It stays 10 (100), its default."},
-        {R"({"VEFX":-1})", "VEFX, Effects Volume holds -1, out of range: it must be from 0 to 10 (a whole number "
-                           "from 0 to 100 in the file). It stays 5 (50), its default."},
+        {R"({"VEFX":-1})", "VEFX, Effects Volume holds -0.1 (-1), out of range: it must be from 0 to 10 (a whole "
+                           "number from 0 to 100 in the file). It stays 5 (50), its default."},
         {R"({"DECS":12})", "DECS, Number of Decimals holds 12, out of range: it must be a whole number from 0 to 9. "
                            "It stays 2, its default."},
         {R"({"NDIG":9})", "NDIG, Number of Digits holds 9, out of range: it must be a whole number from 10 to 16. "
@@ -347,14 +351,18 @@ TEST_F(Saved, SkippedSettingsAreNamedInTheDialogsWords) {
         {R"({"FAST":0})", R"(FAST, Program Execution is not a flag: it must be "Fast" (true) or "Normal" (false). )"
                           R"(It stays "Normal" (false), its default.)"},
         // Settings the dialog does not show are named after what shows them.
-        {R"({"ALGM":1})", "ALGM, ALG Mode is not a flag: it must be true or false. It stays false, its default."},
+        {R"({"ALGM":1})", R"(ALGM, ALG Mode is not a flag: it must be "ALG" (true) or "RPN" (false). It stays "RPN" )"
+                          R"((false), its default.)"},
         {R"({"N.XX":1})", "N.XX, Fractional Periods is not a flag: it must be true or false. It stays false, its "
                           "default."},
         {R"({"WTape":1})", "WTape, Paper Tape Panel is not a flag: it must be true or false. It stays false, its "
                            "default."},
         {R"({"WStkFin":1})", "WStkFin, Memory Content Panel is not a flag: it must be true or false. It stays false, "
                              "its default."},
-        {R"({"WScale":"big"})", "WScale, Window Size is not a number: it must be a number. It stays 0.3, its default."},
+        {R"({"WScale":"big"})", "WScale, Window Size is not a number: it must be a number from 0.25 to 1. It stays 0.3, "
+                                "its default."},
+        {R"({"WScale":-0.5})", "WScale, Window Size holds -0.5, out of range: it must be a number from 0.25 to 1. It "
+                               "stays 0.3, its default."},
         {R"({"KEQU":7})", "KEQU, Keyboard Shortcuts is not a text: it must be a text of key bindings. It stays as it was."},
     };
     for (const Case& c : cases) {
@@ -371,16 +379,16 @@ TEST_F(Saved, SkippedSettingsAreNamedInTheDialogsWords) {
     EXPECT_EQ(SS::ApplySettingsText(core, R"({"VCLK":true,"BRGH":"x"})").Report(),
               "VCLK, Click Volume is not a number: it must be from 0 to 10 (a whole number from 0 to 100 in the "
               "file). It stays 5 (55).\n"
-              "BRGH, Display Brightness is not a number: it must be a whole number from 1 to 9, or 0 as the face's "
-              "brightness keys set it. It stays 0.");
+              "BRGH, Display Brightness is not a number: it must be a whole number from 1 to 9, or 0 for the dimmest "
+              "display (as dim as when the calculator is off), which only f \u2212 sets. It stays 0.");
 
     // Every name in other letters: a few named, the rest counted.
     s.InitSettings();
     std::string lower = SS::SettingsText(core);
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     const std::string report = SS::ApplySettingsText(core, lower).Report();
-    EXPECT_NE(report.find("\u2026 and 18 more.\nNot in the file, so each stays as it was: ALGM, ALG Mode at false, its "
-                          "default; BCLK, Click Sound at \"ON\" (true), its default; N.XX, Fractional Periods at "
+    EXPECT_NE(report.find("\u2026 and 18 more.\nNot in the file, so each stays as it was: ALGM, ALG Mode at \"RPN\" (false), "
+                          "its default; BCLK, Click Sound at \"ON\" (true), its default; N.XX, Fractional Periods at "
                           "false, its default \u2026 and 20 more."),
               std::string::npos)
         << report;
@@ -563,15 +571,92 @@ TEST_F(Saved, SkippedMemoryMembersAreNamedInTheCalculatorsWords) {
         {R"({"Stk-LX":null})", "Stk-LX, Lst is not a number: it must be a number. It stays -7."},
         {R"({"Fin-N":false})", "Fin-N, n is not a number: it must be a number. It stays 0."},
         {R"({"Fin-PMT":[]})", "Fin-PMT, PMT is not a number: it must be a number. It stays 0."},
-        {R"({"Fin-BEG":0})", "Fin-BEG, BEGIN Mode is not a flag: it must be true or false. It stays false."},
+        {R"({"Fin-BEG":0})", R"(Fin-BEG, BEGIN Mode is not a flag: it must be "BEGIN" (true) or "END" (false). It )"
+                             R"(stays "END" (false).)"},
         {R"({"Fin-GRP":2.5})", "Fin-GRP, Amortization Group holds 2.5, not a whole number: it must be a whole number "
-                               "from -2147483648 to 2147483647. It stays 1."},
+                               "from 1 to 99. It stays 1."},
+        // A group f AMORT refuses is no group.
+        {R"({"Fin-GRP":0})", "Fin-GRP, Amortization Group holds 0, out of range: it must be a whole number from 1 to "
+                             "99. It stays 1."},
+        {R"({"Fin-GRP":100})", "Fin-GRP, Amortization Group holds 100, out of range: it must be a whole number from 1 "
+                               "to 99. It stays 1."},
         {R"({"PRG-005":7})", R"(PRG-005, Program Line 005 is not a text: it must be a text. It stays "36".)"},
         {R"({"PRG-006":7})", "PRG-006, Program Line 006 is not a text: it must be a text. It stays empty."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(SS::ApplyMemoryText(core, c.text).Report(), c.said);
+    }
+}
+
+// A name given more than once: the last member that fits holds, each one
+// skipped is named, and the report says which of them holds.
+TEST_F(Saved, ANameGivenMoreThanOnceIsNamedWithWhatHolds) {
+    struct Case { const char* text, *said; int decs; };
+    const Case cases[] = {
+        {R"({"DECS":4,"DECS":5})", "DECS, Number of Decimals is given twice: the last is read. It is 5.", 5},
+        {R"({"DECS":4,"DECS":"x"})", "DECS, Number of Decimals is not a number: it must be a whole number from 0 to 9.\n"
+                                     "DECS, Number of Decimals is given twice: the last that fits is read. It is 4.", 4},
+        {R"({"DECS":2,"DECS":12,"DECS":-1})",
+         "DECS, Number of Decimals holds 12, out of range: it must be a whole number from 0 to 9.\n"
+         "DECS, Number of Decimals holds -1, out of range: it must be a whole number from 0 to 9.\n"
+         "DECS, Number of Decimals is given 3 times: the last that fits is read. It is 2, its default.", 2},
+        {R"({"DECS":"x","DECS":12})", "DECS, Number of Decimals is not a number: it must be a whole number from 0 to 9.\n"
+                                      "DECS, Number of Decimals holds 12, out of range: it must be a whole number from 0 "
+                                      "to 9.\n"
+                                      "DECS, Number of Decimals is given twice, and none of them fits. It stays 2, its "
+                                      "default.", 2},
+        {R"({"KEQU":7,"KEQU":"97=5","DECS":3})", "KEQU, Keyboard Shortcuts is not a text: it must be a text of key "
+                                                 "bindings.\nKEQU, Keyboard Shortcuts is given twice: the last is read.", 3},
+        {R"({"KEQU":7,"KEQU":null})", "KEQU, Keyboard Shortcuts is not a text: it must be a text of key bindings.\n"
+                                      "KEQU, Keyboard Shortcuts is not a text: it must be a text of key bindings.\n"
+                                      "KEQU, Keyboard Shortcuts is given twice, and none of them fits. It stays as it "
+                                      "was.", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s.InitSettings();
+        const SS::ReadResult r = SS::ApplySettingsText(core, c.text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.parsed);
+        EXPECT_EQ(r.Report(), c.said);
+        EXPECT_EQ(s.nDecs, c.decs);
+    }
+
+    // "Memory.txt" alike, in the memory panel's words.
+    calc.StoReg[5] = 8;
+    const SS::ReadResult r = SS::ApplyMemoryText(core, R"({"REG-05":3,"Nj-01":4,"REG-05":"x","Nj-01":7,"Fin-BEG":true,)"
+                                                       R"("Fin-BEG":1,"Stk-X":[],"Stk-X":null})");
+    EXPECT_EQ(r.Report(), "REG-05, R5 is not a number: it must be a number.\n"
+                          "REG-05, R5 is given twice: the last that fits is read. It is 3.\n"
+                          "Nj-01, Repeat Count of Cash Flow 1 is given twice: the last is read. It is 7.\n"
+                          "Fin-BEG, BEGIN Mode is not a flag: it must be \"BEGIN\" (true) or \"END\" (false).\n"
+                          "Fin-BEG, BEGIN Mode is given twice: the last that fits is read. It is \"BEGIN\" (true).\n"
+                          "\u2026 and 3 more.");
+    EXPECT_EQ(calc.StoReg[5], 3);
+    EXPECT_EQ(calc.Nj[1], 7);
+    EXPECT_TRUE(calc.Fin.Begin);
+}
+
+// A text that is no JSON object is said in a sentence, and nothing of it is read.
+TEST_F(Saved, AnUnreadableTextIsSaidInASentence) {
+    EXPECT_EQ(SS::ApplySettingsText(core, "not json").error,
+              "It cannot be read as a JSON object: it does not begin with \"{\" (at character 1).");
+    EXPECT_EQ(SS::ApplyMemoryText(core, R"({"REG-01":5,})").error,
+              "It cannot be read as a JSON object: a member name was expected (at character 13).");
+    EXPECT_EQ(calc.StoReg[1], 0);
+}
+
+// The window size is written as the window opens: a size Maximum Size left
+// beyond the range reads back without a word.
+TEST_F(Saved, TheWindowSizeIsWrittenAsTheWindowOpens) {
+    for (auto [scale, written] : {std::pair{1.6, 1.0}, std::pair{0.1, 0.25}, std::pair{0.45, 0.45}}) {
+        SCOPED_TRACE(scale);
+        core.Globals.scrScale = scale;
+        const std::string text = SS::SettingsText(core);
+        FreshCore fresh;
+        EXPECT_TRUE(SS::ApplySettingsText(fresh.core, text).ok);
+        EXPECT_EQ(fresh.core.Globals.scrScale, written);
     }
 }
 
@@ -594,7 +679,10 @@ TEST_F(Saved, AReportNamesAFewSkippedMembersAndCountsTheRest) {
     EXPECT_EQ(calc.Stk[1], 7);
     const std::string report = r.Report();
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), SS::ReadResult::kNamed) << report;
-    EXPECT_NE(report.find("\u2026 and 99995 more."), std::string::npos) << report;
+    // REG-0 to REG-9 are unknown names; each of REG-10 to REG-99 is given
+    // 1000 times, none of them fitting, and said so once.
+    EXPECT_EQ(r.skipped, 100000 + 90);
+    EXPECT_NE(report.find("\u2026 and 100085 more."), std::string::npos) << report;
 
     // A name of any length is cut short in the report.
     const SS::ReadResult wide = SS::ApplyMemoryText(core, "{\"Stk-X-" + std::string(5000, 'Q') + "\":true}");
@@ -610,7 +698,7 @@ TEST_F(Saved, WhatIsWrittenReadsBackWithoutAWord) {
     for (std::size_t k = 0; k < std::size(edges); ++k) calc.StoReg[k] = calc.Stk[k % 5] = edges[k];
     calc.Nj[0] = 0;
     calc.Nj[1] = 99;
-    calc.Fin.Group = std::numeric_limits<int>::min();
+    calc.Fin.Group = 99;
     calc.Fin.PV = -std::numeric_limits<double>::max();
     calc.PrgLst[998] = "a\"b\\c/\n\u00e9";
     s.iClickVol = 0;
@@ -647,7 +735,8 @@ TEST_F(Saved, ALargeMemoryTextReadsInLittleMemory) {
     text += "\"Stk-X\":7}";
     const int rc = k7q::testing::UnderMemoryLimit(text.size() * 2, [&] {
         const SS::ReadResult r = SS::ApplyMemoryText(core, text);
-        return r.ok && calc.Stk[1] == 7 && calc.StoReg[99] == 1499999.5 ? 0 : 1;
+        // Every register is given 15000 times: the report says so, and the last holds.
+        return r.parsed && r.skipped == 100 && calc.Stk[1] == 7 && calc.StoReg[99] == 1499999.5 ? 0 : 1;
     });
     EXPECT_EQ(rc, 0);
 #endif

@@ -42,7 +42,7 @@ check() {
     '
 }
 
-check 1920x1080 '{"WScale":3}'
+check 1920x1080 '{"WScale":1.0}'
 check 1920x1200 '{"WScale":1.0,"WTape":true,"WStkFin":true}'
 check 1024x600 '{"WScale":0.5}'
 # Short screens with both panels: the memory panel gives way below the face.

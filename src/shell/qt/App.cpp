@@ -236,6 +236,7 @@ QString App::readFile(const char* name, bool memory) {
     const QString path = AppFolder() + "/" + name;
     std::string text, reason;
     QString why;
+    bool partly = false;  // some members were read
     switch (const SF::ReadOutcome got = SF::Read(path.toStdString(), SF::kMaxSize, text, reason)) {
     case SF::ReadOutcome::Missing: return {};
     default: why = QString::fromStdString(SF::Refusal(got, reason)); break;
@@ -249,15 +250,17 @@ QString App::readFile(const char* name, bool memory) {
         std::string().swap(text);
         if (!r.ok) {
             why = QString::fromStdString(r.Report());
-            if (!r.parsed) why += "\nIts values keep their defaults.";
-            // A settings line says itself what the setting holds now.
-            else if (memory) why += "\nThese members keep their defaults; the others were read.";
-            else why += "\nThe other members were read.";
+            partly = r.parsed;
+            // Each line says itself what the member holds now.
+            if (partly) why += "\nThe other members were read.";
         }
         break;
     }
     if (why.isEmpty()) return {};
-    QString report = QString("The file \"%1\" could not be read in full.\n\n%2").arg(name, why);
+    QString report = partly ? QString("The file \"%1\" could not be read in full.\n\n%2").arg(name, why)
+                            : QString("The file \"%1\" could not be read. Nothing in it was read: its values keep their "
+                                      "defaults.\n\n%2")
+                                  .arg(name, why);
     // Kept before anything can write over it; a file that cannot be kept is
     // never written over.
     std::string bad;

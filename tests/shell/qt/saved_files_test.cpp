@@ -42,12 +42,53 @@ TEST_F(SavedFiles, TheReportSpeaksOfSettingsInTheDialogsWords) {
     EXPECT_EQ(core().Settings.iDspBrth, 9);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("The file \"Settings.txt\" could not be read in full.\n\n"
-                                    "The member \"DECZ\" is unknown.\n"
                                     "BRGH, Display Brightness holds 42, out of range: it must be a whole number from "
-                                    "1 to 9, or 0 as the face's brightness keys set it. It stays 9, its default.\n"
+                                    "1 to 9, or 0 for the dimmest display (as dim as when the calculator is off), "
+                                    "which only f \u2212 sets. It stays 9, its default.\n"
+                                    "The member \"DECZ\" is unknown.\n"
                                     "Not in the file, so each stays as it was: DECS, Number of Decimals at 2, its "
                                     "default.\nThe other members were read.\n\n"))
         << boxes[0].toStdString();
+}
+
+// A file of which nothing could be read says so at its head, and why in a
+// sentence of its own.
+TEST_F(SavedFiles, AFileOfWhichNothingWasReadSaysSo) {
+    writeFile("Settings.txt", "not json");
+    writeFile("Memory.txt", "");
+    start();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("The file \"Settings.txt\" could not be read. Nothing in it was read: its values "
+                                    "keep their defaults.\n\n"
+                                    "It cannot be read as a JSON object: it does not begin with \"{\" (at character "
+                                    "1).\n\n"))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("The file \"Memory.txt\" could not be read. Nothing in it was read: its values keep "
+                                  "their defaults.\n\nThe file is empty."))
+        << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains("in full"));
+}
+
+// A name given twice, and a window size out of range, are named; the file
+// says which members were read.
+TEST_F(SavedFiles, ANameGivenTwiceAndAWindowSizeOutOfRangeAreNamed) {
+    writeFile("Settings.txt", R"({"DECS":4,"DECS":"x","WScale":-0.5})");
+    writeFile("Memory.txt", R"({"Fin-GRP":0,"REG-01":5})");
+    start();
+    EXPECT_EQ(core().Settings.nDecs, 4);
+    EXPECT_EQ(core().Calc.Fin.Group, 1);
+    EXPECT_EQ(core().Calc.StoReg[1], 5);
+    ASSERT_EQ(boxes.size(), 1);
+    for (const char* said : {"DECS, Number of Decimals is given twice: the last that fits is read. It is 4.\n",
+                             "WScale, Window Size holds -0.5, out of range: it must be a number from 0.25 to 1. It "
+                             "stays 0.3, its default.\nThe other members were read.",
+                             "The file \"Memory.txt\" could not be read in full.\n\nFin-GRP, Amortization Group holds "
+                             "0, out of range: it must be a whole number from 1 to 99. It stays 1.\nThe other members "
+                             "were read."})
+        EXPECT_TRUE(boxes[0].contains(said)) << said << "\n---\n" << boxes[0].toStdString();
+    app->Quit();
+    EXPECT_TRUE(readFile("Settings.txt").contains(R"("WScale":0.3,)"));
+    EXPECT_TRUE(readFile("Memory.txt").contains(R"("Fin-GRP":1,)"));
 }
 
 // A damaged file whose copy cannot be made is never written over, and both

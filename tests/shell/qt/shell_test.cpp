@@ -66,12 +66,12 @@ TEST_F(Shell, FirstRunCreatesTheFolderAndStartsOnDefaults) {
 
 TEST_F(Shell, SavedStateIsAppliedInOrder) {
     // ALG from the settings does not change line 000: memory was cleared first.
-    writeFile("Settings.txt", R"({"ALGM":true,"BRGH":3,"WScale":0.1,"TRACE":true})");
+    writeFile("Settings.txt", R"({"ALGM":true,"BRGH":3,"WScale":0.25,"TRACE":true})");
     start();
     EXPECT_TRUE(core().Settings.bALG);
     EXPECT_EQ(core().Calc.PrgLst[0], "42|16");
     EXPECT_EQ(core().Globals.colorDsp, (k7q::Rgb{140, 153, 120}));
-    EXPECT_EQ(core().Globals.scrScale, 0.25);  // clamped when the window opens
+    EXPECT_EQ(core().Globals.scrScale, 0.25);  // the smallest size
     EXPECT_EQ(contentSize(), QSize(600, 350));
     EXPECT_FALSE(core().Globals.bPrint);  // tracing, but the tape is hidden
 }
@@ -876,7 +876,7 @@ TEST_F(Shell, AHundredThousandSkippedMembersMakeAShortReport) {
     start();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_LT(boxes[0].count('\n'), 20) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("\u2026 and 99995 more.")));
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("\u2026 and 100085 more.")));
     EXPECT_EQ(core().Calc.Stk[1], 5);
 }
 
