@@ -29,8 +29,8 @@ constexpr int kRandomBytes = 16;
 constexpr char kRunning[] = "running";
 constexpr char kLeaving[] = "leaving";
 static_assert(sizeof kRunning == sizeof kLeaving);
-// Wide enough for any pid_t.
-constexpr int kPidWidth = 10;
+// Every record's length: room for any name, state and pid_t.
+constexpr std::size_t kRecordSize = 128;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -211,16 +211,17 @@ std::string OutsideName(const struct stat& folder) {
 } // namespace
 
 std::string RecordText(const std::string& name, bool leaving, long pid) {
-    char number[kPidWidth + 1];
-    std::snprintf(number, sizeof number, "%*ld", kPidWidth, pid);
-    return name + "\n" + (leaving ? kLeaving : kRunning) + "\n" + number + "\n";
+    std::string text = name + "\n" + (leaving ? kLeaving : kRunning) + "\n" + std::to_string(pid) + "\n";
+    // Blanks on a line of their own make up the length.
+    if (text.size() < kRecordSize) text += std::string(kRecordSize - text.size() - 1, ' ') + "\n";
+    return text;
 }
 
 Record ReadRecord(int fd) {
     char buf[256];
     const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
     if (n <= 0) return {};
-    // Three whole lines; what follows is what an older text left.
+    // Three whole lines; what follows is blanks, or what an older text left.
     const std::string text(buf, std::size_t(n));
     const std::size_t a = text.find('\n');
     const std::size_t b = a == std::string::npos ? a : text.find('\n', a + 1);
@@ -228,11 +229,10 @@ Record ReadRecord(int fd) {
     if (c == std::string::npos) return {};
     const std::string name = text.substr(0, a), state = text.substr(a + 1, b - a - 1);
     const std::string number = text.substr(b + 1, c - b - 1);
-    const std::size_t digits = number.find_first_not_of(' ');
-    if (!WellFormed(name) || (state != kRunning && state != kLeaving) || digits == std::string::npos ||
-        number.find_first_not_of("0123456789", digits) != std::string::npos)
+    if (!WellFormed(name) || (state != kRunning && state != kLeaving) || number.empty() ||
+        number.find_first_not_of("0123456789") != std::string::npos)
         return {};
-    return Record{name, state == kLeaving, std::strtol(number.c_str() + digits, nullptr, 10)};
+    return Record{name, state == kLeaving, std::strtol(number.c_str(), nullptr, 10)};
 }
 
 int WriteRecord(int fd, const std::string& text) {

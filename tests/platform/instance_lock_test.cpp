@@ -68,7 +68,7 @@ TEST_F(LockFile, TheRecordReadsBackAndItsStateChangesInPlace) {
     EXPECT_NE(name, IL::RandomName());
     // One length for every record: each is written over the one before.
     EXPECT_EQ(IL::RecordText(name, false, 1).size(), IL::RecordText(name, true, 2147483647).size());
-    EXPECT_EQ(IL::WriteRecord(fd.fd, "an older and much longer text than any record, on more lines\n\n\n\n"), 0);
+    EXPECT_EQ(IL::WriteRecord(fd.fd, "an older text, longer than any record\n" + std::string(500, 'x') + "\n"), 0);
     EXPECT_EQ(IL::WriteRecord(fd.fd, IL::RecordText(name, false, 4321)), 0);
     IL::Record r = IL::ReadRecord(fd.fd);
     EXPECT_EQ(r.name, name);
@@ -83,13 +83,14 @@ TEST_F(LockFile, TheRecordReadsBackAndItsStateChangesInPlace) {
     EXPECT_EQ(IL::ReadRecord(fd.fd).name, "");
 }
 
-// What a reader may find while a record is written: the record cut short
-// anywhere, or its state read half from each word. None is a record. A
-// whole record with what a longer, older text left after it is one.
+// What a reader may find while a record is written: its three lines cut
+// short anywhere, or its state read half from each word. None is a record.
+// A whole record with what a longer, older text left after it is one.
 TEST_F(LockFile, ARecordIsReadOnlyWhole) {
     const std::string name = IL::RandomName();
     const std::string running = IL::RecordText(name, false, 77), leaving = IL::RecordText(name, true, 77);
-    for (std::size_t cut = 0; cut < running.size(); ++cut) {
+    const std::size_t lines = running.find("\n77\n") + 4;
+    for (std::size_t cut = 0; cut < lines; ++cut) {
         put(running.substr(0, cut));
         EXPECT_EQ(IL::ReadRecord(fd.fd).name, "") << "cut after " << cut << " bytes";
     }
