@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <sys/random.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +29,8 @@ constexpr int kRandomBytes = 16;
 constexpr char kRunning[] = "running";
 constexpr char kLeaving[] = "leaving";
 static_assert(sizeof kRunning == sizeof kLeaving);
+// Every record's length: room for any name, state and pid_t.
+constexpr std::size_t kRecordSize = 128;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -45,25 +48,24 @@ std::vector<std::string> Fields(const std::string& line) {
 
 // A file of /proc whole; empty where it cannot be read.
 std::string ProcText(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    const PW::Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) return {};
     std::string text;
     char buf[4096];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(file.fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         text.append(buf, std::size_t(n));
     }
-    ::close(fd);
     return text;
 }
 
 // A folder of the user's own in which nobody else can make or replace a
 // file, reached through the user's own links only (root's on the way), made
-// where `make` is set; -1 where there is none such.
-int OwnFolder(const std::string& path, bool make) {
-    if (path.empty() || path[0] != '/') return -1;
+// where `make` is set; none where there is none such.
+PW::Fd OwnFolder(const std::string& path, bool make) {
+    if (path.empty() || path[0] != '/') return PW::Fd();
     PW::Fd folder;
     std::string shown, reason;
     const PW::Status walked =
@@ -71,8 +73,8 @@ int OwnFolder(const std::string& path, bool make) {
     struct stat st {};
     if (walked != PW::Status::Ok || ::fstat(folder.fd, &st) != 0 || !S_ISDIR(st.st_mode) || !PW::IsOwn(st.st_uid) ||
         (st.st_mode & 022) != 0)
-        return -1;
-    return folder.release();
+        return PW::Fd();
+    return folder;
 }
 
 std::string Env(const char* name) {
@@ -82,10 +84,15 @@ std::string Env(const char* name) {
 
 std::string HomeFolder() {
     std::string home = Env("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = ::getpwuid(::geteuid())) home = pw->pw_dir ? pw->pw_dir : "";
-    }
-    return home;
+    if (!home.empty()) return home;
+    // getpwuid's answer is shared by every thread.
+    std::vector<char> buf(4096);
+    passwd pw{};
+    passwd* found = nullptr;
+    int err;
+    while ((err = ::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found)) == ERANGE && buf.size() < (1u << 20))
+        buf.resize(buf.size() * 2);
+    return err == 0 && found && found->pw_dir ? found->pw_dir : "";
 }
 
 std::string CacheFolder() {
@@ -115,24 +122,78 @@ std::set<unsigned long> CalculatorSockets() {
     return inodes;
 }
 
-// Whether process `pid` has the thing `target` describes open and listens
-// on a calculator's socket: what a calculator holding the folder does, and
-// a script that locks the folder (a backup, a sync) does not.
-bool CalculatorWithOpen(pid_t pid, const struct stat& target) {
-    const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* dir = ::opendir(fdDir.c_str());
+// A line of /proc/locks, or the lock part of one in /proc/<pid>/fdinfo:
+// "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF", the device's major and
+// minor number in hex. A waiter's line has "->" where the kind stands.
+struct LockLine {
+    pid_t pid = 0;
+    dev_t dev = 0;
+    unsigned long long ino = 0;
+};
+
+bool ParseLock(const std::string& line, LockLine& lock) {
+    const std::vector<std::string> f = Fields(line);
+    if (f.size() < 6 || f[1] != "FLOCK") return false;
+    char* end = nullptr;
+    const char* p = f[5].c_str();
+    const unsigned long major = std::strtoul(p, &end, 16);
+    if (*end != ':') return false;
+    const unsigned long minor = std::strtoul(end + 1, &end, 16);
+    if (*end != ':') return false;
+    lock.ino = std::strtoull(end + 1, &end, 10);
+    if (*end != '\0') return false;
+    lock.dev = makedev(major, minor);
+    lock.pid = pid_t(std::strtol(f[4].c_str(), nullptr, 10));
+    return true;
+}
+
+// The device the kernel names a lock on `fd`'s file by: its file system's
+// own, which stat may not give (a btrfs subvolume reports another). From
+// the mount `fd` is on; st_dev where that cannot be read.
+dev_t LockDevice(int fd, const struct stat& st) {
+    std::string mount;
+    for (const std::string& line : Lines(ProcText("/proc/self/fdinfo/" + std::to_string(fd)))) {
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() == 2 && f[0] == "mnt_id:") mount = f[1];
+    }
+    if (mount.empty()) return st.st_dev;
+    // "36 35 98:0 /mnt1 /mnt2 ...": the mount's id, its parent's, major:minor.
+    for (const std::string& line : Lines(ProcText("/proc/self/mountinfo"))) {
+        const std::vector<std::string> f = Fields(line);
+        unsigned major = 0, minor = 0;
+        if (f.size() >= 3 && f[0] == mount && std::sscanf(f[2].c_str(), "%u:%u", &major, &minor) == 2)
+            return makedev(major, minor);
+    }
+    return st.st_dev;
+}
+
+// Whether process `pid` holds `lock` (on `target`) itself, through a
+// descriptor of its own open on that very file, and listens on a
+// calculator's socket: what a calculator holding the folder does, and a
+// script that locks the folder (a backup, a sync) does not. A process that
+// merely has the folder open holds nothing, whatever pid it was given.
+bool CalculatorHolding(pid_t pid, const struct stat& target, const LockLine& lock) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    DIR* dir = ::opendir((proc + "/fd").c_str());
     if (!dir) return false;
     std::set<unsigned long> sockets;
-    bool opened = false;
+    bool holds = false;
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.') continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
-        if (PW::SameFile(st, target)) opened = true;
         if (S_ISSOCK(st.st_mode)) sockets.insert(st.st_ino);
+        if (holds || !PW::SameFile(st, target)) continue;
+        // The locks this descriptor's open file holds, a "lock:" line each.
+        for (const std::string& line : Lines(ProcText(proc + "/fdinfo/" + e->d_name))) {
+            LockLine held;
+            if (line.compare(0, 5, "lock:") == 0 && ParseLock(line.substr(5), held) && held.dev == lock.dev &&
+                held.ino == lock.ino)
+                holds = true;
+        }
     }
     ::closedir(dir);
-    if (!opened || sockets.empty()) return false;
+    if (!holds || sockets.empty()) return false;
     for (const unsigned long ino : CalculatorSockets())
         if (sockets.count(ino)) return true;
     return false;
@@ -150,27 +211,48 @@ std::string OutsideName(const struct stat& folder) {
 } // namespace
 
 std::string RecordText(const std::string& name, bool leaving, long pid) {
-    return name + "\n" + (leaving ? kLeaving : kRunning) + "\n" + std::to_string(pid) + "\n";
+    std::string text = name + "\n" + (leaving ? kLeaving : kRunning) + "\n" + std::to_string(pid) + "\n";
+    // Blanks on a line of their own make up the length.
+    if (text.size() < kRecordSize) text += std::string(kRecordSize - text.size() - 1, ' ') + "\n";
+    return text;
 }
 
 Record ReadRecord(int fd) {
     char buf[256];
     const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
     if (n <= 0) return {};
-    const std::vector<std::string> lines = Lines(std::string(buf, std::size_t(n)));
-    Record r;
-    if (lines.size() >= 2 && WellFormed(lines[0])) {
-        r.name = lines[0];
-        r.leaving = lines[1] == kLeaving;
-        if (lines.size() >= 3) r.pid = std::strtol(lines[2].c_str(), nullptr, 10);
-    }
-    return r;
+    // Three whole lines; what follows is blanks, or what an older text left.
+    const std::string text(buf, std::size_t(n));
+    const std::size_t a = text.find('\n');
+    const std::size_t b = a == std::string::npos ? a : text.find('\n', a + 1);
+    const std::size_t c = b == std::string::npos ? b : text.find('\n', b + 1);
+    if (c == std::string::npos) return {};
+    const std::string name = text.substr(0, a), state = text.substr(a + 1, b - a - 1);
+    const std::string number = text.substr(b + 1, c - b - 1);
+    if (!WellFormed(name) || (state != kRunning && state != kLeaving) || number.empty() ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    return Record{name, state == kLeaving, std::strtol(number.c_str(), nullptr, 10)};
 }
 
-void WriteRecord(int fd, const std::string& text) {
+int WriteRecord(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            // Cutting never needs room, so it works on a full disk.
+            [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
+            return err;
+        }
+        done += std::size_t(n);
+    }
+    // A reader takes the record whether or not this cut is made.
     struct stat st {};
-    if (fd < 0 || (::fstat(fd, &st) == 0 && st.st_size != off_t(text.size()) && ::ftruncate(fd, 0) != 0)) return;
-    [[maybe_unused]] const ssize_t n = ::pwrite(fd, text.data(), text.size(), 0);
+    if (::fstat(fd, &st) == 0 && st.st_size > off_t(text.size())) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(text.size()));
+    }
+    return 0;
 }
 
 std::string RandomName() {
@@ -198,40 +280,33 @@ bool WellFormed(std::string_view name) {
     return true;
 }
 
-int OpenLockFile(int folderFd, const char* name, bool create) {
+PW::Fd OpenLockFile(int folderFd, const char* name, bool create) {
     PW::Fd file;
     struct stat st {};
     std::string reason;
     if (PW::OpenFile(folderFd, std::string(), name, O_RDWR | O_NONBLOCK | (create ? O_CREAT : 0), 0600, file, st,
                      reason) != PW::Status::Ok ||
         ((st.st_mode & 07777) != 0600 && ::fchmod(file.fd, 0600) != 0))
-        return -1;
-    return file.release();
+        return PW::Fd();
+    return file;
 }
 
-void OpenOutsideLocks(const struct stat& data, bool create, int fds[2]) {
+void OpenOutsideLocks(const struct stat& data, bool create, PW::Fd fds[2]) {
     const std::string name = OutsideName(data);
     // The runtime folder is the system's to make; the cache folder is made
     // only where the folder it goes in is the user's own.
-    const int folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR"), false), OwnFolder(CacheFolder(), create)};
-    for (int i = 0; i < 2; ++i) {
-        fds[i] = -1;
-        if (folders[i] < 0) continue;
-        fds[i] = OpenLockFile(folders[i], name.c_str(), create);
-        ::close(folders[i]);
-    }
+    const PW::Fd folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR"), false), OwnFolder(CacheFolder(), create)};
+    for (int i = 0; i < 2; ++i)
+        fds[i] = folders[i].fd < 0 ? PW::Fd() : OpenLockFile(folders[i].fd, name.c_str(), create);
 }
 
-void CloseTwins(int* fds, int n) {
+void CloseTwins(PW::Fd* fds, int n) {
     for (int i = 0; i < n; ++i) {
         struct stat a {};
-        if (fds[i] < 0 || ::fstat(fds[i], &a) != 0) continue;
+        if (fds[i].fd < 0 || ::fstat(fds[i].fd, &a) != 0) continue;
         for (int j = i + 1; j < n; ++j) {
             struct stat b {};
-            if (fds[j] >= 0 && ::fstat(fds[j], &b) == 0 && PW::SameFile(a, b)) {
-                ::close(fds[j]);
-                fds[j] = -1;
-            }
+            if (fds[j].fd >= 0 && ::fstat(fds[j].fd, &b) == 0 && PW::SameFile(a, b)) fds[j] = PW::Fd();
         }
     }
 }
@@ -239,18 +314,15 @@ void CloseTwins(int* fds, int n) {
 Holder FolderHolder(int fd) {
     struct stat folder {};
     if (::fstat(fd, &folder) != 0) return Holder::Unknown;
+    const dev_t device = LockDevice(fd, folder);
     bool seen = false;
-    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a waiter's line has
-    // "->" where the kind stands. A holder in another pid namespace is not
-    // listed at all.
+    // A holder in another pid namespace is not listed at all.
     for (const std::string& line : Lines(ProcText("/proc/locks"))) {
-        const std::vector<std::string> f = Fields(line);
-        if (f.size() < 6 || f[1] != "FLOCK") continue;
-        const std::size_t colon = f[5].rfind(':');
-        if (colon == std::string::npos || std::strtoull(f[5].c_str() + colon + 1, nullptr, 10) != folder.st_ino) continue;
+        LockLine lock;
+        if (!ParseLock(line, lock) || lock.ino != folder.st_ino || (lock.dev != device && lock.dev != folder.st_dev))
+            continue;
         seen = true;
-        const pid_t pid = pid_t(std::strtol(f[4].c_str(), nullptr, 10));
-        if (pid > 0 && OfThisUser(pid) && CalculatorWithOpen(pid, folder)) return Holder::Calculator;
+        if (lock.pid > 0 && OfThisUser(lock.pid) && CalculatorHolding(lock.pid, folder, lock)) return Holder::Calculator;
     }
     return seen ? Holder::Other : Holder::Unknown;
 }

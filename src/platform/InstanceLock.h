@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/PathWalk.h"
+
 namespace k7q {
 
 // The files and locks by which one calculator owns a data folder, and what
@@ -14,17 +16,23 @@ namespace InstanceLock {
 // What a lock file holds, a line each: the owner's socket name, "running"
 // or "leaving", and its process number.
 struct Record {
-    std::string name;  // empty where it is not well formed
+    std::string name;  // empty where there is no whole record
     bool leaving = false;
     long pid = 0;
 };
 
+// Every record has one length, so the owner only ever writes over its own
+// bytes: where a file once took a record, it takes the next one on a full
+// disk too.
 std::string RecordText(const std::string& name, bool leaving, long pid);
+// A record is read only whole: a file cut short, or read while a state is
+// written over the other, holds none.
 Record ReadRecord(int fd);
-// Writes `text` at the start of `fd`, cutting the file only where its size
-// differs: only the state changes after the first write, so a reader never
-// finds the file empty.
-void WriteRecord(int fd, const std::string& text);
+// Writes `text` at the start of `fd`, cutting what an older, longer text
+// left after it: 0, or the errno of the failed write, after which the file
+// holds no record (an earlier owner's would send later starts to a name
+// nobody answers on).
+int WriteRecord(int fd, const std::string& text);
 
 // A socket name nobody can work out from outside the folder: "corvane-"
 // and 32 random hex digits; empty where no randomness could be had.
@@ -35,24 +43,28 @@ bool WellFormed(std::string_view name);
 // be O_PATH), never through a link: a regular file of the user's with one
 // name, in a folder that is not another user's, made private to the user
 // before anything is written in it. `create` false opens only one that is
-// there. -1 where there is none such.
-int OpenLockFile(int folderFd, const char* name, bool create);
+// there. None where there is none such.
+PathWalk::Fd OpenLockFile(int folderFd, const char* name, bool create);
 
 // Lock files of the user's own outside the data folder, for where the folder
-// takes no file of its own (read-only): in the user's runtime folder and in
-// the user's cache folder, each used only where it is the user's own,
-// writable by nobody else and reached through no other user's link at any
-// part of its path. They are made only when `create` is set (the cache
-// folder too, never inside another user's folder such as the home root was
-// started with), and opened wherever they are, so a start on a folder made
-// writable meanwhile still finds an owner that started on it read-only. `fds` gets the runtime's, then the cache's, -1 for none.
-void OpenOutsideLocks(const struct stat& data, bool create, int fds[2]);
+// takes no file of its own (read-only) or no record: in the user's runtime
+// folder and in the user's cache folder, each used only where it is the
+// user's own, writable by nobody else and reached through no other user's
+// link at any part of its path. They are made only when `create` is set
+// (the cache folder too, never inside another user's folder such as the
+// home root was started with), and opened wherever they are, so a start on
+// a folder made writable meanwhile still finds an owner that started on it
+// read-only. `fds` gets the runtime's, then the cache's.
+void OpenOutsideLocks(const struct stat& data, bool create, PathWalk::Fd fds[2]);
 
 // Closes every descriptor of `fds` open on a file another one before it is
 // open on: one process locking one file twice would keep itself from owning.
-void CloseTwins(int* fds, int n);
+void CloseTwins(PathWalk::Fd* fds, int n);
 
-// Who holds the lock on the folder `fd` is open on.
+// Who holds the lock on the folder `fd` is open on. A process listed as
+// its taker counts only where one of its own descriptors holds that lock:
+// the pid of a taker that ended (its descriptor kept by another process)
+// may be anyone's by now, the start's own too.
 enum class Holder {
     Calculator,  // a calculator of this user
     Other,       // another user's process, or one of this user's that is no calculator

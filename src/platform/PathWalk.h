@@ -20,8 +20,11 @@ struct Fd {
     int fd;
     explicit Fd(int f = -1) : fd(f) {}
     Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    // The descriptor held until now is closed, not handed to `other`.
     Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd, other.fd);
+        if (this != &other) {
+            const Fd old(std::exchange(fd, std::exchange(other.fd, -1)));
+        }
         return *this;
     }
     Fd(const Fd&) = delete;

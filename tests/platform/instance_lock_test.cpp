@@ -1,24 +1,38 @@
 // What a lock file holds, and who holds the lock on a data folder: only a
-// calculator of the user's own counts as one, not a script of the user's
-// that locks the folder, nor another user's process.
+// calculator of the user's own counts as one, and only one that holds the
+// lock itself; not a script of the user's that locks the folder, nor
+// another user's process, nor a process given the pid of a taker that
+// ended, nor a lock on a file of another file system.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/CaseName.h"
 #include "common/HeldLock.h"
+#include "common/OwnMounts.h"
 #include "platform/InstanceLock.h"
 
+namespace k7q::InstanceLock {
+void PrintTo(Holder h, std::ostream* os) {
+    *os << (h == Holder::Calculator ? "Calculator" : h == Holder::Other ? "Other" : "Unknown");
+}
+} // namespace k7q::InstanceLock
+
 namespace IL = k7q::InstanceLock;
+namespace PW = k7q::PathWalk;
 
 namespace {
 
@@ -33,26 +47,80 @@ struct TempFolder {
     }
 };
 
-TEST(InstanceLock, TheRecordReadsBackAndItsStateChangesInPlace) {
+// A lock file ".lock" in a new folder.
+struct LockFile : ::testing::Test {
     TempFolder dir;
-    const int folder = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int fd = IL::OpenLockFile(folder, ".lock", true);
-    ASSERT_GE(fd, 0);
+    PW::Fd fd;
+    void SetUp() override {
+        const PW::Fd folder{::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        fd = IL::OpenLockFile(folder.fd, ".lock", true);
+        ASSERT_GE(fd.fd, 0);
+    }
+    void put(const std::string& text) {
+        ASSERT_EQ(::ftruncate(fd.fd, 0), 0);
+        ASSERT_EQ(::pwrite(fd.fd, text.data(), text.size(), 0), ssize_t(text.size()));
+    }
+};
+
+TEST_F(LockFile, TheRecordReadsBackAndItsStateChangesInPlace) {
     const std::string name = IL::RandomName();
     EXPECT_TRUE(IL::WellFormed(name));
     EXPECT_NE(name, IL::RandomName());
-    IL::WriteRecord(fd, "an older and much longer text than any record\n");
-    IL::WriteRecord(fd, IL::RecordText(name, false, 4321));
-    IL::Record r = IL::ReadRecord(fd);
+    // One length for every record: each is written over the one before.
+    EXPECT_EQ(IL::RecordText(name, false, 1).size(), IL::RecordText(name, true, 2147483647).size());
+    EXPECT_EQ(IL::WriteRecord(fd.fd, "an older text, longer than any record\n" + std::string(500, 'x') + "\n"), 0);
+    EXPECT_EQ(IL::WriteRecord(fd.fd, IL::RecordText(name, false, 4321)), 0);
+    IL::Record r = IL::ReadRecord(fd.fd);
     EXPECT_EQ(r.name, name);
     EXPECT_FALSE(r.leaving);
     EXPECT_EQ(r.pid, 4321);
-    IL::WriteRecord(fd, IL::RecordText(name, true, 4321));
-    EXPECT_TRUE(IL::ReadRecord(fd).leaving);
-    IL::WriteRecord(fd, IL::RecordText("corvane-not-a-name", false, 1));
-    EXPECT_EQ(IL::ReadRecord(fd).name, "");
-    ::close(fd);
-    ::close(folder);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd.fd, &st), 0);
+    EXPECT_EQ(st.st_size, off_t(IL::RecordText(name, false, 4321).size()));
+    EXPECT_EQ(IL::WriteRecord(fd.fd, IL::RecordText(name, true, 4321)), 0);
+    EXPECT_TRUE(IL::ReadRecord(fd.fd).leaving);
+    EXPECT_EQ(IL::WriteRecord(fd.fd, IL::RecordText("corvane-not-a-name", false, 1)), 0);
+    EXPECT_EQ(IL::ReadRecord(fd.fd).name, "");
+}
+
+// What a reader may find while a record is written: its three lines cut
+// short anywhere, or its state read half from each word. None is a record.
+// A whole record with what a longer, older text left after it is one.
+TEST_F(LockFile, ARecordIsReadOnlyWhole) {
+    const std::string name = IL::RandomName();
+    const std::string running = IL::RecordText(name, false, 77), leaving = IL::RecordText(name, true, 77);
+    const std::size_t lines = running.find("\n77\n") + 4;
+    for (std::size_t cut = 0; cut < lines; ++cut) {
+        put(running.substr(0, cut));
+        EXPECT_EQ(IL::ReadRecord(fd.fd).name, "") << "cut after " << cut << " bytes";
+    }
+    const std::size_t state = name.size() + 1;
+    put(leaving.substr(0, state + 3) + running.substr(state + 3));
+    EXPECT_EQ(IL::ReadRecord(fd.fd).name, "") << "a torn state";
+    put(running + "older text\n");
+    const IL::Record r = IL::ReadRecord(fd.fd);
+    EXPECT_EQ(r.name, name);
+    EXPECT_EQ(r.pid, 77);
+}
+
+// A record the file cannot take (here a file size limit, as a full disk
+// refuses room): the write says so, and the file holds no record, not even
+// an earlier owner's.
+TEST_F(LockFile, ARecordThatCannotBeWrittenLeavesNone) {
+    const std::string earlier = IL::RecordText(IL::RandomName(), false, 12);
+    ASSERT_EQ(IL::WriteRecord(fd.fd, earlier), 0);
+    const std::string record = IL::RecordText(IL::RandomName(), false, 34);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        ::_exit(IL::WriteRecord(fd.fd, record) == EFBIG ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0) << "the failed write was not reported";
+    EXPECT_EQ(IL::ReadRecord(fd.fd).name, "");
 }
 
 // A lock file with a second link (to a file of someone else's, where the
@@ -65,68 +133,123 @@ TEST(InstanceLock, ALockFileWithASecondLinkIsNotOpened) {
     ASSERT_EQ(::write(made, "theirs\n", 7), 7);
     ::close(made);
     ASSERT_EQ(::link(other.c_str(), lock.c_str()), 0);
-    const int folder = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_EQ(IL::OpenLockFile(folder, ".lock", true), -1);
-    ::close(folder);
+    const PW::Fd folder{::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    EXPECT_EQ(IL::OpenLockFile(folder.fd, ".lock", true).fd, -1);
     struct stat st {};
     ASSERT_EQ(::stat(other.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 7);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// An abstract socket of that name, listening; none where it cannot be had.
+PW::Fd Listening(const std::string& name) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    PW::Fd s{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    const auto len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (s.fd < 0 || ::bind(s.fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(s.fd, 1) != 0) return PW::Fd();
+    return s;
+}
+
 // A process that locks `folder` as `uid`, listening on an abstract socket
 // of `socketName` where one is given, until it is killed.
-pid_t Holder(const std::string& folder, uid_t uid, const std::string& socketName) {
+pid_t LocksItself(const std::string& folder, uid_t uid, const std::string& socketName) {
     return k7q::testing::HoldUntilKilled([&] {
         bool ok = uid == ::geteuid() || (::setgid(uid) == 0 && ::setuid(uid) == 0);
-        if (ok && !socketName.empty()) {
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            std::memcpy(addr.sun_path + 1, socketName.data(), socketName.size());
-            const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            const auto len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
-            ok = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(s, 1) == 0;
-        }
+        if (ok && !socketName.empty()) ok = Listening(socketName).release() >= 0;
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
         return ok && fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     });
 }
 
-TEST(InstanceLock, OnlyACalculatorOfTheUsersOwnHoldsTheFolder) {
-    struct Case {
-        const char* what;
-        bool otherUser;
-        std::string socket;
-        IL::Holder expected;
-    };
-    const Case cases[] = {
-        {"a calculator of the user's", false, IL::RandomName(), IL::Holder::Calculator},
-        {"a script of the user's (a backup running flock)", false, "", IL::Holder::Other},
-        {"a program of the user's listening under another name", false, "backup-" + std::string(32, '0'),
-         IL::Holder::Other},
-        {"another user's calculator", true, IL::RandomName(), IL::Holder::Other},
-    };
-    bool skipped = false;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.otherUser && ::geteuid() != 0) {
-            skipped = true;
-            continue;
-        }
-        TempFolder dir;
-        ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
-        const pid_t holder = Holder(dir.path, c.otherUser ? 65534 : ::geteuid(), c.socket);
-        ASSERT_GT(holder, 0);
-        const int fd = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        EXPECT_EQ(IL::FolderHolder(fd), c.expected);
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
-        EXPECT_EQ(IL::FolderHolder(fd), IL::Holder::Unknown);  // nobody holds it now
-        ::close(fd);
-    }
-    if (skipped) {
-        GTEST_SKIP() << "only root can lock as another user: that row did not run";
-    }
+// This process, a calculator that listens and has the folder open, takes a
+// shared lock on it and hands the descriptor to a process that keeps it:
+// the lock is listed with this process's pid, as with the pid of a taker
+// that ended and was given to a start.
+pid_t KeptByAnother(const std::string& folder) {
+    const PW::Fd fd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY)};
+    if (fd.fd < 0 || ::flock(fd.fd, LOCK_SH | LOCK_NB) != 0) return -1;
+    return k7q::testing::HoldUntilKilled([] { return true; });
+}
+
+// A taker that ends at once; the process that made it keeps the descriptor.
+pid_t TakerEnded(const std::string& folder) {
+    return k7q::testing::HoldUntilKilled([&] {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        const pid_t taker = ::fork();
+        if (taker == 0) ::_exit(::flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : 1);
+        int status = -1;
+        return fd >= 0 && taker > 0 && ::waitpid(taker, &status, 0) == taker && status == 0;
+    });
+}
+
+struct HolderCase {
+    const char* name;
+    bool asRoot;  // the holder is another user's
+    // Sets the holder up for `folder`: the process to end afterwards.
+    std::function<pid_t(const std::string& folder)> hold;
+    IL::Holder expected;
+};
+void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
+
+const HolderCase kHolderCases[] = {
+    {"a calculator of the user's", false,
+     [](const std::string& f) { return LocksItself(f, ::geteuid(), IL::RandomName()); }, IL::Holder::Calculator},
+    {"a script of the user's (a backup running flock)", false,
+     [](const std::string& f) { return LocksItself(f, ::geteuid(), ""); }, IL::Holder::Other},
+    {"a program of the user's listening under another name", false,
+     [](const std::string& f) { return LocksItself(f, ::geteuid(), "backup-" + std::string(32, '0')); },
+     IL::Holder::Other},
+    {"another user's calculator", true, [](const std::string& f) { return LocksItself(f, 65534, IL::RandomName()); },
+     IL::Holder::Other},
+    {"the start's own pid listed, the lock kept by another process", false, KeptByAnother, IL::Holder::Other},
+    {"a taker that ended, the lock kept by the process that made it", false, TakerEnded, IL::Holder::Other},
+};
+
+struct FolderHolder : ::testing::TestWithParam<HolderCase> {};
+
+// Asked from a process that is itself a calculator with the folder open,
+// as a start is.
+TEST_P(FolderHolder, OnlyACalculatorOfTheUsersOwnThatHoldsTheLockCounts) {
+    const HolderCase& c = GetParam();
+    if (c.asRoot && ::geteuid() != 0) GTEST_SKIP() << "only root can lock as another user";
+    TempFolder dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+    const pid_t holder = c.hold(dir.path);
+    ASSERT_GT(holder, 0);
+    // Made after the holder, which would have its descriptor too.
+    const PW::Fd listening = Listening(IL::RandomName());
+    ASSERT_GE(listening.fd, 0);
+    const PW::Fd fd{::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    EXPECT_EQ(IL::FolderHolder(fd.fd), c.expected);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(IL::FolderHolder(fd.fd), IL::Holder::Unknown);  // nobody holds it now
+}
+INSTANTIATE_TEST_SUITE_P(Cases, FolderHolder, ::testing::ValuesIn(kHolderCases),
+                         [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
+
+// Two file systems that number their files alike (two new tmpfs, each root
+// folder numbered 1): a calculator's lock on the one is no lock on the other.
+TEST(InstanceLock, ALockOnAnotherFileSystemWithTheSameNumberIsNone) {
+    TempFolder dir;
+    const std::string a = dir.path + "/a", b = dir.path + "/b";
+    ASSERT_EQ(::mkdir(a.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(b.c_str(), 0700), 0);
+    const int rc = k7q::testing::InOwnMounts([&] {
+        struct stat sa {}, sb {};
+        if (::mount("none", a.c_str(), "tmpfs", 0, nullptr) != 0 || ::mount("none", b.c_str(), "tmpfs", 0, nullptr) != 0 ||
+            ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_ino != sb.st_ino)
+            return k7q::testing::kCannotShow;
+        const PW::Fd listening = Listening(IL::RandomName());
+        const PW::Fd held{::open(a.c_str(), O_RDONLY | O_DIRECTORY)}, other{::open(b.c_str(), O_RDONLY | O_DIRECTORY)};
+        if (listening.fd < 0 || ::flock(held.fd, LOCK_EX) != 0) return 2;
+        if (IL::FolderHolder(held.fd) != IL::Holder::Calculator) return 3;
+        return IL::FolderHolder(other.fd) == IL::Holder::Unknown ? 0 : 1;
+    });
+    if (rc == k7q::testing::kCannotShow) GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(rc, 0) << "1: the other file system's folder counted as held; 2, 3: the lock was not set up or seen";
 }
 
 } // namespace

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The program among others on a desktop, under a window manager: a second
 # start hands over to the running one (also on a read-only data folder,
-# for a user to whom that holds), a crash leaves no lock that blocks the
-# next start, a start that can take no lock says so, a signal ends the
-# program while a box is open, and error keys finished by a menu's focus
-# change never bring it down. Under an address-space limit a start shows
-# its window and ends on SIGTERM, or exits with a message; a hang-up
-# ignored at start (nohup) stays ignored; a picture file that is a pipe does
-# not hold the start; a media library of another version is said once on
-# standard error and the keys go on without sound.
+# for a user to whom that holds), a stopped calculator keeps no start
+# waiting, a crash leaves no lock that blocks the next start, a start that
+# can take no lock says so, a signal ends the program while a box is open,
+# and error keys finished by a menu's focus change never bring it down.
+# Under an address-space limit a start shows its window and ends on
+# SIGTERM, or exits with a message; a hang-up ignored at start (nohup) stays
+# ignored; a picture file that is a pipe does not hold the start; a media
+# library of another version is said once on standard error and the keys go
+# on without sound.
 # Usage: xdotool_instance_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
@@ -97,6 +98,26 @@ xdotool type --delay 60 "222s5"
 hand_over "the start through a link" XDG_DATA_HOME="$WORK/link"
 quit
 [ "$(value REG-05)" = "222.0" ] || { echo "R5 is $(value REG-05) after starts through a link, expected 222.0"; exit 1; }
+
+# A stopped calculator: starts fill its queue waiting for it, and every
+# start, the ones that find the queue full too, ends within its patience
+# saying that it did not answer. Resumed, it runs on as before.
+start
+stopped=$pid
+kill -STOP "$stopped"
+: > "$WORK/err"
+waiting=()
+for i in $(seq 12); do "$EXE" 2>> "$WORK/err" & waiting+=($!); done
+for w in "${waiting[@]}"; do
+    ends "$w" 30 || { kill -CONT "$stopped"; fail "a start on a stopped calculator did not end"; }
+    [ $rc -eq 1 ] || { kill -CONT "$stopped"; fail "a start on a stopped calculator ended with $rc"; }
+done
+kill -CONT "$stopped"
+said=$(grep -c "is already running on .* and did not answer\.$" "$WORK/err" || true)
+[ "$said" = 12 ] || { cat "$WORK/err"; fail "$said of 12 starts on a stopped calculator said that it did not answer"; }
+pid=$stopped
+focus_window "$wid" "$pid"
+quit
 
 # A crash leaves its lock behind; the next start takes it over.
 start

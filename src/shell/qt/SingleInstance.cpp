@@ -9,14 +9,11 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/InstanceLock.h"
-#include "platform/PathWalk.h"
-
 namespace IL = k7q::InstanceLock;
+namespace PW = k7q::PathWalk;
 
 namespace {
 
@@ -24,6 +21,8 @@ namespace {
 // files before it listens, and before its event loop answers.
 constexpr int kConnectMs = 2000;
 constexpr int kAnswerMs = 5000;
+// How long it waits for an owner that is saving on its way out.
+constexpr int kQuitMs = 60000;
 constexpr int kStepMs = 50;
 
 // The socket lives in the abstract namespace: its name never depends on the
@@ -35,14 +34,35 @@ socklen_t Address(const QByteArray& name, sockaddr_un& addr) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
-// Only a process of the same user may ask, and only one may answer.
+// Only a process of the same user may ask, and only one may answer. The
+// peer's credentials are its effective ids, and the user is the one whose
+// files the walk calls the user's own: the effective one.
 bool SameUser(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && PW::IsOwn(cred.uid);
 }
 
 void Pause() { ::usleep(kStepMs * 1000); }
+
+// Connects `fd` (non-blocking) to `addr` by `deadline`: a listener whose
+// queue is full, or that never lets the connection through, has not
+// answered.
+bool Connect(int fd, const sockaddr_un& addr, socklen_t len, const QDeadlineTimer& deadline) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) return true;
+    if (errno != EINPROGRESS) return false;
+    for (;;) {
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, int(std::min<qint64>(deadline.remainingTime(), kStepMs)));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0) {
+            int err = 0;
+            socklen_t size = sizeof err;
+            return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &size) == 0 && err == 0;
+        }
+        if (deadline.hasExpired()) return false;
+    }
+}
 
 } // namespace
 
@@ -60,32 +80,29 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     // own links only, nothing is made in another user's folder, and one
     // that belongs to another user is as a read-only one: no file of ours
     // is locked or made in it.
-    k7q::PathWalk::Fd walked;
+    PW::Fd walked;
     std::string shown, reason;
-    if (k7q::PathWalk::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, walked, shown, reason) !=
-        k7q::PathWalk::Status::Ok) {
+    if (PW::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, walked, shown, reason) != PW::Status::Ok) {
         guard = false;
         return;
     }
     // Listening before any lock is held: a holder of the folder is known as
     // a calculator by its socket.
     bindSocket();
-    int& folder = locks[kFolder];
-    folder = k7q::PathWalk::ReopenFolder(walked.fd).release();
-    struct stat data {};
-    const bool known = ::fstat(walked.fd, &data) == 0;
+    locks[kFolder] = PW::ReopenFolder(walked.fd);
+    known = ::fstat(walked.fd, &data) == 0;
     locks[kOwnFile] = IL::OpenLockFile(walked.fd, ".lock", true);
-    if (known) IL::OpenOutsideLocks(data, locks[kOwnFile] < 0, locks + kRuntime);
+    if (known) IL::OpenOutsideLocks(data, locks[kOwnFile].fd < 0, locks + kRuntime);
     IL::CloseTwins(locks, kFolder);
     bool ours = true;
-    for (int i = 0; ours && i < kFolder; ++i) ours = locks[i] < 0 || take(locks[i], dataFolder);
-    if (!ours || (folder >= 0 && !takeFolder(dataFolder))) {
+    for (int i = 0; ours && i < kFolder; ++i) ours = locks[i].fd < 0 || take(i, dataFolder);
+    if (!ours || (locks[kFolder].fd >= 0 && !takeFolder(dataFolder))) {
         owns = false;
         release();
         return;
     }
-    guard = std::any_of(locks, locks + kLocks, [](int fd) { return fd >= 0; });
-    writeRecord();
+    guard = std::any_of(std::begin(locks), std::end(locks), [](const PW::Fd& l) { return l.fd >= 0; });
+    if (const int err = writeRecord(); err != 0) recordOutside(dataFolder, err);
 }
 
 QString SingleInstance::noAnswer(const QString& dataFolder) {
@@ -93,20 +110,19 @@ QString SingleInstance::noAnswer(const QString& dataFolder) {
 }
 
 bool SingleInstance::takeFolder(const QString& dataFolder) {
-    int& fd = locks[kFolder];
+    PW::Fd& fd = locks[kFolder];
     QDeadlineTimer patience(kConnectMs);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) return true;
         // A file system that keeps no locks counts as someone else's lock.
-        const IL::Holder holder = errno == EWOULDBLOCK ? IL::FolderHolder(fd) : IL::Holder::Other;
+        const IL::Holder holder = errno == EWOULDBLOCK ? IL::FolderHolder(fd.fd) : IL::Holder::Other;
         // Another user can lock any folder it can read, and a script of the
         // user's (a backup) may lock it: that is no calculator and keeps no
         // start from running. A holder nobody can see may have just let go,
         // or runs where this start cannot look (another pid namespace); in
         // the end the start runs on the locks it holds.
         if (holder == IL::Holder::Other || (holder == IL::Holder::Unknown && patience.hasExpired())) {
-            ::close(fd);
-            fd = -1;
+            fd = PW::Fd();
             return true;
         }
         // A calculator of ours that keeps its name where this start does not
@@ -119,28 +135,52 @@ bool SingleInstance::takeFolder(const QString& dataFolder) {
     }
 }
 
-bool SingleInstance::take(int& fd, const QString& dataFolder) {
+IL::Record SingleInstance::ownerRecord(int i, int& recordFd) {
+    recordFd = locks[i].fd;
+    const IL::Record own = IL::ReadRecord(recordFd);
+    if (!own.name.empty()) return own;
+    // An owner whose ".lock" took no record (a full disk) wrote it outside,
+    // into files that may have been made since this start looked.
+    if (i == kOwnFile && known && locks[kRuntime].fd < 0 && locks[kCache].fd < 0) {
+        IL::OpenOutsideLocks(data, false, locks + kRuntime);
+        IL::CloseTwins(locks, kFolder);
+    }
+    for (int j = i + 1; j < kFolder; ++j) {
+        if (locks[j].fd < 0) continue;
+        const IL::Record there = IL::ReadRecord(locks[j].fd);
+        if (!there.name.empty()) {
+            recordFd = locks[j].fd;
+            return there;
+        }
+    }
+    return own;
+}
+
+bool SingleInstance::take(int i, const QString& dataFolder) {
+    PW::Fd& fd = locks[i];
     // Patience for an owner that is not listening yet; it starts again
-    // whenever the owner shows it is quitting.
+    // whenever the owner shows it is quitting, within a bound of its own.
     QDeadlineTimer patience(kConnectMs);
+    const QDeadlineTimer quitting(kQuitMs);
     auto end = [&](bool answered) {
         if (!answered) why = noAnswer(dataFolder);
         return false;
     };
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK) {
             // A file system that keeps no locks: this one guards nothing.
-            ::close(fd);
-            fd = -1;
+            fd = PW::Fd();
             return true;
         }
-        const IL::Record owner = IL::ReadRecord(fd);
-        switch (owner.leaving ? Answer::Leaving : ask(fd, QByteArray::fromStdString(owner.name))) {
+        if (quitting.hasExpired()) return end(false);
+        int recordFd = -1;
+        const IL::Record owner = ownerRecord(i, recordFd);
+        switch (owner.leaving ? Answer::Leaving : ask(fd.fd, recordFd, QByteArray::fromStdString(owner.name), patience)) {
         case Answer::CameForward: return end(true);
         case Answer::Leaving:
             // The owner is saving on its way out: the folder is ours once it
-            // has ended, however long its saving takes.
+            // has ended.
             Pause();
             patience.setRemainingTime(kConnectMs);
             break;
@@ -153,7 +193,7 @@ bool SingleInstance::take(int& fd, const QString& dataFolder) {
             // Someone else's socket, or one that answers as no owner does:
             // no answer, and nothing to wait for, unless the owner has just
             // written a new name.
-            if (IL::ReadRecord(fd).name == owner.name) return end(false);
+            if (IL::ReadRecord(recordFd).name == owner.name) return end(false);
             break;
         case Answer::Silent: return end(false);
         }
@@ -163,24 +203,56 @@ bool SingleInstance::take(int& fd, const QString& dataFolder) {
 SingleInstance::~SingleInstance() { release(); }
 
 void SingleInstance::bindSocket() {
-    listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    for (int tries = 0; listenFd >= 0 && tries < 3; ++tries) {
+    listenFd = PW::Fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    for (int tries = 0; listenFd.fd >= 0 && tries < 3; ++tries) {
         name = QByteArray::fromStdString(IL::RandomName());
         if (name.isEmpty()) break;
         sockaddr_un addr{};
         const socklen_t len = Address(name, addr);
-        if (::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(listenFd, 8) == 0) return;
+        if (::bind(listenFd.fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(listenFd.fd, 8) == 0) return;
     }
     // No socket: later starts cannot reach this one, but it may still own the folder.
-    if (listenFd >= 0) ::close(listenFd);
-    listenFd = -1;
+    listenFd = PW::Fd();
     name.clear();
 }
 
-void SingleInstance::writeRecord() {
+int SingleInstance::writeRecord() {
     const std::string record = IL::RecordText(name.toStdString(), isLeaving, ::getpid());
-    for (int i = 0; i < kFolder; ++i)
-        if (locks[i] >= 0) IL::WriteRecord(locks[i], record);
+    int err = ENOENT;
+    bool written = false;
+    for (int i = 0; i < kFolder; ++i) {
+        if (locks[i].fd < 0) continue;
+        const int failed = IL::WriteRecord(locks[i].fd, record);
+        written = written || failed == 0;
+        if (failed != 0) err = failed;
+    }
+    return written ? 0 : err;
+}
+
+void SingleInstance::recordOutside(const QString& dataFolder, int err) {
+    // Only where there is a lock and a name to find.
+    if (!guard || name.isEmpty()) return;
+    if (known) {
+        PW::Fd outside[2];
+        IL::OpenOutsideLocks(data, true, outside);
+        bool added = false;
+        for (int k = 0; k < 2; ++k) {
+            PW::Fd& slot = locks[kRuntime + k];
+            // One held already did not take it; one another start holds is
+            // not this one's to write (nor is the other name of one locked
+            // here just now).
+            if (slot.fd >= 0 || outside[k].fd < 0 || ::flock(outside[k].fd, LOCK_EX | LOCK_NB) != 0) continue;
+            slot = std::move(outside[k]);
+            added = true;
+        }
+        if (added) {
+            err = writeRecord();
+            if (err == 0) return;
+        }
+    }
+    lost = QString("No file could take the record of the calculator on \"%1\" (%2): later starts will not find it "
+                   "and will say that it did not answer.")
+               .arg(dataFolder, QString::fromLocal8Bit(std::strerror(err)));
 }
 
 bool SingleInstance::lockFree(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
@@ -194,65 +266,63 @@ void SingleInstance::leaving(bool on) {
 void SingleInstance::release() {
     delete notifier;
     notifier = nullptr;
-    if (listenFd >= 0) ::close(listenFd);
-    listenFd = -1;
+    listenFd = PW::Fd();
     // Closing unlocks; the files stay, so every start locks the same ones.
     // The folder goes first: a start waiting for a file then finds it free.
-    for (int i = kLocks - 1; i >= 0; --i) {
-        if (locks[i] >= 0) ::close(locks[i]);
-        locks[i] = -1;
-    }
+    for (int i = kLocks - 1; i >= 0; --i) locks[i] = PW::Fd();
 }
 
-SingleInstance::Answer SingleInstance::ask(int lockFd, const QByteArray& owner) {
+SingleInstance::Answer SingleInstance::ask(int lockFd, int recordFd, const QByteArray& owner,
+                                           const QDeadlineTimer& patience) {
     if (owner.isEmpty()) return Answer::NotListening;
     sockaddr_un addr{};
     const socklen_t len = Address(owner, addr);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Answer::Silent;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) return Answer::NotListening;
-    if (!SameUser(fd)) return Answer::Stranger;
+    const PW::Fd fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (fd.fd < 0) return Answer::Silent;
+    // A full queue (an owner stopped or stuck, or filled by others) is as
+    // no listener: waited for within the patience, then no answer.
+    if (!Connect(fd.fd, addr, len, patience)) return Answer::NotListening;
+    if (!SameUser(fd.fd)) return Answer::Stranger;
     // The connection itself is the request; the owner answers and may close
     // before this byte arrives.
     const char c = 'R';
-    [[maybe_unused]] const ssize_t sent = ::send(fd, &c, 1, MSG_NOSIGNAL);
+    [[maybe_unused]] const ssize_t sent = ::send(fd.fd, &c, 1, MSG_NOSIGNAL);
     // An owner busy saving on its way out answers nothing: its file says so.
     const QDeadlineTimer answering(kAnswerMs);
     while (!answering.hasExpired()) {
-        pollfd p{fd, POLLIN, 0};
+        pollfd p{fd.fd, POLLIN, 0};
         if (::poll(&p, 1, kStepMs) == 1) {
             char reply = 0;
-            const ssize_t n = ::recv(fd, &reply, 1, 0);
+            const ssize_t n = ::recv(fd.fd, &reply, 1, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
             if (n == 1 && reply == 'K') return Answer::CameForward;
             if (n == 1 && reply == 'Q') return Answer::Leaving;
             if (n == 1) return Answer::Stranger;
             // Closed unanswered: the owner is ending, or ended.
             return lockFree(lockFd) ? Answer::LockFree : Answer::Leaving;
         }
-        if (IL::ReadRecord(lockFd).leaving) return Answer::Leaving;
+        if (IL::ReadRecord(recordFd).leaving) return Answer::Leaving;
         if (lockFree(lockFd)) return Answer::LockFree;
     }
     return Answer::Silent;
 }
 
 void SingleInstance::listen(std::function<void()> onRequest) {
-    if (listenFd < 0) return;
+    if (listenFd.fd < 0) return;
     request = std::move(onRequest);
-    notifier = new QSocketNotifier(listenFd, QSocketNotifier::Read, this);
+    notifier = new QSocketNotifier(listenFd.fd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         for (;;) {
-            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) break;
-            const bool ours = SameUser(fd);
-            if (ours) {
-                const char k = isLeaving ? 'Q' : 'K';
-                [[maybe_unused]] const ssize_t n = ::send(fd, &k, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            bool ours = false;
+            {
+                const PW::Fd fd{::accept4(listenFd.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)};
+                if (fd.fd < 0) break;
+                ours = SameUser(fd.fd);
+                if (ours) {
+                    const char k = isLeaving ? 'Q' : 'K';
+                    [[maybe_unused]] const ssize_t n = ::send(fd.fd, &k, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
             }
-            ::close(fd);
             if (ours && !isLeaving && request) request();
         }
     });

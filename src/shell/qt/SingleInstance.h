@@ -3,7 +3,11 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <sys/stat.h>
 
+#include "platform/InstanceLock.h"
+
+class QDeadlineTimer;
 class QSocketNotifier;
 
 // One process per data folder owns the saved files. The first start locks
@@ -13,11 +17,12 @@ class QSocketNotifier;
 // of the user's that is no calculator (a backup script), is no owner. It
 // listens on a socket whose random name it writes into files private to its
 // user, each locked too: ".lock" in the folder, or where the folder takes no
-// file, files named from the folder's device and inode in the user's runtime
-// and cache folders. A later start finds one held, asks the running one to
-// come forward and ends. An owner that is quitting is waited for: the later
-// start then owns the folder. The locks go with the process that held them:
-// a crash leaves nothing that blocks the next start.
+// file or no record (a full disk), files named from the folder's device and
+// inode in the user's runtime and cache folders. A later start finds one
+// held, asks the running one to come forward and ends. An owner that is
+// quitting is waited for: the later start then owns the folder. Every wait
+// of a start is bounded. The locks go with the process that held them: a
+// crash leaves nothing that blocks the next start.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +38,9 @@ public:
     // Why a start that does not own the folder ends without the owner having
     // come forward (it did not answer); empty when it came forward.
     const QString& refusal() const { return why; }
+    // For an owner that later starts cannot reach, because no file could
+    // take its record: why; empty otherwise.
+    const QString& unreachable() const { return lost; }
     // Calls `onRequest` whenever a later start asks this one to come forward
     // (needs the application object).
     void listen(std::function<void()> onRequest);
@@ -51,28 +59,39 @@ public:
 
 private:
     enum class Answer { CameForward, Leaving, Silent, NotListening, Stranger, LockFree };
-    // Takes the lock on `fd`, or asks its holder to come forward: false
+    // The files holding the name, taken in this order, then the folder
+    // itself.
+    enum { kOwnFile, kRuntime, kCache, kFolder, kLocks };
+    // Takes the lock of file `i`, or asks its holder to come forward: false
     // when this start ends. A lock the file system does not keep is closed.
-    bool take(int& fd, const QString& dataFolder);
+    bool take(int i, const QString& dataFolder);
     // Takes the folder's own lock, or waits a little for a holder of ours:
     // false when this start ends; a holder that is no calculator of ours is
     // no owner.
     bool takeFolder(const QString& dataFolder);
     static QString noAnswer(const QString& dataFolder);
     void bindSocket();
-    void writeRecord();
+    // Writes the record into every file held: 0 where one took it, else the
+    // errno of the last that did not.
+    int writeRecord();
+    // Where no file held takes the record: the files outside the folder,
+    // made now, take it, or the start says that it cannot be reached.
+    void recordOutside(const QString& dataFolder, int err);
+    // The record of the holder of file `i`: its own, or where it holds none
+    // (its owner could not write it there), that of a file after it.
+    k7q::InstanceLock::Record ownerRecord(int i, int& recordFd);
     static bool lockFree(int fd);
-    Answer ask(int lockFd, const QByteArray& name);
-    // The files holding the name, taken in this order, then the folder
-    // itself; -1 where none was opened.
-    enum { kOwnFile, kRuntime, kCache, kFolder, kLocks };
-    int locks[kLocks] = {-1, -1, -1, -1};
-    int listenFd = -1;
+    Answer ask(int lockFd, int recordFd, const QByteArray& name, const QDeadlineTimer& patience);
+    k7q::PathWalk::Fd locks[kLocks];
+    k7q::PathWalk::Fd listenFd;
+    struct stat data {};
+    bool known = false;  // whether `data` is the folder's
     bool owns = true;
     bool guard = true;
     bool isLeaving = false;
     QByteArray name;
     QString why;
+    QString lost;
     QSocketNotifier* notifier = nullptr;
     std::function<void()> request;
 };

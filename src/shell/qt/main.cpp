@@ -83,6 +83,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(instance.refusal()));
         return 1;
     }
+    if (!instance.unreachable().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(instance.unreachable()));
     if (!instance.guarded())
         std::fprintf(stderr, "No lock on the data folder \"%s\" could be taken: another calculator may run on it.\n",
                      qPrintable(App::DataFolder()));

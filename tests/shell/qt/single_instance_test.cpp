@@ -5,8 +5,10 @@
 // script's of the user's own, keeps no start from running; a start with no
 // lock at all says so, and only it; a holder that never answers is named
 // and one that ended does not block; a socket bound by someone else is no
-// answer; a start made while the owner quits waits for it and then owns the
-// folder.
+// answer, nor is a full queue of one that never accepts; a start made while
+// the owner quits waits for it and then owns the folder; a record that the
+// folder cannot take goes outside it, or the start says so; a process given
+// a taker's pid holds nothing.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -23,6 +25,8 @@
 #include <fcntl.h>
 #include <future>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -33,6 +37,8 @@
 #include "common/AppFixture.h"
 #include "common/ForeignLink.h"
 #include "common/HeldLock.h"
+#include "common/OwnMounts.h"
+#include "platform/PathWalk.h"
 #include "shell/qt/SingleInstance.h"
 
 namespace {
@@ -54,13 +60,19 @@ std::future<Start> StartLater(const QString& folder) {
 
 bool Pending(std::future<Start>& f) { return f.wait_for(0ms) != std::future_status::ready; }
 
+// The address of an abstract socket of that name.
+socklen_t Address(const QByteArray& name, sockaddr_un& addr) {
+    addr = sockaddr_un{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.constData(), size_t(name.size()));
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
 // An abstract socket of that name, listening.
 int Listening(const QByteArray& name) {
     sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path + 1, name.constData(), size_t(name.size()));
+    const socklen_t len = Address(name, addr);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const auto len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 8) != 0) return -1;
     return fd;
 }
@@ -755,6 +767,115 @@ TEST_F(Instance, AStartDuringTheOwnersQuitWaitsAndThenOwns) {
         EXPECT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
         waitForRequests(1);
     }
+}
+
+// Another process keeps a lock on the folder that this very process took,
+// as when a taker ended at once and its pid was given to this start: the
+// start holds nothing of it, has the folder open and listens as a
+// calculator does, and still runs at once, as the owner a later start finds.
+TEST_F(Instance, ATakersPidGivenToTheStartIsNoObstacle) {
+    QDir().mkpath(folder());
+    k7q::PathWalk::Fd taken{::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    ASSERT_EQ(::flock(taken.fd, LOCK_SH | LOCK_NB), 0);
+    const pid_t keeper = k7q::testing::HoldUntilKilled([] { return true; });
+    ASSERT_GT(keeper, 0);
+    taken = k7q::PathWalk::Fd();  // the keeper's copy is the one left
+    QElapsedTimer clock;
+    clock.start();
+    auto owner = std::make_unique<SingleInstance>(folder());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(owner->owner()) << owner->refusal().toStdString();
+    EXPECT_TRUE(owner->guarded());
+    owner->listen([this] { ++requests; });
+    handsOver(folder(), 1);
+    EndProcess(keeper);
+}
+
+// The owner named in the lock file is stopped or stuck: its socket never
+// accepts, and its queue is full (earlier starts, or anyone who connects to
+// the name). A start does not wait in the queue: it ends within its
+// patience, saying that the calculator did not answer.
+TEST_F(Instance, AFullQueueOfAnOwnerThatNeverAcceptsIsNoAnswer) {
+    const QByteArray name = "corvane-" + QByteArray(32, 'e');
+    const int lockFd = holdLock(name + "\nrunning\n1\n");
+    const int listener = Listening(name);
+    ASSERT_GE(listener, 0);
+    sockaddr_un addr{};
+    const socklen_t len = Address(name, addr);
+    std::vector<k7q::PathWalk::Fd> queued;
+    for (;;) {
+        k7q::PathWalk::Fd c{::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+        if (::connect(c.fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+            ASSERT_EQ(errno, EAGAIN);
+            break;
+        }
+        queued.push_back(std::move(c));
+        ASSERT_LT(queued.size(), 1000u);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    auto start = StartLater(folder());
+    const bool ended = start.wait_for(10s) == std::future_status::ready;
+    ::close(listener);  // ends a start still waiting in the queue
+    const Start s = start.get();
+    EXPECT_TRUE(ended) << "the start waited in the full queue";
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(s.owner);
+    EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
+    ::close(lockFd);
+}
+
+// A data folder on a full disk: ".lock" is made but takes no record. The
+// record goes to a file outside the folder, where a later start finds it
+// and brings the owner forward. Run in a mount namespace of its own, on a
+// small tmpfs that is full.
+TEST_F(Instance, ARecordTheFolderCannotTakeGoesOutside) {
+    if (!qEnvironmentVariableIsSet("CORVANE_TEST_FULL_DISK")) {
+        const int status = RunSelfUnder("unshare", {"--map-root-user", "--mount"}, {"CORVANE_TEST_FULL_DISK=1"});
+        if (status < 0) {
+            GTEST_SKIP() << "no file system of its own can be mounted here";
+        }
+        EXPECT_EQ(status, 0);
+        return;
+    }
+    const QByteArray disk = QFile::encodeName(dir.path() + "/data");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
+    ASSERT_EQ(::mount("none", disk.constData(), "tmpfs", 0, "size=4k"), 0) << std::strerror(errno);
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    {
+        QFile fill(dir.path() + "/data/fill");
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (fill.write(QByteArray(1024, 'x')) == 1024) {}
+    }
+    auto owner = first(folder());
+    EXPECT_TRUE(owner->guarded());
+    EXPECT_TRUE(owner->unreachable().isEmpty()) << owner->unreachable().toStdString();
+    EXPECT_EQ(QFileInfo(SingleInstance::LockFile(folder())).size(), 0);
+    EXPECT_FALSE(outsideLocks().isEmpty());
+    handsOver(folder(), 1);
+    owner.reset();
+    ::umount2(disk.constData(), MNT_DETACH);
+}
+
+// No file at all takes the record (a file size limit refuses every write,
+// as a full disk with no room outside would): the start says so at once,
+// and a later start still does not run beside it.
+TEST_F(Instance, AStartWhoseRecordCanGoNowhereSaysSo) {
+    QDir().mkpath(folder());
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit none{0, old.rlim_max};
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    auto owner = std::make_unique<SingleInstance>(folder());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_TRUE(owner->owner());
+    EXPECT_TRUE(owner->guarded());
+    EXPECT_TRUE(owner->unreachable().contains(folder())) << owner->unreachable().toStdString();
+    const Start s = StartLater(folder()).get();
+    EXPECT_FALSE(s.owner);
+    EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
 }
 
 } // namespace
