@@ -218,18 +218,44 @@ Status Follow(const std::string& path, Chain& c, std::string& reason) {
     }
 }
 
+// Whether only the user and root can change what `name` holds in the
+// folder `dir`, the file `st` there now: a folder of the user's or root's
+// that no one else may write in, or a sticky one where the file is the
+// user's (only its owner may then move or remove it).
+bool NameIsSteady(int dir, const struct stat& st) {
+    struct stat d {};
+    if (::fstat(dir, &d) != 0 || !IsOwnOrRoot(d.st_uid)) return false;
+    if (!(d.st_mode & (S_IWGRP | S_IWOTH))) return true;
+    return (d.st_mode & S_ISVTX) && IsOwn(st.st_uid);
+}
+
 // Opens again, with `flags`, the regular file `node` (O_PATH) stands for,
 // checked as `st`: through /proc, which opens that very file whatever its
-// name holds now; where /proc is missing, by its name in `dir`, and only
-// if that is still the file checked. `st` then holds what was opened.
-Status Reopen(int node, int dir, const std::string& name, int flags, struct stat& st, Fd& file, std::string& reason) {
+// name holds now. Where /proc is missing, by its name in `dir`, and only
+// where no one else can change that name (NameIsSteady) and it still holds
+// the file checked; elsewhere the open is refused. `st` then holds what was
+// opened; `shown` is the file as a report names it.
+Status Reopen(int node, int dir, const std::string& name, const std::string& shown, int flags, struct stat& st,
+              Fd& file, std::string& reason) {
     flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC;
     const std::string proc = "/proc/self/fd/" + std::to_string(node);
     file = Fd{::open(proc.c_str(), flags)};
-    if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+    if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        if (!NameIsSteady(dir, st)) {
+            reason = "\"" + shown + "\" was not opened: in a folder that other users can change, the calculator opens "
+                     "a file only through /proc, and /proc/self/fd is not available here.";
+            errno = EPERM;
+            return Status::Failed;
+        }
         file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+    }
+    if (file.fd < 0) return FromErrno(errno == ENOENT ? EAGAIN : errno, reason);
     struct stat now {};
-    if (file.fd < 0 || ::fstat(file.fd, &now) != 0) return FromErrno(errno == ENOENT ? EAGAIN : errno, reason);
+    if (::fstat(file.fd, &now) != 0) {
+        const int err = errno;
+        file = Fd{};
+        return FromErrno(err, reason);
+    }
     if (!SameFile(now, st)) {
         file = Fd{};
         return FromErrno(EAGAIN, reason);
@@ -297,7 +323,7 @@ Status OpenFile(int folder, const std::string& folderShown, const std::string& n
                      "file of one name. Remove it to go on.";
             return Status::Refused;
         }
-        const Status opened = Reopen(node.fd, folder, name, flags, st, file, reason);
+        const Status opened = Reopen(node.fd, folder, name, shown, flags, st, file, reason);
         if (opened != Status::Failed || errno != EAGAIN) return opened;
     }
     return FromErrno(EAGAIN, reason);
@@ -311,7 +337,7 @@ Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::strin
     if (S_ISLNK(c.st.st_mode)) return FromErrno(c.err, reason);  // too many links
     if (!S_ISREG(c.st.st_mode)) return Status::NotRegular;
     st = c.st;
-    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, O_RDONLY | O_NONBLOCK, st, file, reason);
+    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, c.last.shown, O_RDONLY | O_NONBLOCK, st, file, reason);
 }
 
 Status Locate(const std::string& path, Place& place, std::string& reason) {

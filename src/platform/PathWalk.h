@@ -12,7 +12,9 @@ namespace k7q {
 // the folders on the way root's links too, as /home may be), and a file
 // opened once and judged by what was opened, never opened by name again
 // after a check. POSIX calls with Linux's O_PATH and /proc/self/fd, no Qt,
-// so every part can use it.
+// so every part can use it. Where /proc is missing, a file is opened by its
+// name again only in a folder that no other user can change; elsewhere the
+// open fails, saying that /proc is needed.
 namespace PathWalk {
 
 // An open descriptor, closed when it goes out of scope.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -12,6 +13,7 @@ namespace k7q::testing {
 std::function<bool(const char* path)> beforeCreate;
 std::function<void(int fd)> afterOpen;
 std::function<void(int at, const char* from)> beforeRename;
+bool procFdMissing = false;
 bool renameFlagsRefused = false;
 bool recordSyncs = false;
 std::vector<std::string> synced;
@@ -44,6 +46,10 @@ extern "C" int openat(int at, const char* path, int flags, ...) {
         const std::string folder = at == AT_FDCWD || path[0] == '/' ? std::string() : PathOf(at);
         if (!folder.empty()) whole = folder + "/" + path;
         if (beforeCreate(whole.c_str())) beforeCreate = nullptr;
+    }
+    if (procFdMissing && std::string_view(path).starts_with("/proc/self/fd/")) {
+        errno = ENOENT;
+        return -1;
     }
     const int fd = static_cast<int>(::syscall(SYS_openat, at, path, flags, mode));
     if (afterOpen && !(flags & O_PATH)) {

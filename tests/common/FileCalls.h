@@ -19,6 +19,9 @@ extern std::function<void(int fd)> afterOpen;
 // Before the next renameat2, once; `from` is in the folder `at`.
 extern std::function<void(int at, const char* from)> beforeRename;
 
+// Opens of /proc/self/fd fail (ENOENT), as where /proc is not mounted.
+extern bool procFdMissing;
+
 // Renames with flags fail, as on a file system that takes none.
 extern bool renameFlagsRefused;
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/CaseName.h"
@@ -192,4 +194,94 @@ TEST_P(PathWalkFile, AFileIsOpenedOnceItIsJudged) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PathWalkFile, ::testing::ValuesIn(kFileCases),
+                         [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
+
+// Where /proc is missing, a file is opened by its name again only where no
+// one else can change that name; elsewhere it is refused, saying /proc is
+// needed, and whatever another program flips in at the name is never
+// opened.
+struct NoProcCase {
+    const char* name;
+    mode_t folderMode;
+    const char* other;  // flipped with the file at the name: "file", "pipe", or none
+    bool opens;
+};
+const NoProcCase kNoProcCases[] = {
+    {"a private folder", 0700, nullptr, true},
+    {"a folder the group may write in", 0770, nullptr, false},
+    {"a sticky folder, the user's file", 01777, nullptr, true},
+    {"a folder others can write, two files flipped", 0777, "file", false},
+    {"a folder others can write, a file and a pipe flipped", 0777, "pipe", false},
+};
+struct PathWalkNoProc : PathWalkTest, ::testing::WithParamInterface<NoProcCase> {
+    void TearDown() override {
+        k7q::testing::procFdMissing = false;
+        PathWalkTest::TearDown();
+    }
+};
+
+TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
+    const NoProcCase& c = GetParam();
+    const fs::path in = dir / "in", f = in / "f";
+    fs::create_directory(in);
+    Put(in / "one", "one");
+    if (c.other && std::string(c.other) == "pipe") ASSERT_EQ(::mkfifo((in / "two").c_str(), 0600), 0);
+    else Put(in / "two", "two");
+    ASSERT_EQ(::link((in / "one").c_str(), f.c_str()), 0);
+    ASSERT_EQ(::chmod(in.c_str(), c.folderMode), 0);
+    pid_t flipper = -1;
+    if (c.other) {
+        flipper = ::fork();
+        ASSERT_GE(flipper, 0);
+        if (flipper == 0) {
+            const std::string next = (in / "next").string(), sources[2] = {(in / "two").string(), (in / "one").string()};
+            for (int i = 0;; ++i) {
+                ::unlink(next.c_str());
+                ::link(sources[i % 2].c_str(), next.c_str());
+                ::rename(next.c_str(), f.c_str());
+            }
+        }
+    }
+    PW::Fd folder;
+    std::string shown, why;
+    ASSERT_EQ(PW::OpenFolder(in.string(), folder, shown, why), Status::Ok) << why;
+    k7q::testing::procFdMissing = true;
+    int filesOpened = 0;
+    k7q::testing::afterOpen = [&](int fd) {
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) ++filesOpened;
+    };
+    int opened = 0;
+    for (int i = 0; i < (c.other ? 1000 : 1); ++i) {
+        PW::Fd file;
+        struct stat st {};
+        std::string why;
+        for (const bool byPath : {true, false}) {
+            const Status got = byPath ? PW::OpenToRead(f.string(), file, st, why)
+                                      : PW::OpenFile(folder.fd, shown, "f", O_RDONLY, 0, file, st, why);
+            if (got == Status::Ok) {
+                ++opened;
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+            } else if (got == Status::Failed && why.find("/proc") != std::string::npos) {
+                EXPECT_NE(why.find("\"" + f.string() + "\""), std::string::npos) << why;
+            } else if (got != Status::NotRegular && got != Status::Missing) {
+                ADD_FAILURE() << static_cast<int>(got) << " " << why;
+            }
+        }
+    }
+    k7q::testing::afterOpen = nullptr;
+    k7q::testing::procFdMissing = false;
+    if (flipper > 0) {
+        ::kill(flipper, SIGKILL);
+        ::waitpid(flipper, nullptr, 0);
+    }
+    ::chmod(in.c_str(), 0700);
+    if (c.opens) {
+        EXPECT_EQ(opened, 2);
+    } else {
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(filesOpened, 0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PathWalkNoProc, ::testing::ValuesIn(kNoProcCases),
                          [](const auto& info) { return k7q::testing::CaseName(info.param.name); });

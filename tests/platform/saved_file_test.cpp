@@ -648,6 +648,36 @@ TEST_F(SavedFileTest, TemporariesOfAKilledSaveAreRemoved) {
         EXPECT_EQ(SF::IsTemporaryName(n), n == stale) << n;
 }
 
+// Where /proc is missing, the sweep removes a killed save's temporary only
+// in a folder that no one else can change, and a file there is read; in
+// one that others can write in, the temporary is left and a read is
+// refused, saying /proc is needed.
+TEST_F(SavedFileTest, WithoutProcOnlyAFolderNoOneElseCanChangeIsSweptAndRead) {
+    const std::string stale = ".corvane-0badf00d.tmp";
+    for (const mode_t mode : {0700, 0777}) {
+        SCOPED_TRACE(mode);
+        Put(dir / stale, "half a save");
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / stale).c_str(), hourAgo, 0), 0);
+        ::chmod(dir.c_str(), mode);
+        k7q::testing::procFdMissing = true;
+        std::string why, text;
+        const bool saved = SF::WriteAtomically((dir / "Memory.txt").string(), "{}", why);
+        const SF::ReadOutcome read = SF::Read((dir / "Memory.txt").string(), SF::kMaxSize, text, why);
+        k7q::testing::procFdMissing = false;
+        EXPECT_TRUE(saved) << why;
+        EXPECT_EQ(fs::exists(dir / stale), mode == 0777);
+        if (mode == 0777) {
+            EXPECT_EQ(read, SF::ReadOutcome::Failed);
+            EXPECT_NE(why.find("/proc"), std::string::npos) << why;
+        } else {
+            EXPECT_EQ(read, SF::ReadOutcome::Ok) << why;
+            EXPECT_EQ(text, "{}");
+        }
+    }
+    ::chmod(dir.c_str(), 0700);
+}
+
 // Another user's save in a shared folder is theirs, however old it looks.
 TEST_F(SavedFileTest, AnotherUsersTemporaryIsLeft) {
     const fs::path theirs = dir / ".corvane-0000beef.tmp";
