@@ -48,10 +48,20 @@ std::string AnotherUsersFolder(const std::string& shown, uid_t owner) {
 
 std::string SystemReason(int err) { return std::string(std::strerror(err ? err : EIO)) + "."; }
 
-std::string AnotherUsers(const std::string& shown, bool link) {
-    return "\"" + shown + "\" belongs to another user, and the calculator never " +
+std::string AnotherUsers(const std::string& shown, bool link, uid_t owner) {
+    const std::string named = "\"" + shown + "\" belongs to " + (owner == 0 ? "root" : "another user");
+    if (link && owner == 0)
+        return named + ", in a folder that is not root's, and the calculator follows root's links only in root's own "
+                       "folders. Remove it or give it to you (chown -h) to save here.";
+    return named + ", and the calculator never " +
            (link ? "follows or replaces another user's link. Remove it or give it back to you (chown -h) to save here."
                  : "writes over another user's file. Remove it or give it back to you (chown) to save here.");
+}
+
+bool MayFollow(uid_t link, int folder) {
+    if (IsOwn(link)) return true;
+    struct stat st {};
+    return link == 0 && ::fstat(folder, &st) == 0 && st.st_uid == 0;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -105,9 +115,8 @@ bool FollowLink(int link, int& links, std::string& target) {
 
 // Opens the folder `path` names, from the open folder `from` when it is
 // relative, one part at a time. A link on the way is followed by hand,
-// and only when it is the user's or root's: root can change any file
-// anyway, and its links (such as /home on some systems) are the system's
-// own. `make` >= 0: a missing folder is made with that mode, never inside
+// and only where MayFollow allows (root's links in root's folders, such as
+// /home on some systems, are the system's own). `make` >= 0: a missing folder is made with that mode, never inside
 // another user's folder.
 Status Walk(int from, const std::string& fromShown, const std::string& path, int make, Fd& folder,
             std::string& shown, int& links, std::string& reason) {
@@ -145,8 +154,8 @@ Status Walk(int from, const std::string& fromShown, const std::string& path, int
             continue;
         }
         if (!S_ISLNK(st.st_mode)) return FromErrno(ENOTDIR, reason);
-        if (!IsOwnOrRoot(st.st_uid)) {
-            reason = AnotherUsers(Join(shown, name), true);
+        if (!MayFollow(st.st_uid, at.fd)) {
+            reason = AnotherUsers(Join(shown, name), true, st.st_uid);
             return Status::Refused;
         }
         std::string target;
@@ -196,8 +205,8 @@ Status Follow(const std::string& path, Chain& c, std::string& reason) {
             c.last = std::move(here);
             return Status::Ok;
         }
-        if (!IsOwn(c.st.st_uid)) {
-            reason = AnotherUsers(here.shown, true);
+        if (!MayFollow(c.st.st_uid, here.dir.fd)) {
+            reason = AnotherUsers(here.shown, true, c.st.st_uid);
             return Status::Refused;
         }
         if (c.first.dir.fd < 0) {
@@ -307,15 +316,15 @@ Status OpenFile(int folder, const std::string& folderShown, const std::string& n
             return Status::Ok;
         }
         if (S_ISLNK(st.st_mode)) {
-            if (!IsOwn(st.st_uid)) {
-                reason = AnotherUsers(shown, true);
+            if (!MayFollow(st.st_uid, folder)) {
+                reason = AnotherUsers(shown, true, st.st_uid);
                 return Status::Refused;
             }
             return FromErrno(ELOOP, reason);
         }
         if (!S_ISREG(st.st_mode)) return Status::NotRegular;
         if (writes && !IsOwn(st.st_uid)) {
-            reason = AnotherUsers(shown, false);
+            reason = AnotherUsers(shown, false, st.st_uid);
             return Status::Refused;
         }
         if (writes && st.st_nlink != 1) {

@@ -8,10 +8,10 @@ namespace k7q {
 
 // How the calculator reaches every path it reads, writes, makes or locks:
 // one part at a time, each opened relative to the folder before it, a link
-// followed only where it is the user's own (at every link of a chain; in
-// the folders on the way root's links too, as /home may be), and a file
+// followed only where it is the user's own or root's in root's own folder
+// (at every link of a chain, as /home may be), and a file
 // opened once and judged by what was opened, never opened by name again
-// after a check. POSIX calls with Linux's O_PATH and /proc/self/fd, no Qt,
+// after a check. A link is followed where MayFollow allows. POSIX calls with Linux's O_PATH and /proc/self/fd, no Qt,
 // so every part can use it. Where /proc is missing, a file is opened by its
 // name again only in a folder that no other user can change; elsewhere the
 // open fails, saying that /proc is needed.
@@ -47,8 +47,16 @@ bool IsOwn(uid_t uid);
 // A reason from an errno value: the system's words and a full stop.
 std::string SystemReason(int err);
 
-// Why a file or link of another user is refused, and what frees it.
-std::string AnotherUsers(const std::string& shown, bool link);
+// Why a file or link of `owner`, not the user's, is refused, and what
+// frees it.
+std::string AnotherUsers(const std::string& shown, bool link, uid_t owner);
+
+// Whether a link of `link` in the open folder `folder` is followed: the
+// user's own, or one whose owner also owns the folder, where that is root
+// (the kernel's rule for sticky folders, applied to every folder). The
+// owner of a folder can move or replace any link in it, and a relative
+// target changes meaning with its place.
+bool MayFollow(uid_t link, int folder);
 
 // Whether `a` and `b` are one file, whatever names it has.
 bool SameFile(const struct stat& a, const struct stat& b);
@@ -77,7 +85,7 @@ Fd ReopenFolder(int folder);
 // it). `flags`: O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT to make a new
 // file of `mode` where none is (never O_TRUNC: truncate the descriptor
 // once it is checked). A link at the name is never followed (Refused where
-// another user's, Failed with ELOOP where the user's own). What is opened
+// MayFollow would not follow it either, else Failed with ELOOP). What is opened
 // is a regular file, else NotRegular and nothing is opened; with write
 // access also the user's own (Refused), of one name only (Refused: no hard
 // link to another file is truncated), in a folder that is not another
@@ -85,8 +93,8 @@ Fd ReopenFolder(int folder);
 Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
                 struct stat& st, std::string& reason);
 
-// Opens the regular file `path` names to read, through the user's own
-// links only, at most once: what the last part holds is judged unopened
+// Opens the regular file `path` names to read, through the links
+// MayFollow allows only, at most once: what the last part holds is judged unopened
 // (a pipe or a device is NotRegular and never opened), and only a regular
 // file is then opened, the very one judged. `st` holds what was opened.
 Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& reason);
@@ -100,8 +108,8 @@ struct Place {
 };
 
 // Finds what a save of `path` replaces. A link is written through only when
-// it leads to a regular file, and followed only when it is the user's own,
-// at every link of its chain: another user's link is Refused, naming it. A
+// it leads to a regular file, and followed only where MayFollow allows, at
+// every link of its chain; any other link is Refused, naming it. A
 // link to anything else is itself replaced where it stands. Missing where
 // the folder is not there; the file itself may be missing.
 Status Locate(const std::string& path, Place& place, std::string& reason);

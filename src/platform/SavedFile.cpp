@@ -119,7 +119,7 @@ bool PutInPlace(const Place& at, const std::string& temp, const struct stat* old
     const char* tmp = temp.c_str();
     const auto refuse = [&](const struct stat* found) {
         reason = found && found->st_uid != ::geteuid()
-                     ? AnotherUsers(at.shown, S_ISLNK(found->st_mode))
+                     ? AnotherUsers(at.shown, S_ISLNK(found->st_mode), found->st_uid)
                      : "\"" + at.shown + "\" was replaced while it was saved, and was left as it is.";
         return false;
     };
@@ -218,7 +218,7 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
     const bool mayWrite =
         where == Folder::Chosen || PathWalk::MayWriteIn(dir, FolderShown(target), notHere) == PathWalk::Status::Ok;
     if (exists && old.st_uid != ::geteuid() && (mayWrite || target.throughLink)) {
-        reason = AnotherUsers(target.shown, S_ISLNK(old.st_mode));
+        reason = AnotherUsers(target.shown, S_ISLNK(old.st_mode), old.st_uid);
         return false;
     }
     if (!mayWrite) {

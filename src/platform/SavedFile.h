@@ -26,8 +26,8 @@ inline constexpr const char* kNotEnoughMemory = "There was not enough memory to 
 // a longer tape opens with its newest lines (ReadTail).
 inline constexpr std::size_t kMaxSize = 64u << 20;
 
-// Reads a regular file of at most `maxSize` bytes whole, through the user's
-// own links only (another user's link: Failed, naming it); a pipe or device
+// Reads a regular file of at most `maxSize` bytes whole, through the links
+// PathWalk::MayFollow allows only (any other link: Failed, naming it); a pipe or device
 // is never opened. The memory taken follows the file's own size, never the
 // limit. Missing only where there is no such file.
 ReadOutcome Read(const std::string& path, std::size_t maxSize, std::string& text, std::string& reason);
@@ -51,10 +51,9 @@ enum class Folder { Kept, Chosen };
 // synced after the rename. A symbolic link is written through only when it
 // leads to a regular file; a link to anything else (a device, a pipe, a
 // folder, nothing) is itself replaced by a regular file and what it pointed
-// at is never touched. A link is followed only when it is the user's own,
-// at every link of its chain (in the folders on the way, root's links too).
-// A file or link that belongs to another user is never replaced or
-// followed, whoever runs the program, not even when it takes the target's
+// at is never touched. A link is followed only where PathWalk::MayFollow
+// allows (the user's own, root's in root's own folder), at every link of
+// its chain. A file or link that belongs to another user is never replaced, whoever runs the program, not even when it takes the target's
 // place during the save: false, with a reason naming it and what frees it.
 // Unless `where` is Chosen, nothing is written in a folder that belongs to
 // another user (root's are the system's): false, saying whose it is. The save is done only when the

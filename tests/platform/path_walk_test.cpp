@@ -10,7 +10,9 @@
 
 #include "common/CaseName.h"
 #include "common/FileCalls.h"
+#include "common/FileFixture.h"
 #include "platform/PathWalk.h"
+#include "platform/SavedFile.h"
 
 namespace {
 
@@ -284,4 +286,67 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PathWalkNoProc, ::testing::ValuesIn(kNoProcCases),
+                         [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
+
+// Whose links are followed: the user's own, or one whose owner also owns
+// the folder it stands in, where that owner is root. Root's link in root's
+// folder leads on, at the file too; root's link in a folder of another
+// user's (or of the user's) does not, since the folder's owner can move
+// it. Run as uid 65534, set up by root.
+struct LinkRuleCase {
+    const char* name;
+    const char* in;   // the folder the link stands in: "root", "third" (uid 65533) or "user" (65534)
+    uid_t owner;      // the link's
+    bool onTheWay;    // a link to the folder, else to the file itself
+    bool follows;
+};
+const LinkRuleCase kLinkRuleCases[] = {
+    {"root's link in root's folder, to the file", "root", 0, false, true},
+    {"root's link in root's folder, on the way", "root", 0, true, true},
+    {"root's link in another user's folder, to the file", "third", 0, false, false},
+    {"root's link in another user's folder, on the way", "third", 0, true, false},
+    {"root's link in the user's folder, on the way", "user", 0, true, false},
+    {"another user's link in their folder", "third", 65533, true, false},
+    {"the user's link in another user's folder", "third", 65534, false, true},
+};
+struct PathWalkLinkRule : PathWalkTest, ::testing::WithParamInterface<LinkRuleCase> {};
+
+TEST_P(PathWalkLinkRule, ALinkIsFollowedWhereItsOwnerOwnsItsFolderOrItIsTheUsers) {
+    const LinkRuleCase& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << k7q::testing::kAsRoot;
+    const uid_t user = 65534, third = 65533;
+    ::chmod(dir.c_str(), 0755);
+    for (const auto& [name, owner] : {std::pair{"root", 0u}, {"third", third}, {"user", user}}) {
+        fs::create_directory(dir / name);
+        ::chmod((dir / name).c_str(), 0755);
+        ::chown((dir / name).c_str(), owner, owner);
+    }
+    const fs::path file = dir / "user" / "data.txt", link = dir / c.in / "link";
+    Put(file, "the user's text");
+    ::chown(file.c_str(), user, user);
+    fs::create_symlink(c.onTheWay ? file.parent_path() : file, link);
+    ::lchown(link.c_str(), c.owner, c.owner);
+    const std::string path = (c.onTheWay ? link / "data.txt" : link).string();
+    const int rc = k7q::testing::RunAs(user, [&] {
+        int wrong = 0;
+        PW::Fd f;
+        struct stat st {};
+        std::string why;
+        const Status read = PW::OpenToRead(path, f, st, why);
+        if ((read == Status::Ok) != c.follows) wrong |= 1;
+        if (!c.follows && (read != Status::Refused || why.rfind("\"" + link.string() + "\" belongs to " +
+                                                                    (c.owner == 0 ? "root," : "another user,"),
+                                                                0) != 0))
+            wrong |= 2;
+        why.clear();
+        const bool saved = k7q::SavedFile::WriteAtomically(path, "saved", why);
+        if (saved != c.follows) wrong |= 4;
+        return wrong;
+    });
+    EXPECT_EQ(rc, 0);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.follows ? "saved" : "the user's text");
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PathWalkLinkRule, ::testing::ValuesIn(kLinkRuleCases),
                          [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
