@@ -304,10 +304,11 @@ void TapeLines::KeepNewest(std::size_t fileSize, std::size_t limit) {
     cursorLine_ = cursorAt_ = 0;
 }
 
-bool TapeLines::Save(const std::string& path, std::string& error) const {
+bool TapeLines::Save(const std::string& path, std::string& error, bool* previousKept) const {
     // Written piece by piece: a long tape is never held twice.
     return SavedFile::WriteAtomically(
-        path, [&](const SavedFile::PutPiece& put) { FilePieces(put); }, error);
+        path, [&](const SavedFile::PutPiece& put) { FilePieces(put); }, error, SavedFile::Folder::Kept,
+        previousKept);
 }
 
 } // namespace k7q

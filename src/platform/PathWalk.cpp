@@ -89,6 +89,20 @@ Status FromErrno(int err, std::string& reason) {
     return err == ENOENT ? Status::Missing : Status::Failed;
 }
 
+// A file that was looked at and then no longer held its name when opened:
+// Failed, errno EAGAIN.
+Status Changed(const std::string& shown, std::string& reason) {
+    reason = "\"" + shown + "\" was replaced while it was opened.";
+    errno = EAGAIN;
+    return Status::Failed;
+}
+
+// What is neither a regular file nor a link to one: NotRegular, never opened.
+Status NotAFile(const std::string& shown, std::string& reason) {
+    reason = "\"" + shown + "\" is not a regular file (a folder, a pipe or a device), and is not opened.";
+    return Status::NotRegular;
+}
+
 // Opens `name` in `at` as it stands, a link not followed, and looks at it:
 // what is checked is then what is followed or opened.
 bool OpenAsIs(int at, const std::string& name, Fd& node, struct stat& st) {
@@ -258,7 +272,7 @@ Status Reopen(int node, int dir, const std::string& name, const std::string& sho
         }
         file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
     }
-    if (file.fd < 0) return FromErrno(errno == ENOENT ? EAGAIN : errno, reason);
+    if (file.fd < 0) return errno == ENOENT ? Changed(shown, reason) : FromErrno(errno, reason);
     struct stat now {};
     if (::fstat(file.fd, &now) != 0) {
         const int err = errno;
@@ -267,7 +281,7 @@ Status Reopen(int node, int dir, const std::string& name, const std::string& sho
     }
     if (!SameFile(now, st)) {
         file = Fd{};
-        return FromErrno(EAGAIN, reason);
+        return Changed(shown, reason);
     }
     st = now;
     return Status::Ok;
@@ -322,7 +336,7 @@ Status OpenFile(int folder, const std::string& folderShown, const std::string& n
             }
             return FromErrno(ELOOP, reason);
         }
-        if (!S_ISREG(st.st_mode)) return Status::NotRegular;
+        if (!S_ISREG(st.st_mode)) return NotAFile(shown, reason);
         if (writes && !IsOwn(st.st_uid)) {
             reason = AnotherUsers(shown, false, st.st_uid);
             return Status::Refused;
@@ -335,16 +349,16 @@ Status OpenFile(int folder, const std::string& folderShown, const std::string& n
         const Status opened = Reopen(node.fd, folder, name, shown, flags, st, file, reason);
         if (opened != Status::Failed || errno != EAGAIN) return opened;
     }
-    return FromErrno(EAGAIN, reason);
+    return Changed(shown, reason);
 }
 
 Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& reason) {
     Chain c;
     if (const Status followed = Follow(path, c, reason); followed != Status::Ok) return followed;
-    if (c.folder && c.last.name.empty()) return Status::NotRegular;
+    if (c.folder && c.last.name.empty()) return NotAFile(c.last.shown, reason);
     if (!c.there) return FromErrno(c.err, reason);
     if (S_ISLNK(c.st.st_mode)) return FromErrno(c.err, reason);  // too many links
-    if (!S_ISREG(c.st.st_mode)) return Status::NotRegular;
+    if (!S_ISREG(c.st.st_mode)) return NotAFile(c.last.shown, reason);
     st = c.st;
     return Reopen(c.node.fd, c.last.dir.fd, c.last.name, c.last.shown, O_RDONLY | O_NONBLOCK, st, file, reason);
 }

@@ -80,12 +80,19 @@ void RemoveStaleTemporaries(int dir) {
     ::closedir(d);
 }
 
-// Syncs the folder so the rename itself survives a crash. Some file systems
-// cannot sync a folder; the file is in place all the same.
-void SyncFolder(int dir) {
+// Syncs the folder so the rename itself survives a crash: 0, or the errno
+// of a failure. A file system that cannot sync a folder (EINVAL, EROFS), or
+// a folder the user may write in but not read, is as synced as it can be.
+int SyncFolder(int dir) {
     const Fd d = PathWalk::ReopenFolder(dir);
-    if (d.fd >= 0) ::fsync(d.fd);
+    if (d.fd < 0) return errno == EACCES ? 0 : errno;
+    if (::fsync(d.fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+    return errno;
 }
+
+// A file system that takes no locks at all: no sweep can lock a temporary
+// there either (ENOLCK: NFS mounted without locks).
+bool NoLocks(int err) { return err == EINVAL || err == EOPNOTSUPP || err == ENOSYS || err == ENOLCK; }
 
 // The permissions a copy of `source` made in `dir` may have: none that
 // lets in anyone the file itself keeps out. Its owner is whoever runs the
@@ -190,48 +197,21 @@ std::string FolderShown(const Place& at) {
     return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
 }
 
-// Makes `path` anew from what `fill` writes into a temporary beside it,
-// put in the target's place once it is complete and synced. Another user's
-// file or link is never replaced (root is not stopped by modes). A copy of
-// `copyOf` is never more readable than it.
-bool Replace(const std::string& path, const std::function<bool(int fd, std::string& reason)>& fill,
-             std::string& reason, const struct stat* copyOf = nullptr, Folder where = Folder::Kept) {
-    Place target;
-    if (PathWalk::Locate(path, target, reason) != PathWalk::Status::Ok) return false;
-    const int dir = target.dir.fd;
-    struct stat old {};
-    const bool exists = ::fstatat(dir, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    // Only "no such file" is nothing to keep: a file that is there but
-    // cannot be looked at is never written over.
-    if (!exists && errno != ENOENT) {
-        reason = SystemReason(errno);
-        return false;
-    }
-    if (exists && S_ISDIR(old.st_mode)) {
-        reason = "It is a folder.";
-        return false;
-    }
-    // Another user's folder is read-only to the calculator, whoever runs it.
-    // Where a link led to another user's file, that file is named; in the
-    // folder the path names, whose folder it is says more.
-    std::string notHere;
-    const bool mayWrite =
-        where == Folder::Chosen || PathWalk::MayWriteIn(dir, FolderShown(target), notHere) == PathWalk::Status::Ok;
-    if (exists && old.st_uid != ::geteuid() && (mayWrite || target.throughLink)) {
-        reason = AnotherUsers(target.shown, S_ISLNK(old.st_mode), old.st_uid);
-        return false;
-    }
-    if (!mayWrite) {
-        reason = notHere;
-        return false;
-    }
-    RemoveStaleTemporaries(dir);
+using Fill = std::function<bool(int fd, std::string& reason)>;
 
+// Writes what `fill` makes into a temporary beside the target at `target`,
+// then puts it in the target's place (`old`: what was there, if anything)
+// once it is complete and synced. A copy of `copyOf` is never more readable
+// than it.
+bool WriteBeside(const Place& target, const struct stat* old, const Fill& fill, std::string& reason,
+                 const struct stat* copyOf) {
+    const int dir = target.dir.fd;
+    RemoveStaleTemporaries(dir);
     // A new file of a name nobody else uses; the mode follows the umask, or
     // the replaced file's own. It is made with no more than that mode, so no
     // one can open it before the mode holds.
-    const bool replacesFile = exists && S_ISREG(old.st_mode);
-    mode_t mode = replacesFile ? old.st_mode & 07777 : 0666;
+    const bool replacesFile = old && S_ISREG(old->st_mode);
+    mode_t mode = replacesFile ? old->st_mode & 07777 : 0666;
     if (copyOf) mode &= CopyPermissions(*copyOf, dir);
     std::random_device rd;
     std::string temp;
@@ -247,20 +227,24 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
         reason = SystemReason(errno);
         return false;
     }
-    // The lock belongs to the open file, so this second descriptor keeps it
-    // past the close, whose errors count, until the rename is done.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    // A sweep removes only a temporary it can lock, so one this save cannot
+    // lock is left to a sweep, unless the file system takes no locks at all.
+    // The lock belongs to the open file: a second descriptor keeps it past
+    // the close, whose errors count, until the rename is done.
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || NoLocks(errno);
+    const int lockErr = errno;
     const Fd lock{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
     struct stat made {};
     const bool have = ::fstat(fd, &made) == 0;
-    bool ok = lock.fd >= 0 && have;
+    bool ok = locked && lock.fd >= 0 && have;
     const mode_t given = made.st_mode & 07777;
     if (!replacesFile) mode = given;
     if (copyOf && made.st_gid != copyOf->st_gid) mode &= ~S_IRWXG;
     // A file system without modes may refuse; that fails a save only where
     // the file would otherwise be open to more people than it should.
     if (ok && mode != given && ::fchmod(fd, mode) != 0 && (given & ~mode)) ok = false;
-    if (!ok) reason = SystemReason(errno);
+    if (!locked) reason = "Its temporary file could not be locked: " + SystemReason(lockErr);
+    else if (!ok) reason = SystemReason(errno);
     else ok = fill(fd, reason);
     if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
         ok = false;
@@ -270,13 +254,67 @@ bool Replace(const std::string& path, const std::function<bool(int fd, std::stri
         ok = false;
         reason = SystemReason(errno);
     }
-    if (ok) ok = PutInPlace(target, temp, exists ? &old : nullptr, made, reason);
+    if (ok) ok = PutInPlace(target, temp, old, made, reason);
     // The temporary's name may still hold the new file; never anything else.
     struct stat left {};
     if (::fstatat(dir, temp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && (!have || SameFile(left, made)))
         ::unlinkat(dir, temp.c_str(), 0);
-    if (ok) SyncFolder(dir);
-    return ok;
+    if (!ok) return false;
+    if (const int err = SyncFolder(dir)) {
+        reason = "It was written, but its folder could not be synced (" + std::string(std::strerror(err)) +
+                 "), so the save may not survive a crash.";
+        return false;
+    }
+    return true;
+}
+
+// Whether the file `old` (if any) at `target` may be replaced: never a
+// folder, nor another user's file or link, nor anything in another user's
+// folder unless `where` is Chosen.
+bool Checked(const Place& target, const struct stat* old, std::string& reason, Folder where) {
+    if (old && S_ISDIR(old->st_mode)) {
+        reason = "It is a folder.";
+        return false;
+    }
+    // Another user's folder is read-only to the calculator, whoever runs it.
+    // Where a link led to another user's file, that file is named; in the
+    // folder the path names, whose folder it is says more.
+    std::string notHere;
+    const bool mayWrite = where == Folder::Chosen ||
+                          PathWalk::MayWriteIn(target.dir.fd, FolderShown(target), notHere) == PathWalk::Status::Ok;
+    if (old && old->st_uid != ::geteuid() && (mayWrite || target.throughLink)) {
+        reason = AnotherUsers(target.shown, S_ISLNK(old->st_mode), old->st_uid);
+        return false;
+    }
+    if (!mayWrite) reason = notHere;
+    return mayWrite;
+}
+
+// Makes `path` anew from what `fill` writes. Another user's file or link is
+// never replaced (root is not stopped by modes). `previousKept`: whether a
+// file was at the name and is there as it was, where the save failed.
+bool Replace(const std::string& path, const Fill& fill, std::string& reason, bool* previousKept,
+             const struct stat* copyOf = nullptr, Folder where = Folder::Kept) {
+    if (previousKept) *previousKept = false;
+    Place target;
+    if (PathWalk::Locate(path, target, reason) != PathWalk::Status::Ok) return false;
+    const int dir = target.dir.fd;
+    struct stat old {};
+    const bool exists = ::fstatat(dir, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    // Only "no such file" is nothing to keep: a file that is there but
+    // cannot be looked at is never written over.
+    if (!exists && errno != ENOENT) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    if (Checked(target, exists ? &old : nullptr, reason, where) &&
+        WriteBeside(target, exists ? &old : nullptr, fill, reason, copyOf))
+        return true;
+    struct stat now {};
+    if (previousKept)
+        *previousKept = exists && ::fstatat(dir, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        SameFile(now, old);
+    return false;
 }
 
 } // namespace
@@ -394,12 +432,13 @@ std::string Refusal(ReadOutcome outcome, const std::string& reason) {
     return {};
 }
 
-bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason, Folder where) {
-    return WriteAtomically(path, [&](const PutPiece& put) { put(text); }, reason, where);
+bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason, Folder where,
+                     bool* previousKept) {
+    return WriteAtomically(path, [&](const PutPiece& put) { put(text); }, reason, where, previousKept);
 }
 
 bool WriteAtomically(const std::string& path, const std::function<void(const PutPiece& put)>& produce,
-                     std::string& reason, Folder where) {
+                     std::string& reason, Folder where, bool* previousKept) {
     return Replace(
         path,
         [&](int fd, std::string& why) {
@@ -416,7 +455,7 @@ bool WriteAtomically(const std::string& path, const std::function<void(const Put
             });
             return ok;
         },
-        reason, nullptr, where);
+        reason, previousKept, nullptr, where);
 }
 
 AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& reason) {
@@ -460,7 +499,7 @@ AsideOutcome SetAside(const std::string& path, std::string& bad, std::string& re
                 }
             }
         },
-        reason, &st);
+        reason, nullptr, &st);
     return copied ? AsideOutcome::Copied : AsideOutcome::Failed;
 }
 

@@ -60,16 +60,17 @@ enum class Folder { Kept, Chosen };
 // name holds the file it wrote; otherwise it is undone. A file that cannot
 // be looked at (other than a missing one) is never written over.
 // Temporaries that a killed save left in the folder are removed first.
-// False with the reason on failure.
+// False with the reason on failure; `previousKept` then says whether a file
+// was at the name and is still there as it was.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string& reason,
-                     Folder where = Folder::Kept);
+                     Folder where = Folder::Kept, bool* previousKept = nullptr);
 
 // As WriteAtomically, for a text made piece by piece: `produce` hands each
 // piece to `put` in order, so a large text is never held whole. `put`
 // returns false once writing failed; `produce` may stop then.
 using PutPiece = std::function<bool(std::string_view piece)>;
 bool WriteAtomically(const std::string& path, const std::function<void(const PutPiece& put)>& produce,
-                     std::string& reason, Folder where = Folder::Kept);
+                     std::string& reason, Folder where = Folder::Kept, bool* previousKept = nullptr);
 
 enum class AsideOutcome {
     Copied,         // `path` + ".bad" now holds the file's bytes

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -15,6 +16,8 @@ std::function<void(int fd)> afterOpen;
 std::function<void(int at, const char* from)> beforeRename;
 bool procFdMissing = false;
 bool renameFlagsRefused = false;
+int flockError = 0;
+int folderSyncError = 0;
 bool recordSyncs = false;
 std::vector<std::string> synced;
 
@@ -77,7 +80,20 @@ extern "C" int renameat2(int fromAt, const char* from, int toAt, const char* to,
     return static_cast<int>(::syscall(SYS_renameat2, fromAt, from, toAt, to, flags));
 }
 
+extern "C" int flock(int fd, int operation) {
+    if (flockError) {
+        errno = flockError;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+
 extern "C" int fsync(int fd) {
     if (recordSyncs) synced.push_back(PathOf(fd));
+    struct stat st {};
+    if (folderSyncError && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = folderSyncError;
+        return -1;
+    }
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }

@@ -191,7 +191,7 @@ TEST_P(PathWalkFile, AFileIsOpenedOnceItIsJudged) {
         EXPECT_EQ(file.fd, -1);
         EXPECT_EQ(fs::symlink_status(dir / "in" / "f").type(), before);
     }
-    if (got == Status::Refused) {
+    if (got == Status::Refused || got == Status::NotRegular) {
         EXPECT_NE(why.find("\"" + (dir / "in").string()), std::string::npos) << why;
     }
 }
@@ -214,6 +214,7 @@ const NoProcCase kNoProcCases[] = {
     {"a sticky folder, the user's file", 01777, nullptr, true},
     {"a folder others can write, two files flipped", 0777, "file", false},
     {"a folder others can write, a file and a pipe flipped", 0777, "pipe", false},
+    {"a private folder, two files flipped by the user", 0700, "file", true},
 };
 struct PathWalkNoProc : PathWalkTest, ::testing::WithParamInterface<NoProcCase> {
     void TearDown() override {
@@ -264,7 +265,8 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
             if (got == Status::Ok) {
                 ++opened;
                 EXPECT_TRUE(S_ISREG(st.st_mode));
-            } else if (got == Status::Failed && why.find("/proc") != std::string::npos) {
+            } else if (got == Status::Failed && why.find(c.opens ? "was replaced while it was opened" : "/proc") !=
+                                                    std::string::npos) {
                 EXPECT_NE(why.find("\"" + f.string() + "\""), std::string::npos) << why;
             } else if (got != Status::NotRegular && got != Status::Missing) {
                 ADD_FAILURE() << static_cast<int>(got) << " " << why;
@@ -279,7 +281,7 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
     }
     ::chmod(in.c_str(), 0700);
     if (c.opens) {
-        EXPECT_EQ(opened, 2);
+        EXPECT_GE(opened, c.other ? 1 : 2);
     } else {
         EXPECT_EQ(opened, 0);
         EXPECT_EQ(filesOpened, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 #include <sys/stat.h>
 #include <csignal>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -676,6 +677,55 @@ TEST_F(SavedFileTest, WithoutProcOnlyAFolderNoOneElseCanChangeIsSweptAndRead) {
         }
     }
     ::chmod(dir.c_str(), 0700);
+}
+
+// A save whose temporary cannot be locked would leave it to another
+// start's sweep: it fails and keeps the previous file, unless the file
+// system takes no locks at all, where no sweep can lock a temporary either.
+// A folder that cannot be synced fails a save that is in place (it may not
+// survive a crash), unless the file system cannot sync folders at all.
+TEST_F(SavedFileTest, ALockOrAFolderSyncThatFailsFailsTheSave) {
+    const std::string stale = ".corvane-0badf00d.tmp";
+    struct Case { const char* name; int* hook; int err; bool saves; bool kept; };
+    const Case cases[] = {
+        {"the lock refused", &k7q::testing::flockError, EWOULDBLOCK, false, true},
+        {"no locks here", &k7q::testing::flockError, EINVAL, true, false},
+        {"NFS without locks", &k7q::testing::flockError, ENOLCK, true, false},
+        {"the folder's sync fails", &k7q::testing::folderSyncError, EIO, false, false},
+        {"no folder syncs here", &k7q::testing::folderSyncError, EINVAL, true, false},
+        {"a read-only file system", &k7q::testing::folderSyncError, EROFS, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(dir / "Memory.txt", "old");
+        Put(dir / stale, "half a save");
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / stale).c_str(), hourAgo, 0), 0);
+        *c.hook = c.err;
+        std::string why;
+        bool kept = !c.kept;
+        const bool saved = SF::WriteAtomically((dir / "Memory.txt").string(), "new", why, SF::Folder::Kept, &kept);
+        *c.hook = 0;
+        EXPECT_EQ(saved, c.saves) << why;
+        if (!saved) {
+            EXPECT_EQ(kept, c.kept);
+            EXPECT_NE(why.find(std::strerror(c.err)), std::string::npos) << why;
+        }
+        EXPECT_EQ(Contents(dir / "Memory.txt"), c.kept ? "old" : "new");
+        // A sweep that cannot lock removes nothing.
+        if (c.hook == &k7q::testing::flockError) {
+            EXPECT_TRUE(fs::exists(dir / stale));
+        }
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_TRUE(e.path().filename() == stale || !SF::IsTemporaryName(e.path().filename().string())) << e.path();
+    }
+    // Nothing was there: nothing is kept.
+    k7q::testing::folderSyncError = EIO;
+    std::string why;
+    bool kept = true;
+    EXPECT_FALSE(SF::WriteAtomically((dir / "new.txt").string(), "new", why, SF::Folder::Kept, &kept));
+    k7q::testing::folderSyncError = 0;
+    EXPECT_FALSE(kept);
 }
 
 // Another user's save in a shared folder is theirs, however old it looks.

@@ -19,7 +19,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QFileInfo>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -263,7 +262,8 @@ QString App::readFile(const char* name, bool memory) {
     std::string bad;
     reason.clear();
     const SF::AsideOutcome kept = SF::SetAside(path.toStdString(), bad, reason);
-    if (kept == SF::AsideOutcome::Failed) keptFiles << name;
+    if (kept == SF::AsideOutcome::Failed)
+        keptFiles[name] = QString::fromStdString("a copy could not be kept as \"" + bad + "\": " + reason);
     if (kept != SF::AsideOutcome::NothingToKeep)
         report += "\n\n" + QString::fromStdString(SF::AsideSentence(kept, bad, reason));
     return report;
@@ -274,15 +274,22 @@ QString App::ReadMemoryFile() { return readFile(SS::kMemoryFile, true); }
 
 // ------------------------------------------------------------ shut-down
 
-QString App::writeFile(const char* name, const std::string& text) {
-    if (keptFiles.contains(name)) return "The damaged file could not be copied aside at start-up, so it is kept as it is.";
+QString App::writeFile(const char* name, const std::string& text, bool* previousKept) {
+    if (previousKept) *previousKept = false;
+    if (const auto kept = keptFiles.constFind(name); kept != keptFiles.cend())
+        return "The damaged file is kept as it is: at start-up, " + *kept;
     std::string reason;
-    if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, reason)) return {};
+    if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, reason, SF::Folder::Kept, previousKept))
+        return {};
     return QString::fromStdString(reason);
 }
 
-QString App::WriteSettingsFile() { return writeFile(SS::kSettingsFile, SS::SettingsText(core)); }
-QString App::WriteMemoryFile() { return writeFile(SS::kMemoryFile, SS::MemoryText(core)); }
+QString App::WriteSettingsFile(bool* previousKept) {
+    return writeFile(SS::kSettingsFile, SS::SettingsText(core), previousKept);
+}
+QString App::WriteMemoryFile(bool* previousKept) {
+    return writeFile(SS::kMemoryFile, SS::MemoryText(core), previousKept);
+}
 
 QStringList App::saveAll() {
     // A quit signal's back-stop waits while the files are being written.
@@ -300,19 +307,19 @@ QStringList App::saveAll() {
     struct Saved {
         const char* name;
         const char* what;  // as the report names it
-        std::function<QString()> write;
+        std::function<QString(bool* previousKept)> write;
     };
-    const Saved files[] = {{SS::kSettingsFile, "'Settings'", [this] { return WriteSettingsFile(); }},
-                           {SS::kMemoryFile, "'Memory'", [this] { return WriteMemoryFile(); }},
-                           {k7q::TapeLines::kFileName, "Paper Tape content", [this] { return tape->Save(); }}};
+    const Saved files[] = {{SS::kSettingsFile, "'Settings'", [this](bool* kept) { return WriteSettingsFile(kept); }},
+                           {SS::kMemoryFile, "'Memory'", [this](bool* kept) { return WriteMemoryFile(kept); }},
+                           {k7q::TapeLines::kFileName, "Paper Tape content", [this](bool* kept) { return tape->Save(kept); }}};
     QStringList failed;
     for (const Saved& file : files) {
         const QString path = folder + "/" + file.name;
-        const bool existed = QFileInfo::exists(path);
-        const QString why = file.write();
+        bool previousKept = false;
+        const QString why = file.write(&previousKept);
         if (why.isEmpty()) continue;
         QString text = QString("Error Saving %1: \"%2\" could not be written.\n\n%3").arg(file.what, path, why);
-        if (existed) text += "\n\nThe previous file is unchanged.";
+        if (previousKept) text += "\n\nThe previous file is unchanged.";
         failed << text;
     }
     return failed;

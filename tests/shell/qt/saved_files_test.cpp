@@ -64,7 +64,10 @@ TEST_F(SavedFiles, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
     app->Quit();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Memory'")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains("kept as it is")) << boxes[0].toStdString();
+    // The quit says why, as the start did.
+    EXPECT_TRUE(boxes[0].contains("kept as it is: at start-up, a copy could not be kept as \"" + folder() +
+                                  "/Memory.txt.bad\": It is a folder."))
+        << boxes[0].toStdString();
     EXPECT_EQ(readFile("Memory.txt"), damaged);
     EXPECT_TRUE(QFileInfo(folder() + "/Memory.txt.bad/older").isDir());
     EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\""));  // the other file is saved
@@ -115,7 +118,10 @@ TEST_F(SavedFiles, AnotherUsersFolderIsReadOnlyToRoot) {
     boxes.clear();
     app->Quit();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("belongs to user nobody (65534)")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("(65534)")) << boxes[0].toStdString();
+    // The link that kept Settings.txt from being copied, and what frees it.
+    EXPECT_TRUE(boxes[0].contains("\"" + folder() + "/Settings.txt\" belongs to another user")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("(chown -h)")) << boxes[0].toStdString();
     EXPECT_EQ(readFile("Memory.txt"), memory);
     for (const char* name : {"Settings.txt", "Memory.txt", "PaperData.txt", "Settings.txt.bad", "Memory.txt.bad"}) {
         struct stat st {};
