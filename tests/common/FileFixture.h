@@ -1,12 +1,16 @@
 #pragma once
 // What the platform and shell tests of saved files share: another user to
 // give files to, who owns what, and a run as another user.
+#include <concepts>
 #include <functional>
+#include <ostream>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/FileReasons.h"
 
 namespace k7q::testing {
 
@@ -29,3 +33,17 @@ inline int RunAs(uid_t uid, const std::function<int()>& body) {
 }
 
 } // namespace k7q::testing
+
+// A table row of a parameterised test shows as its name, not as its bytes.
+template <class Row>
+    requires requires(const Row& row) {
+        { row.name } -> std::convertible_to<const char*>;
+    }
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
+
+namespace k7q {
+// A problem in a failed expectation shows as the report words it.
+inline std::ostream& operator<<(std::ostream& os, const FileProblem& p) { return os << FileReasons::Why(p); }
+} // namespace k7q

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace PW = k7q::PathWalk;
 using PW::Status;
+using Kind = k7q::FileProblem::Kind;
 
 constexpr uid_t kOther = 65534;
 
@@ -87,7 +88,8 @@ TEST_P(PathWalkMake, AFolderIsMadeOnlyWhereTheUserMayMakeIt) {
     if (c.asRoot && ::geteuid() != 0) GTEST_SKIP() << kAsRoot;
     c.make(dir);
     PW::Fd folder;
-    std::string shown, why;
+    std::string shown;
+    k7q::FileProblem why;
     const Status got = PW::MakeFolder((dir / "a/b/c").string(), 0700, folder, shown, why);
     EXPECT_EQ(got, c.want) << why;
     if (got == Status::Ok) {
@@ -98,7 +100,8 @@ TEST_P(PathWalkMake, AFolderIsMadeOnlyWhereTheUserMayMakeIt) {
         EXPECT_EQ(Owner(dir / "a/b/c"), ::geteuid());
     }
     if (c.named) {
-        EXPECT_NE(why.find("\"" + (dir / c.named).string() + "\""), std::string::npos) << why;
+        EXPECT_EQ(why.path, (dir / c.named).string()) << why;
+        EXPECT_EQ(why.owner, kOther);
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "real" / "b")));
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a" / "b")));
     }
@@ -173,7 +176,8 @@ TEST_P(PathWalkFile, AFileIsOpenedOnceItIsJudged) {
     c.make(dir / "in");
     const auto before = fs::symlink_status(dir / "in" / "f").type();
     PW::Fd folder, file;
-    std::string shown, why;
+    std::string shown;
+    k7q::FileProblem why;
     ASSERT_EQ(PW::OpenFolder((dir / "in").string(), folder, shown, why), Status::Ok) << why;
     CountDeviceOpens();
     struct stat st {};
@@ -192,7 +196,7 @@ TEST_P(PathWalkFile, AFileIsOpenedOnceItIsJudged) {
         EXPECT_EQ(fs::symlink_status(dir / "in" / "f").type(), before);
     }
     if (got == Status::Refused || got == Status::NotRegular) {
-        EXPECT_NE(why.find("\"" + (dir / "in").string()), std::string::npos) << why;
+        EXPECT_EQ(why.path.rfind((dir / "in").string(), 0), 0u) << why;
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PathWalkFile, ::testing::ValuesIn(kFileCases),
@@ -246,7 +250,8 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
         }
     }
     PW::Fd folder;
-    std::string shown, why;
+    std::string shown;
+    k7q::FileProblem why;
     ASSERT_EQ(PW::OpenFolder(in.string(), folder, shown, why), Status::Ok) << why;
     k7q::testing::procFdMissing = true;
     int filesOpened = 0;
@@ -258,16 +263,15 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
     for (int i = 0; i < (c.other ? 1000 : 1); ++i) {
         PW::Fd file;
         struct stat st {};
-        std::string why;
+        k7q::FileProblem why;
         for (const bool byPath : {true, false}) {
             const Status got = byPath ? PW::OpenToRead(f.string(), file, st, why)
                                       : PW::OpenFile(folder.fd, shown, "f", O_RDONLY, 0, file, st, why);
             if (got == Status::Ok) {
                 ++opened;
                 EXPECT_TRUE(S_ISREG(st.st_mode));
-            } else if (got == Status::Failed && why.find(c.opens ? "was replaced while it was opened" : "/proc") !=
-                                                    std::string::npos) {
-                EXPECT_NE(why.find("\"" + f.string() + "\""), std::string::npos) << why;
+            } else if (got == Status::Failed && why.kind == (c.opens ? Kind::Replaced : Kind::NeedsProc)) {
+                EXPECT_EQ(why.path, f.string()) << why;
             } else if (got != Status::NotRegular && got != Status::Missing) {
                 ADD_FAILURE() << static_cast<int>(got) << " " << why;
             }
@@ -333,14 +337,13 @@ TEST_P(PathWalkLinkRule, ALinkIsFollowedWhereItsOwnerOwnsItsFolderOrItIsTheUsers
         int wrong = 0;
         PW::Fd f;
         struct stat st {};
-        std::string why;
+        k7q::FileProblem why;
         const Status read = PW::OpenToRead(path, f, st, why);
         if ((read == Status::Ok) != c.follows) wrong |= 1;
-        if (!c.follows && (read != Status::Refused || why.rfind("\"" + link.string() + "\" belongs to " +
-                                                                    (c.owner == 0 ? "root," : "another user,"),
-                                                                0) != 0))
+        if (!c.follows && (read != Status::Refused || why.kind != Kind::ForeignLink || why.path != link.string() ||
+                           why.owner != c.owner))
             wrong |= 2;
-        why.clear();
+        why = {};
         const bool saved = k7q::SavedFile::WriteAtomically(path, "saved", why);
         if (saved != c.follows) wrong |= 4;
         return wrong;

@@ -8,6 +8,7 @@
 #include "face/qt/FaceArt.h"
 #include "panels/qt/PanelList.h"
 #include "panels/qt/buToolMaster.h"
+#include "platform/FileReasons.h"
 #include "platform/SavedFile.h"
 
 namespace {
@@ -114,12 +115,13 @@ void TapeContainer::Event_Open() {
         // Kept aside now, so the report can say where it went and the save
         // at quit cannot lose it; one that cannot be kept is not written over.
         QString text = QString("The paper tape \"%1\" could not be read in full.\n\n%2").arg(filePath(), QString::fromStdString(why));
-        std::string bad, err;
+        std::string bad;
+        k7q::FileProblem err;
         const k7q::SavedFile::AsideOutcome kept = k7q::SavedFile::SetAside(filePath().toStdString(), bad, err);
         if (kept == k7q::SavedFile::AsideOutcome::Failed)
-            keepWhy = "a copy could not be kept as \"" + bad + "\": " + err;
+            keepWhy = "a copy could not be kept as \"" + bad + "\": " + k7q::FileReasons::Why(err);
         if (kept != k7q::SavedFile::AsideOutcome::NothingToKeep)
-            text += "\n\n" + QString::fromStdString(k7q::SavedFile::AsideSentence(kept, bad, err));
+            text += "\n\n" + QString::fromStdString(k7q::FileReasons::AsideSentence(kept, bad, err));
         if (report) report(text);
     }
     lbList->rowsChanged();

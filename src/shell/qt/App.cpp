@@ -32,6 +32,7 @@
 #include "panels/qt/TapeContainer.h"
 #include "settings/qt/SettingsWindow.h"
 #include "dispatch/HelpPage.h"
+#include "platform/FileReasons.h"
 #include "platform/PathWalk.h"
 #include "platform/SavedFile.h"
 #include "shell/SavedState.h"
@@ -224,20 +225,22 @@ QString App::MakeDataFolder(const QString& folder) {
     // Through the user's own links only, and nothing made inside another
     // user's folder.
     k7q::PathWalk::Fd made;
-    std::string shown, reason;
-    if (k7q::PathWalk::MakeFolder(QFile::encodeName(folder).toStdString(), 0777, made, shown, reason) ==
+    std::string shown;
+    k7q::FileProblem why;
+    if (k7q::PathWalk::MakeFolder(QFile::encodeName(folder).toStdString(), 0777, made, shown, why) ==
         k7q::PathWalk::Status::Ok)
         return {};
-    return QString::fromStdString(reason);
+    return QString::fromStdString(k7q::FileReasons::Why(why));
 }
 
 QString App::readFile(const char* name, bool memory) {
     const QString path = AppFolder() + "/" + name;
-    std::string text, reason;
+    std::string text;
+    k7q::FileProblem problem;
     QString why;
-    switch (const SF::ReadOutcome got = SF::Read(path.toStdString(), SF::kMaxSize, text, reason)) {
+    switch (SF::Read(path.toStdString(), SF::kMaxSize, text, problem)) {
     case SF::ReadOutcome::Missing: return {};
-    default: why = QString::fromStdString(SF::Refusal(got, reason)); break;
+    default: why = QString::fromStdString(k7q::FileReasons::Why(problem)); break;
     case SF::ReadOutcome::Ok:
         if (SF::IsBlank(text)) {
             // The program never writes an empty file: one is a damaged one.
@@ -260,12 +263,12 @@ QString App::readFile(const char* name, bool memory) {
     // Kept before anything can write over it; a file that cannot be kept is
     // never written over.
     std::string bad;
-    reason.clear();
-    const SF::AsideOutcome kept = SF::SetAside(path.toStdString(), bad, reason);
+    const SF::AsideOutcome kept = SF::SetAside(path.toStdString(), bad, problem);
     if (kept == SF::AsideOutcome::Failed)
-        keptFiles[name] = QString::fromStdString("a copy could not be kept as \"" + bad + "\": " + reason);
+        keptFiles[name] =
+            QString::fromStdString("a copy could not be kept as \"" + bad + "\": " + k7q::FileReasons::Why(problem));
     if (kept != SF::AsideOutcome::NothingToKeep)
-        report += "\n\n" + QString::fromStdString(SF::AsideSentence(kept, bad, reason));
+        report += "\n\n" + QString::fromStdString(k7q::FileReasons::AsideSentence(kept, bad, problem));
     return report;
 }
 
@@ -278,10 +281,10 @@ QString App::writeFile(const char* name, const std::string& text, bool* previous
     if (previousKept) *previousKept = false;
     if (const auto kept = keptFiles.constFind(name); kept != keptFiles.cend())
         return "The damaged file is kept as it is: at start-up, " + *kept;
-    std::string reason;
-    if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, reason, SF::Folder::Kept, previousKept))
+    k7q::FileProblem why;
+    if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, why, SF::Folder::Kept, previousKept))
         return {};
-    return QString::fromStdString(reason);
+    return QString::fromStdString(k7q::FileReasons::Why(why));
 }
 
 QString App::WriteSettingsFile(bool* previousKept) {
