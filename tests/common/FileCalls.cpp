@@ -21,6 +21,13 @@ int folderSyncError = 0;
 bool recordSyncs = false;
 std::vector<std::string> synced;
 
+void CountDeviceOpens(int& count) {
+    afterOpen = [&count](int fd) {
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ++count;
+    };
+}
+
 namespace {
 // The path an open descriptor stands for; empty if none can be found.
 std::string PathOf(int fd) {

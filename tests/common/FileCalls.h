@@ -16,6 +16,10 @@ extern std::function<bool(const char* path)> beforeCreate;
 // it made, or -1; it may be called from any thread.
 extern std::function<void(int fd)> afterOpen;
 
+// Counts in `count` each open that reaches anything but a regular file or
+// a folder (a pipe, a device), through afterOpen.
+void CountDeviceOpens(int& count);
+
 // Before the next renameat2, once; `from` is in the folder `at`.
 extern std::function<void(int at, const char* from)> beforeRename;
 

@@ -21,36 +21,17 @@ namespace PW = k7q::PathWalk;
 using PW::Status;
 using Kind = k7q::FileProblem::Kind;
 
-constexpr uid_t kOther = 65534;
+using k7q::testing::kAsRoot;
+using k7q::testing::kOther;
+using k7q::testing::Owner;
+using k7q::testing::Put;
 
-struct PathWalkTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/path_walk_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = fs::canonical(tmpl);
-    }
+struct PathWalkTest : k7q::testing::TempFolder {
     void TearDown() override {
         k7q::testing::afterOpen = nullptr;
-        fs::remove_all(dir);
-    }
-    static void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-    static uid_t Owner(const fs::path& p) {
-        struct stat st {};
-        ::lstat(p.c_str(), &st);
-        return st.st_uid;
-    }
-    // Counts the opens that reach anything but a regular file or a folder.
-    int devicesOpened = 0;
-    void CountDeviceOpens() {
-        k7q::testing::afterOpen = [this](int fd) {
-            struct stat st {};
-            if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ++devicesOpened;
-        };
+        TempFolder::TearDown();
     }
 };
-
-constexpr const char* kAsRoot = "only root can give a file to another user";
 
 } // namespace
 
@@ -179,7 +160,8 @@ TEST_P(PathWalkFile, AFileIsOpenedOnceItIsJudged) {
     std::string shown;
     k7q::FileProblem why;
     ASSERT_EQ(PW::OpenFolder((dir / "in").string(), folder, shown, why), Status::Ok) << why;
-    CountDeviceOpens();
+    int devicesOpened = 0;
+    k7q::testing::CountDeviceOpens(devicesOpened);
     struct stat st {};
     const Status got = PW::OpenFile(folder.fd, shown, "f", c.flags, 0600, file, st, why);
     k7q::testing::afterOpen = nullptr;
@@ -319,7 +301,7 @@ struct PathWalkLinkRule : PathWalkTest, ::testing::WithParamInterface<LinkRuleCa
 
 TEST_P(PathWalkLinkRule, ALinkIsFollowedWhereItsOwnerOwnsItsFolderOrItIsTheUsers) {
     const LinkRuleCase& c = GetParam();
-    if (::geteuid() != 0) GTEST_SKIP() << k7q::testing::kAsRoot;
+    if (::geteuid() != 0) GTEST_SKIP() << kAsRoot;
     const uid_t user = 65534, third = 65533;
     ::chmod(dir.c_str(), 0755);
     for (const auto& [name, owner] : {std::pair{"root", 0u}, {"third", third}, {"user", user}}) {
@@ -349,8 +331,7 @@ TEST_P(PathWalkLinkRule, ALinkIsFollowedWhereItsOwnerOwnsItsFolderOrItIsTheUsers
         return wrong;
     });
     EXPECT_EQ(rc, 0);
-    std::ifstream in(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.follows ? "saved" : "the user's text");
+    EXPECT_EQ(k7q::testing::Contents(file), c.follows ? "saved" : "the user's text");
     EXPECT_TRUE(fs::is_symlink(link));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PathWalkLinkRule, ::testing::ValuesIn(kLinkRuleCases),

@@ -5,7 +5,6 @@
 #include <functional>
 #include <cstdio>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <vector>
 #include <sys/stat.h>
@@ -34,40 +33,15 @@ using k7q::testing::recordSyncs;
 using k7q::testing::renameFlagsRefused;
 using k7q::testing::synced;
 
-struct SavedFileTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/saved_file_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        if (ec) ::system(("rm -rf '" + dir.string() + "'").c_str());  // a path too long for remove_all
-    }
-    static std::string Contents(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-};
+using k7q::testing::Contents;
+using k7q::testing::GiveAway;
+using k7q::testing::kAsRoot;
+using k7q::testing::kOther;
+using k7q::testing::Mode;
+using k7q::testing::Owner;
+using k7q::testing::Put;
 
-// Someone other than whoever runs the tests; only root can give files away
-// (a change of owner to oneself gives nothing away).
-constexpr uid_t kOther = 65534;
-constexpr const char* kAsRoot = "only root can give a file to another user";
-bool GiveAway(const fs::path& p) { return ::geteuid() != kOther && ::lchown(p.c_str(), kOther, kOther) == 0; }
-uid_t Owner(const fs::path& p) {
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return st.st_uid;
-}
-int Mode(const fs::path& p) {
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return static_cast<int>(st.st_mode & 07777);
-}
+using SavedFileTest = k7q::testing::TempFolder;
 
 } // namespace
 
@@ -434,10 +408,7 @@ TEST_F(SavedFileTest, AFlippingLinkNeverOpensAPipeOrADevice) {
                 ::rename(next.c_str(), flip.c_str());
             }
         }
-        k7q::testing::afterOpen = [&](int fd) {
-            struct stat st {};
-            if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ++devicesOpened;
-        };
+        k7q::testing::CountDeviceOpens(devicesOpened);
         int read = 0, refused = 0;
         for (int i = 0; i < 3000; ++i) {
             std::string text;
@@ -804,16 +775,7 @@ int AsAUser(const fs::path& dir, const std::function<int()>& body) {
     if (::geteuid() != 0) return body();
     for (const auto& e : fs::recursive_directory_iterator(dir)) ::lchown(e.path().c_str(), kOther, kOther);
     ::chown(dir.c_str(), kOther, kOther);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kOther, kOther, kOther) != 0 ||
-            ::setresuid(kOther, kOther, kOther) != 0)
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return 101;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
+    return k7q::testing::RunAs(kOther, body);
 }
 
 // Only "no such file" is nothing to keep: a saved file that is there but
