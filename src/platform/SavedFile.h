@@ -49,20 +49,24 @@ enum class Folder { Kept, Chosen };
 
 // Writes `text` to a new file beside the target and renames it over the
 // target, so a failed write leaves the previous file whole; the folder is
-// synced after the rename. A symbolic link is written through only when it
-// leads to a regular file; a link to anything else (a device, a pipe, a
-// folder, nothing) is itself replaced by a regular file and what it pointed
-// at is never touched. A link is followed only where PathWalk::MayFollow
-// allows (the user's own, root's in root's own folder), at every link of
-// its chain. A file or link that belongs to another user is never replaced, whoever runs the program, not even when it takes the target's
-// place during the save: false, naming it.
+// synced after the rename (a sync that fails, where the file system can
+// sync folders, fails the save: the rename may not survive a crash). A
+// symbolic link is written through only when it leads to a regular file; a
+// link to anything else (a device, a pipe, a folder, nothing) is itself
+// replaced by a regular file and what it pointed at is never touched. A link
+// is followed only where PathWalk::MayFollow allows (the user's own, root's
+// in root's own folder), at every link of its chain. A file or link that
+// belongs to another user is never replaced, whoever runs the program, not
+// even when it takes the target's place during the save: false, naming it.
 // Unless `where` is Chosen, nothing is written in a folder that belongs to
-// another user (root's are the system's): false, saying whose it is. The save is done only when the
-// name holds the file it wrote; otherwise it is undone. A file that cannot
-// be looked at (other than a missing one) is never written over.
-// Temporaries that a killed save left in the folder are removed first.
-// False with `why` on failure; `previousKept` then says whether a file
-// was at the name and is still there as it was.
+// another user (root's are the system's): false, saying whose it is. The
+// save is done only when the name holds the file it wrote; otherwise it is
+// undone. A file that cannot be looked at (other than a missing one) is
+// never written over. Temporaries that a killed save left in the folder
+// (older than any save takes, and locked by none) are removed first; a save
+// whose own temporary cannot be locked fails, unless the file system takes
+// no locks at all. False with `why` on failure; `previousKept` then says
+// whether a file was at the name and is still there as it was.
 bool WriteAtomically(const std::string& path, const std::string& text, FileProblem& why,
                      Folder where = Folder::Kept, bool* previousKept = nullptr);
 
