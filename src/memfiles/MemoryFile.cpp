@@ -10,6 +10,7 @@
 
 #include "dispatch/KeyTable.h"
 #include "engine/Core.h"
+#include "platform/FileReasons.h"
 #include "platform/SavedFile.h"
 #include "shell/Json.h"
 #include "shell/SavedState.h"
@@ -429,13 +430,14 @@ Outcome Apply(Core& core, const std::string& text, const std::string& name) {
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
 bool ReadText(const std::string& path, std::string& text, std::string& reason) {
-    switch (const SavedFile::ReadOutcome got = SavedFile::Read(path, kMaxSize, text, reason)) {
+    FileProblem why;
+    switch (SavedFile::Read(path, kMaxSize, text, why)) {
     case SavedFile::ReadOutcome::Ok: return true;
     case SavedFile::ReadOutcome::Missing: reason = "It does not exist."; break;
     case SavedFile::ReadOutcome::TooLarge: reason = TooLarge(); break;  // a memory file's own limit
     // A device or a pipe could be endless or never answer.
     case SavedFile::ReadOutcome::NotRegular:
-    case SavedFile::ReadOutcome::Failed: reason = SavedFile::Refusal(got, reason); break;
+    case SavedFile::ReadOutcome::Failed: reason = FileReasons::Why(why); break;
     }
     return false;
 }
@@ -457,9 +459,9 @@ void ReportSaveFailure(Core& core, const std::string& name, const std::string& r
 }
 
 bool Save(Core& core, const std::string& path, const Sections& sections) {
-    std::string reason;
-    if (SavedFile::WriteAtomically(path, Text(core, sections), reason, SavedFile::Folder::Chosen)) return true;
-    ReportSaveFailure(core, FileName(path), reason);
+    FileProblem why;
+    if (SavedFile::WriteAtomically(path, Text(core, sections), why, SavedFile::Folder::Chosen)) return true;
+    ReportSaveFailure(core, FileName(path), FileReasons::Why(why));
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "panels/TapeLines.h"
+#include "platform/FileReasons.h"
 #include "platform/SavedFile.h"
 
 #include <algorithm>
@@ -247,16 +248,17 @@ bool TapeLines::Parse(std::string bytes, std::size_t& fileSize) {
 bool TapeLines::Load(const std::string& path, std::string& error) {
     using SavedFile::ReadOutcome;
     Clear();
-    std::string bytes, reason;
-    ReadOutcome got = SavedFile::Read(path, SavedFile::kMaxSize, bytes, reason);
+    std::string bytes;
+    FileProblem why;
+    ReadOutcome got = SavedFile::Read(path, SavedFile::kMaxSize, bytes, why);
     // A long tape opens with its newest lines: the limit's worth of bytes,
     // read with the one before them to see whether a line starts there.
     bool fromStart = true;
     if (got == ReadOutcome::TooLarge)
-        got = SavedFile::ReadTail(path, SavedFile::kMaxSize + 1, bytes, reason, fromStart);
+        got = SavedFile::ReadTail(path, SavedFile::kMaxSize + 1, bytes, why, fromStart);
     if (got == ReadOutcome::Missing) return true;
     if (got != ReadOutcome::Ok) {
-        error = SavedFile::Refusal(got, reason);
+        error = FileReasons::Why(why);
         return false;
     }
     const bool read = fromStart && bytes.size() <= SavedFile::kMaxSize;
@@ -280,7 +282,7 @@ bool TapeLines::Load(const std::string& path, std::string& error) {
     const std::string limit = std::to_string(SavedFile::kMaxSize >> 20) + " MiB";
     error = read ? "As the calculator saves it, with a TAB and CR LF in each line, it would be larger than " + limit +
                        ", more than the calculator reads."
-                 : SavedFile::Refusal(ReadOutcome::TooLarge, reason);
+                 : FileReasons::Why({FileProblem::Kind::TooLarge, {}, 0, 0, SavedFile::kMaxSize});
     error += "\n" + (count_ == 0 ? "No line of it fits within " + limit + ", so the tape opens empty."
                                   : "The tape opens with its newest " + std::to_string(count_) +
                                         (count_ == 1 ? " line" : " lines") + ", as many as " + limit + " holds.");
@@ -304,10 +306,15 @@ void TapeLines::KeepNewest(std::size_t fileSize, std::size_t limit) {
     cursorLine_ = cursorAt_ = 0;
 }
 
-bool TapeLines::Save(const std::string& path, std::string& error) const {
+bool TapeLines::Save(const std::string& path, std::string& error, bool* previousKept) const {
     // Written piece by piece: a long tape is never held twice.
-    return SavedFile::WriteAtomically(
-        path, [&](const SavedFile::PutPiece& put) { FilePieces(put); }, error);
+    FileProblem why;
+    if (SavedFile::WriteAtomically(
+            path, [&](const SavedFile::PutPiece& put) { FilePieces(put); }, why, SavedFile::Folder::Kept,
+            previousKept))
+        return true;
+    error = FileReasons::Why(why);
+    return false;
 }
 
 } // namespace k7q

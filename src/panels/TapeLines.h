@@ -60,8 +60,9 @@ public:
     // A symbolic link to a regular file is written through and stays a link;
     // a link to anything else (a device, a pipe, a folder, nothing) is
     // itself replaced, and what it points at is never touched. Another
-    // user's file is never written over.
-    bool Save(const std::string& path, std::string& error) const;
+    // user's file is never written over. Where it fails, `previousKept`
+    // says whether a file was there and is there as it was.
+    bool Save(const std::string& path, std::string& error, bool* previousKept = nullptr) const;
 
     // The memory the lines take, for measuring.
     std::size_t Footprint() const { return text_.capacity() + marks_.capacity() * sizeof(std::size_t); }

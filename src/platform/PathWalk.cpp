@@ -1,11 +1,11 @@
 #include "platform/PathWalk.h"
 
+#include "platform/FileReasons.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -27,31 +27,12 @@ constexpr int kMaxLinks = 40;
 // system's (root's), where that is allowed.
 bool IsOwnOrRoot(uid_t uid) { return uid == ::geteuid() || uid == 0; }
 
-// Who `uid` is, as a report names them: "user nobody (65534)", or
-// "user 65534" where the system knows no name.
-std::string UserName(uid_t uid) {
-    struct passwd pw {}, *found = nullptr;
-    char buf[4096];
-    const std::string number = std::to_string(uid);
-    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name && *found->pw_name)
-        return "user " + std::string(found->pw_name) + " (" + number + ")";
-    return "user " + number;
-}
-
-// Why nothing is written, set aside or made in the folder `shown`.
-std::string AnotherUsersFolder(const std::string& shown, uid_t owner) {
-    return "The folder \"" + shown + "\" belongs to " + UserName(owner) +
-           ", and the calculator writes nothing in another user's folder.";
-}
-
 } // namespace
 
-std::string SystemReason(int err) { return std::string(std::strerror(err ? err : EIO)) + "."; }
-
-std::string AnotherUsers(const std::string& shown, bool link) {
-    return "\"" + shown + "\" belongs to another user, and the calculator never " +
-           (link ? "follows or replaces another user's link. Remove it or give it back to you (chown -h) to save here."
-                 : "writes over another user's file. Remove it or give it back to you (chown) to save here.");
+bool MayFollow(uid_t link, int folder) {
+    if (IsOwn(link)) return true;
+    struct stat st {};
+    return link == 0 && ::fstat(folder, &st) == 0 && st.st_uid == 0;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -71,12 +52,28 @@ std::pair<std::string, std::string> Split(const std::string& path) {
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// Missing for "no such file", else Failed with the system's reason; errno
+using Kind = FileProblem::Kind;
+
+// Missing for "no such file", else Failed with the system's error; errno
 // is kept.
-Status FromErrno(int err, std::string& reason) {
-    reason = SystemReason(err);
+Status FromErrno(int err, FileProblem& why) {
+    why = {Kind::System, {}, 0, err};
     errno = err;
     return err == ENOENT ? Status::Missing : Status::Failed;
+}
+
+// `status`, said as `kind` at `path` of `owner`.
+Status Say(Status status, Kind kind, const std::string& path, FileProblem& why, uid_t owner = 0) {
+    why = {kind, path, owner, 0};
+    return status;
+}
+
+// A file that was looked at and then no longer held its name when opened:
+// Failed, errno EAGAIN.
+Status Changed(const std::string& shown, FileProblem& why) {
+    Say(Status::Failed, Kind::Replaced, shown, why);
+    errno = EAGAIN;
+    return Status::Failed;
 }
 
 // Opens `name` in `at` as it stands, a link not followed, and looks at it:
@@ -105,15 +102,14 @@ bool FollowLink(int link, int& links, std::string& target) {
 
 // Opens the folder `path` names, from the open folder `from` when it is
 // relative, one part at a time. A link on the way is followed by hand,
-// and only when it is the user's or root's: root can change any file
-// anyway, and its links (such as /home on some systems) are the system's
-// own. `make` >= 0: a missing folder is made with that mode, never inside
+// and only where MayFollow allows (root's links in root's folders, such as
+// /home on some systems, are the system's own). `make` >= 0: a missing folder is made with that mode, never inside
 // another user's folder.
 Status Walk(int from, const std::string& fromShown, const std::string& path, int make, Fd& folder,
-            std::string& shown, int& links, std::string& reason) {
+            std::string& shown, int& links, FileProblem& why) {
     const bool absolute = !path.empty() && path[0] == '/';
     Fd at{::openat(absolute ? AT_FDCWD : from, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    if (at.fd < 0) return FromErrno(errno, reason);
+    if (at.fd < 0) return FromErrno(errno, why);
     shown = absolute ? "/" : fromShown;
     std::vector<std::string> todo;  // the parts left, the next one last
     const auto push = [&](const std::string& p) {
@@ -132,28 +128,26 @@ Status Walk(int from, const std::string& fromShown, const std::string& path, int
         Fd next;
         struct stat st {};
         if (!OpenAsIs(at.fd, name, next, st)) {
-            if (errno != ENOENT || make < 0) return FromErrno(errno, reason);
-            if (const Status may = MayWriteIn(at.fd, shown, reason); may != Status::Ok) return may;
+            if (errno != ENOENT || make < 0) return FromErrno(errno, why);
+            if (const Status may = MayWriteIn(at.fd, shown, why); may != Status::Ok) return may;
             // One made by someone else meanwhile is looked at as found.
             if (::mkdirat(at.fd, name.c_str(), static_cast<mode_t>(make)) != 0 && errno != EEXIST)
-                return FromErrno(errno, reason);
-            if (!OpenAsIs(at.fd, name, next, st)) return FromErrno(errno, reason);
+                return FromErrno(errno, why);
+            if (!OpenAsIs(at.fd, name, next, st)) return FromErrno(errno, why);
         }
         if (S_ISDIR(st.st_mode)) {
             at = std::move(next);
             shown = Join(shown, name);
             continue;
         }
-        if (!S_ISLNK(st.st_mode)) return FromErrno(ENOTDIR, reason);
-        if (!IsOwnOrRoot(st.st_uid)) {
-            reason = AnotherUsers(Join(shown, name), true);
-            return Status::Refused;
-        }
+        if (!S_ISLNK(st.st_mode)) return FromErrno(ENOTDIR, why);
+        if (!MayFollow(st.st_uid, at.fd))
+            return Say(Status::Refused, Kind::ForeignLink, Join(shown, name), why, st.st_uid);
         std::string target;
-        if (!FollowLink(next.fd, links, target)) return FromErrno(errno, reason);
+        if (!FollowLink(next.fd, links, target)) return FromErrno(errno, why);
         if (!target.empty() && target[0] == '/') {
             at = Fd{::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)};
-            if (at.fd < 0) return FromErrno(errno, reason);
+            if (at.fd < 0) return FromErrno(errno, why);
             shown = "/";
         }
         push(target);
@@ -176,7 +170,7 @@ struct Chain {
 // Follows the path's own link, if it is one, and each link it leads to,
 // while they are the user's own: another user's link is Refused. Ok
 // whatever the chain ends at.
-Status Follow(const std::string& path, Chain& c, std::string& reason) {
+Status Follow(const std::string& path, Chain& c, FileProblem& why) {
     int links = 0;
     auto [folder, name] = Split(path);
     Fd from;
@@ -184,7 +178,7 @@ Status Follow(const std::string& path, Chain& c, std::string& reason) {
     for (;;) {
         Place here;
         const Status found = Walk(from.fd >= 0 ? from.fd : AT_FDCWD, fromShown, folder, -1, here.dir, here.shown,
-                                  links, reason);
+                                  links, why);
         if (found == Status::Refused) return found;
         c.err = errno;
         here.name = name;
@@ -196,15 +190,13 @@ Status Follow(const std::string& path, Chain& c, std::string& reason) {
             c.last = std::move(here);
             return Status::Ok;
         }
-        if (!IsOwn(c.st.st_uid)) {
-            reason = AnotherUsers(here.shown, true);
-            return Status::Refused;
-        }
+        if (!MayFollow(c.st.st_uid, here.dir.fd))
+            return Say(Status::Refused, Kind::ForeignLink, here.shown, why, c.st.st_uid);
         if (c.first.dir.fd < 0) {
             c.first.dir = Fd{::fcntl(here.dir.fd, F_DUPFD_CLOEXEC, 0)};
             c.first.name = here.name;
             c.first.shown = here.shown;
-            if (c.first.dir.fd < 0) return FromErrno(errno, reason);
+            if (c.first.dir.fd < 0) return FromErrno(errno, why);
         }
         std::string target;
         if (!FollowLink(c.node.fd, links, target)) {
@@ -218,21 +210,45 @@ Status Follow(const std::string& path, Chain& c, std::string& reason) {
     }
 }
 
+// Whether only the user and root can change what `name` holds in the
+// folder `dir`, the file `st` there now: a folder of the user's or root's
+// that no one else may write in, or a sticky one where the file is the
+// user's (only its owner may then move or remove it).
+bool NameIsSteady(int dir, const struct stat& st) {
+    struct stat d {};
+    if (::fstat(dir, &d) != 0 || !IsOwnOrRoot(d.st_uid)) return false;
+    if (!(d.st_mode & (S_IWGRP | S_IWOTH))) return true;
+    return (d.st_mode & S_ISVTX) && IsOwn(st.st_uid);
+}
+
 // Opens again, with `flags`, the regular file `node` (O_PATH) stands for,
 // checked as `st`: through /proc, which opens that very file whatever its
-// name holds now; where /proc is missing, by its name in `dir`, and only
-// if that is still the file checked. `st` then holds what was opened.
-Status Reopen(int node, int dir, const std::string& name, int flags, struct stat& st, Fd& file, std::string& reason) {
+// name holds now. Where /proc is missing, by its name in `dir`, and only
+// where no one else can change that name (NameIsSteady) and it still holds
+// the file checked; elsewhere the open is refused. `st` then holds what was
+// opened; `shown` is the file as a report names it.
+Status Reopen(int node, int dir, const std::string& name, const std::string& shown, int flags, struct stat& st,
+              Fd& file, FileProblem& why) {
     flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC;
     const std::string proc = "/proc/self/fd/" + std::to_string(node);
     file = Fd{::open(proc.c_str(), flags)};
-    if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+    if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        if (!NameIsSteady(dir, st)) {
+            errno = EPERM;
+            return Say(Status::Failed, Kind::NeedsProc, shown, why);
+        }
         file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+    }
+    if (file.fd < 0) return errno == ENOENT ? Changed(shown, why) : FromErrno(errno, why);
     struct stat now {};
-    if (file.fd < 0 || ::fstat(file.fd, &now) != 0) return FromErrno(errno == ENOENT ? EAGAIN : errno, reason);
+    if (::fstat(file.fd, &now) != 0) {
+        const int err = errno;
+        file = Fd{};
+        return FromErrno(err, why);
+    }
     if (!SameFile(now, st)) {
         file = Fd{};
-        return FromErrno(EAGAIN, reason);
+        return Changed(shown, why);
     }
     st = now;
     return Status::Ok;
@@ -240,83 +256,72 @@ Status Reopen(int node, int dir, const std::string& name, int flags, struct stat
 
 } // namespace
 
-Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, std::string& reason) {
+Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, FileProblem& why) {
     int links = 0;
-    return Walk(AT_FDCWD, std::string(), path, -1, folder, shown, links, reason);
+    return Walk(AT_FDCWD, std::string(), path, -1, folder, shown, links, why);
 }
 
-Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, std::string& reason) {
+Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, FileProblem& why) {
     int links = 0;
-    return Walk(AT_FDCWD, std::string(), path, static_cast<int>(mode & 07777), folder, shown, links, reason);
+    return Walk(AT_FDCWD, std::string(), path, static_cast<int>(mode & 07777), folder, shown, links, why);
 }
 
-Status MayWriteIn(int folder, const std::string& shown, std::string& reason) {
+Status MayWriteIn(int folder, const std::string& shown, FileProblem& why) {
     struct stat st {};
-    if (::fstat(folder, &st) != 0) return FromErrno(errno, reason);
+    if (::fstat(folder, &st) != 0) return FromErrno(errno, why);
     if (IsOwnOrRoot(st.st_uid)) return Status::Ok;
-    reason = AnotherUsersFolder(shown, st.st_uid);
-    return Status::Refused;
+    return Say(Status::Refused, Kind::ForeignFolder, shown, why, st.st_uid);
 }
 
 Fd ReopenFolder(int folder) { return Fd{::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; }
 
 Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
-                struct stat& st, std::string& reason) {
+                struct stat& st, FileProblem& why) {
     const bool writes = (flags & O_ACCMODE) != O_RDONLY;
     const std::string shown = Join(folderShown, name);
     if (writes || (flags & O_CREAT))
-        if (const Status may = MayWriteIn(folder, folderShown, reason); may != Status::Ok) return may;
+        if (const Status may = MayWriteIn(folder, folderShown, why); may != Status::Ok) return may;
     // A file made or removed meanwhile is looked at again; a name that keeps
     // changing fails.
     for (int attempt = 0; attempt < 8; ++attempt) {
         Fd node;
         if (!OpenAsIs(folder, name, node, st)) {
-            if (errno != ENOENT || !(flags & O_CREAT)) return FromErrno(errno, reason);
+            if (errno != ENOENT || !(flags & O_CREAT)) return FromErrno(errno, why);
             // A new file, made where no name was: the user's, of one name.
             Fd made{::openat(folder, name.c_str(),
                              (flags & O_ACCMODE) | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode)};
             if (made.fd < 0 && errno == EEXIST) continue;
-            if (made.fd < 0 || ::fstat(made.fd, &st) != 0) return FromErrno(errno, reason);
+            if (made.fd < 0 || ::fstat(made.fd, &st) != 0) return FromErrno(errno, why);
             file = std::move(made);
             return Status::Ok;
         }
         if (S_ISLNK(st.st_mode)) {
-            if (!IsOwn(st.st_uid)) {
-                reason = AnotherUsers(shown, true);
-                return Status::Refused;
-            }
-            return FromErrno(ELOOP, reason);
+            if (!MayFollow(st.st_uid, folder)) return Say(Status::Refused, Kind::ForeignLink, shown, why, st.st_uid);
+            return FromErrno(ELOOP, why);
         }
-        if (!S_ISREG(st.st_mode)) return Status::NotRegular;
-        if (writes && !IsOwn(st.st_uid)) {
-            reason = AnotherUsers(shown, false);
-            return Status::Refused;
-        }
-        if (writes && st.st_nlink != 1) {
-            reason = "\"" + shown + "\" has more than one name (a hard link), and the calculator writes only to a "
-                     "file of one name. Remove it to go on.";
-            return Status::Refused;
-        }
-        const Status opened = Reopen(node.fd, folder, name, flags, st, file, reason);
+        if (!S_ISREG(st.st_mode)) return Say(Status::NotRegular, Kind::NotRegular, shown, why);
+        if (writes && !IsOwn(st.st_uid)) return Say(Status::Refused, Kind::ForeignFile, shown, why, st.st_uid);
+        if (writes && st.st_nlink != 1) return Say(Status::Refused, Kind::HardLinked, shown, why);
+        const Status opened = Reopen(node.fd, folder, name, shown, flags, st, file, why);
         if (opened != Status::Failed || errno != EAGAIN) return opened;
     }
-    return FromErrno(EAGAIN, reason);
+    return Changed(shown, why);
 }
 
-Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& reason) {
+Status OpenToRead(const std::string& path, Fd& file, struct stat& st, FileProblem& why) {
     Chain c;
-    if (const Status followed = Follow(path, c, reason); followed != Status::Ok) return followed;
-    if (c.folder && c.last.name.empty()) return Status::NotRegular;
-    if (!c.there) return FromErrno(c.err, reason);
-    if (S_ISLNK(c.st.st_mode)) return FromErrno(c.err, reason);  // too many links
-    if (!S_ISREG(c.st.st_mode)) return Status::NotRegular;
+    if (const Status followed = Follow(path, c, why); followed != Status::Ok) return followed;
+    if (c.folder && c.last.name.empty()) return Say(Status::NotRegular, Kind::NotRegular, c.last.shown, why);
+    if (!c.there) return FromErrno(c.err, why);
+    if (S_ISLNK(c.st.st_mode)) return FromErrno(c.err, why);  // too many links
+    if (!S_ISREG(c.st.st_mode)) return Say(Status::NotRegular, Kind::NotRegular, c.last.shown, why);
     st = c.st;
-    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, O_RDONLY | O_NONBLOCK, st, file, reason);
+    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, c.last.shown, O_RDONLY | O_NONBLOCK, st, file, why);
 }
 
-Status Locate(const std::string& path, Place& place, std::string& reason) {
+Status Locate(const std::string& path, Place& place, FileProblem& why) {
     Chain c;
-    if (const Status followed = Follow(path, c, reason); followed != Status::Ok) return followed;
+    if (const Status followed = Follow(path, c, why); followed != Status::Ok) return followed;
     if (c.first.dir.fd >= 0) {
         // A regular file is written through; anything else, the path's own
         // link is replaced where it stands.
@@ -325,13 +330,33 @@ Status Locate(const std::string& path, Place& place, std::string& reason) {
         place.throughLink = through;
         return Status::Ok;
     }
-    if (!c.folder) return FromErrno(c.err, reason);
-    if (c.last.name.empty()) {
-        reason = "It names no file.";
-        return Status::Failed;
-    }
+    if (!c.folder) return FromErrno(c.err, why);
+    if (c.last.name.empty()) return Say(Status::Failed, Kind::NoFileName, c.last.shown, why);
     place = std::move(c.last);
     return Status::Ok;
+}
+
+namespace {
+Status Worded(Status got, const FileProblem& why, std::string& reason) {
+    reason = FileReasons::Why(why);
+    return got;
+}
+} // namespace
+
+Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, std::string& reason) {
+    FileProblem why;
+    return Worded(OpenFolder(path, folder, shown, why), why, reason);
+}
+
+Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, std::string& reason) {
+    FileProblem why;
+    return Worded(MakeFolder(path, mode, folder, shown, why), why, reason);
+}
+
+Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
+                struct stat& st, std::string& reason) {
+    FileProblem why;
+    return Worded(OpenFile(folder, folderShown, name, flags, mode, file, st, why), why, reason);
 }
 
 } // namespace k7q::PathWalk

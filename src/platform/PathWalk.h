@@ -4,15 +4,19 @@
 #include <sys/types.h>
 #include <utility>
 
+#include "platform/FileProblem.h"
+
 namespace k7q {
 
 // How the calculator reaches every path it reads, writes, makes or locks:
 // one part at a time, each opened relative to the folder before it, a link
-// followed only where it is the user's own (at every link of a chain; in
-// the folders on the way root's links too, as /home may be), and a file
-// opened once and judged by what was opened, never opened by name again
-// after a check. POSIX calls with Linux's O_PATH and /proc/self/fd, no Qt,
-// so every part can use it.
+// followed only where MayFollow allows (at every link of a chain), and a
+// file opened once and judged by what was opened, never opened by name
+// again after a check. POSIX calls with Linux's O_PATH and /proc/self/fd,
+// no Qt, so every part can use it. Where /proc is missing, a file is opened
+// by its name again only in a folder that no other user can change;
+// elsewhere the open fails (NeedsProc). What went wrong is said as a
+// FileProblem; FileReasons.h words it.
 namespace PathWalk {
 
 // An open descriptor, closed when it goes out of scope.
@@ -37,19 +41,20 @@ enum class Status {
     Ok,
     Missing,     // no such file or folder: nothing there (ENOENT)
     NotRegular,  // a folder, a pipe or a device where a file was asked for: never opened
-    Refused,     // another user's link, file or folder: `reason` names it and what frees it
-    Failed,      // the system refused (errno kept): `reason` says why
+    Refused,     // another user's link, file or folder, a file of two names
+    Failed,      // the system refused (errno kept), or /proc was needed
 };
 
 // Whether a file, link or folder of `uid` is the user's own (whoever runs
 // the program).
 bool IsOwn(uid_t uid);
 
-// A reason from an errno value: the system's words and a full stop.
-std::string SystemReason(int err);
-
-// Why a file or link of another user is refused, and what frees it.
-std::string AnotherUsers(const std::string& shown, bool link);
+// Whether a link of `link` in the open folder `folder` is followed: the
+// user's own, or one whose owner also owns the folder, where that is root
+// (the kernel's rule for sticky folders, applied to every folder). The
+// owner of a folder can move or replace any link in it, and a relative
+// target changes meaning with its place.
+bool MayFollow(uid_t link, int folder);
 
 // Whether `a` and `b` are one file, whatever names it has.
 bool SameFile(const struct stat& a, const struct stat& b);
@@ -57,18 +62,18 @@ bool SameFile(const struct stat& a, const struct stat& b);
 // Opens the folder `path` names (relative: from the working folder), part
 // by part. The descriptor is O_PATH: reopen it (ReopenFolder) to list,
 // lock or sync it. `shown` is the folder as a report names it. Missing
-// where a part is not there; Refused naming another user's link.
-Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, std::string& reason);
+// where a part is not there; Refused (ForeignLink) at a link not followed.
+Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, FileProblem& why);
 
 // As OpenFolder, making each missing folder on the way with `mode` (less
 // the umask). Nothing is made inside a folder that belongs to another user
-// (root's folders count as the system's): Refused, naming its owner. A
+// (root's folders count as the system's): Refused (ForeignFolder). A
 // folder someone else makes at the same moment is taken as found.
-Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, std::string& reason);
+Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, FileProblem& why);
 
-// Whether the open folder `folder` may be written in: Refused, naming its
-// owner, where it belongs to another user (root's is the system's).
-Status MayWriteIn(int folder, const std::string& shown, std::string& reason);
+// Whether the open folder `folder` may be written in: Refused
+// (ForeignFolder) where it belongs to another user (root's is the system's).
+Status MayWriteIn(int folder, const std::string& shown, FileProblem& why);
 
 // The folder an O_PATH descriptor stands for, opened to read, list, lock
 // or sync; -1 with errno on failure.
@@ -78,34 +83,40 @@ Fd ReopenFolder(int folder);
 // it). `flags`: O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT to make a new
 // file of `mode` where none is (never O_TRUNC: truncate the descriptor
 // once it is checked). A link at the name is never followed (Refused where
-// another user's, Failed with ELOOP where the user's own). What is opened
-// is a regular file, else NotRegular and nothing is opened; with write
-// access also the user's own (Refused), of one name only (Refused: no hard
-// link to another file is truncated), in a folder that is not another
+// MayFollow would not follow it either, else Failed with ELOOP). What is
+// opened is a regular file, else NotRegular and nothing is opened; with
+// write access also the user's own (Refused), of one name only (Refused: no
+// hard link to another file is truncated), in a folder that is not another
 // user's (Refused). `st` holds what was opened.
+Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
+                struct stat& st, FileProblem& why);
+
+// The same three, for callers that take the reason in words at once.
+Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, std::string& reason);
+Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, std::string& reason);
 Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
                 struct stat& st, std::string& reason);
 
-// Opens the regular file `path` names to read, through the user's own
-// links only, at most once: what the last part holds is judged unopened
+// Opens the regular file `path` names to read, through the links MayFollow
+// allows only, at most once: what the last part holds is judged unopened
 // (a pipe or a device is NotRegular and never opened), and only a regular
 // file is then opened, the very one judged. `st` holds what was opened.
-Status OpenToRead(const std::string& path, Fd& file, struct stat& st, std::string& reason);
+Status OpenToRead(const std::string& path, Fd& file, struct stat& st, FileProblem& why);
 
 // Where a save of a path puts its file: a folder held open, so nothing can
 // move it aside meanwhile, and a name in it.
 struct Place {
     Fd dir;
     std::string name, shown;   // `shown`: the path as a report names it
-    bool throughLink = false;  // reached through the user's own link
+    bool throughLink = false;  // reached through a link
 };
 
 // Finds what a save of `path` replaces. A link is written through only when
-// it leads to a regular file, and followed only when it is the user's own,
-// at every link of its chain: another user's link is Refused, naming it. A
-// link to anything else is itself replaced where it stands. Missing where
-// the folder is not there; the file itself may be missing.
-Status Locate(const std::string& path, Place& place, std::string& reason);
+// it leads to a regular file, and followed only where MayFollow allows, at
+// every link of its chain; any other link is Refused (ForeignLink). A link
+// to anything else is itself replaced where it stands. Missing where the
+// folder is not there; the file itself may be missing.
+Status Locate(const std::string& path, Place& place, FileProblem& why);
 
 } // namespace PathWalk
 } // namespace k7q

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -12,9 +14,19 @@ namespace k7q::testing {
 std::function<bool(const char* path)> beforeCreate;
 std::function<void(int fd)> afterOpen;
 std::function<void(int at, const char* from)> beforeRename;
+bool procFdMissing = false;
 bool renameFlagsRefused = false;
+int flockError = 0;
+int folderSyncError = 0;
 bool recordSyncs = false;
 std::vector<std::string> synced;
+
+void CountDeviceOpens(int& count) {
+    afterOpen = [&count](int fd) {
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ++count;
+    };
+}
 
 namespace {
 // The path an open descriptor stands for; empty if none can be found.
@@ -45,6 +57,10 @@ extern "C" int openat(int at, const char* path, int flags, ...) {
         if (!folder.empty()) whole = folder + "/" + path;
         if (beforeCreate(whole.c_str())) beforeCreate = nullptr;
     }
+    if (procFdMissing && std::string_view(path).starts_with("/proc/self/fd/")) {
+        errno = ENOENT;
+        return -1;
+    }
     const int fd = static_cast<int>(::syscall(SYS_openat, at, path, flags, mode));
     if (afterOpen && !(flags & O_PATH)) {
         const int err = errno;
@@ -71,7 +87,20 @@ extern "C" int renameat2(int fromAt, const char* from, int toAt, const char* to,
     return static_cast<int>(::syscall(SYS_renameat2, fromAt, from, toAt, to, flags));
 }
 
+extern "C" int flock(int fd, int operation) {
+    if (flockError) {
+        errno = flockError;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+
 extern "C" int fsync(int fd) {
     if (recordSyncs) synced.push_back(PathOf(fd));
+    struct stat st {};
+    if (folderSyncError && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = folderSyncError;
+        return -1;
+    }
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <unistd.h>
 
+#include "common/FileFixture.h"
+
 namespace k7q::testing {
 
 // Where another user's link stands on the way to the data folder.
@@ -14,7 +16,7 @@ inline constexpr const char* kForeignLinkRows[] = {"the data folder itself", "Va
 
 // Under `base`: a folder "target" of root's own, and the path
 // data/VantrelSoftware/Vantrel-K7Q Corvane with the part that row `row`
-// names a link of user 65534 to it. False where that could not be made.
+// names a link of user kOther to it. False where that could not be made.
 inline bool LinkOnTheWay(const QString& base, int row, QString& target, QString& dataHome, QString& folder,
                          QString& link) {
     target = base + "/target";
@@ -23,7 +25,7 @@ inline bool LinkOnTheWay(const QString& base, int row, QString& target, QString&
     const QString parts[] = {folder, dataHome + "/VantrelSoftware", dataHome};
     link = parts[row];
     return QDir().mkpath(target) && QDir().mkpath(QFileInfo(link).path()) && QFile::link(target, link) &&
-           ::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0;
+           GiveAway(QFile::encodeName(link).constData());
 }
 
 } // namespace k7q::testing

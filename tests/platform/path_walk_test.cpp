@@ -4,48 +4,34 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/CaseName.h"
 #include "common/FileCalls.h"
+#include "common/FileFixture.h"
 #include "platform/PathWalk.h"
+#include "platform/SavedFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace PW = k7q::PathWalk;
 using PW::Status;
+using Kind = k7q::FileProblem::Kind;
 
-constexpr uid_t kOther = 65534;
+using k7q::testing::kAsRoot;
+using k7q::testing::kOther;
+using k7q::testing::Owner;
+using k7q::testing::Put;
 
-struct PathWalkTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/path_walk_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = fs::canonical(tmpl);
-    }
+struct PathWalkTest : k7q::testing::TempFolder {
     void TearDown() override {
         k7q::testing::afterOpen = nullptr;
-        fs::remove_all(dir);
-    }
-    static void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-    static uid_t Owner(const fs::path& p) {
-        struct stat st {};
-        ::lstat(p.c_str(), &st);
-        return st.st_uid;
-    }
-    // Counts the opens that reach anything but a regular file or a folder.
-    int devicesOpened = 0;
-    void CountDeviceOpens() {
-        k7q::testing::afterOpen = [this](int fd) {
-            struct stat st {};
-            if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ++devicesOpened;
-        };
+        TempFolder::TearDown();
     }
 };
-
-constexpr const char* kAsRoot = "only root can give a file to another user";
 
 } // namespace
 
@@ -83,7 +69,8 @@ TEST_P(PathWalkMake, AFolderIsMadeOnlyWhereTheUserMayMakeIt) {
     if (c.asRoot && ::geteuid() != 0) GTEST_SKIP() << kAsRoot;
     c.make(dir);
     PW::Fd folder;
-    std::string shown, why;
+    std::string shown;
+    k7q::FileProblem why;
     const Status got = PW::MakeFolder((dir / "a/b/c").string(), 0700, folder, shown, why);
     EXPECT_EQ(got, c.want) << why;
     if (got == Status::Ok) {
@@ -94,7 +81,8 @@ TEST_P(PathWalkMake, AFolderIsMadeOnlyWhereTheUserMayMakeIt) {
         EXPECT_EQ(Owner(dir / "a/b/c"), ::geteuid());
     }
     if (c.named) {
-        EXPECT_NE(why.find("\"" + (dir / c.named).string() + "\""), std::string::npos) << why;
+        EXPECT_EQ(why.path, (dir / c.named).string()) << why;
+        EXPECT_EQ(why.owner, kOther);
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "real" / "b")));
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a" / "b")));
     }
@@ -169,9 +157,11 @@ TEST_P(PathWalkFile, AFileIsOpenedOnceItIsJudged) {
     c.make(dir / "in");
     const auto before = fs::symlink_status(dir / "in" / "f").type();
     PW::Fd folder, file;
-    std::string shown, why;
+    std::string shown;
+    k7q::FileProblem why;
     ASSERT_EQ(PW::OpenFolder((dir / "in").string(), folder, shown, why), Status::Ok) << why;
-    CountDeviceOpens();
+    int devicesOpened = 0;
+    k7q::testing::CountDeviceOpens(devicesOpened);
     struct stat st {};
     const Status got = PW::OpenFile(folder.fd, shown, "f", c.flags, 0600, file, st, why);
     k7q::testing::afterOpen = nullptr;
@@ -187,9 +177,162 @@ TEST_P(PathWalkFile, AFileIsOpenedOnceItIsJudged) {
         EXPECT_EQ(file.fd, -1);
         EXPECT_EQ(fs::symlink_status(dir / "in" / "f").type(), before);
     }
-    if (got == Status::Refused) {
-        EXPECT_NE(why.find("\"" + (dir / "in").string()), std::string::npos) << why;
+    if (got == Status::Refused || got == Status::NotRegular) {
+        EXPECT_EQ(why.path.rfind((dir / "in").string(), 0), 0u) << why;
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PathWalkFile, ::testing::ValuesIn(kFileCases),
+                         [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
+
+// Where /proc is missing, a file is opened by its name again only where no
+// one else can change that name; elsewhere it is refused, saying /proc is
+// needed, and whatever another program flips in at the name is never
+// opened.
+struct NoProcCase {
+    const char* name;
+    mode_t folderMode;
+    const char* other;  // flipped with the file at the name: "file", "pipe", or none
+    bool opens;
+};
+const NoProcCase kNoProcCases[] = {
+    {"a private folder", 0700, nullptr, true},
+    {"a folder the group may write in", 0770, nullptr, false},
+    {"a sticky folder, the user's file", 01777, nullptr, true},
+    {"a folder others can write, two files flipped", 0777, "file", false},
+    {"a folder others can write, a file and a pipe flipped", 0777, "pipe", false},
+    {"a private folder, two files flipped by the user", 0700, "file", true},
+};
+struct PathWalkNoProc : PathWalkTest, ::testing::WithParamInterface<NoProcCase> {
+    void TearDown() override {
+        k7q::testing::procFdMissing = false;
+        PathWalkTest::TearDown();
+    }
+};
+
+TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
+    const NoProcCase& c = GetParam();
+    const fs::path in = dir / "in", f = in / "f";
+    fs::create_directory(in);
+    Put(in / "one", "one");
+    if (c.other && std::string(c.other) == "pipe") ASSERT_EQ(::mkfifo((in / "two").c_str(), 0600), 0);
+    else Put(in / "two", "two");
+    ASSERT_EQ(::link((in / "one").c_str(), f.c_str()), 0);
+    ASSERT_EQ(::chmod(in.c_str(), c.folderMode), 0);
+    pid_t flipper = -1;
+    if (c.other) {
+        flipper = ::fork();
+        ASSERT_GE(flipper, 0);
+        if (flipper == 0) {
+            const std::string next = (in / "next").string(), sources[2] = {(in / "two").string(), (in / "one").string()};
+            for (int i = 0;; ++i) {
+                ::unlink(next.c_str());
+                ::link(sources[i % 2].c_str(), next.c_str());
+                ::rename(next.c_str(), f.c_str());
+            }
+        }
+    }
+    PW::Fd folder;
+    std::string shown;
+    k7q::FileProblem why;
+    ASSERT_EQ(PW::OpenFolder(in.string(), folder, shown, why), Status::Ok) << why;
+    k7q::testing::procFdMissing = true;
+    int filesOpened = 0;
+    k7q::testing::afterOpen = [&](int fd) {
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) ++filesOpened;
+    };
+    int opened = 0;
+    for (int i = 0; i < (c.other ? 1000 : 1); ++i) {
+        PW::Fd file;
+        struct stat st {};
+        k7q::FileProblem why;
+        for (const bool byPath : {true, false}) {
+            const Status got = byPath ? PW::OpenToRead(f.string(), file, st, why)
+                                      : PW::OpenFile(folder.fd, shown, "f", O_RDONLY, 0, file, st, why);
+            if (got == Status::Ok) {
+                ++opened;
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+            } else if (got == Status::Failed && why.kind == (c.opens ? Kind::Replaced : Kind::NeedsProc)) {
+                EXPECT_EQ(why.path, f.string()) << why;
+            } else if (got != Status::NotRegular && got != Status::Missing) {
+                ADD_FAILURE() << static_cast<int>(got) << " " << why;
+            }
+        }
+    }
+    k7q::testing::afterOpen = nullptr;
+    k7q::testing::procFdMissing = false;
+    if (flipper > 0) {
+        ::kill(flipper, SIGKILL);
+        ::waitpid(flipper, nullptr, 0);
+    }
+    ::chmod(in.c_str(), 0700);
+    if (c.opens) {
+        EXPECT_GE(opened, c.other ? 1 : 2);
+    } else {
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(filesOpened, 0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PathWalkNoProc, ::testing::ValuesIn(kNoProcCases),
+                         [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
+
+// Whose links are followed: the user's own, or one whose owner also owns
+// the folder it stands in, where that owner is root. Root's link in root's
+// folder leads on, at the file too; root's link in a folder of another
+// user's (or of the user's) does not, since the folder's owner can move
+// it. Run as uid 65534, set up by root.
+struct LinkRuleCase {
+    const char* name;
+    const char* in;   // the folder the link stands in: "root", "third" (uid 65533) or "user" (65534)
+    uid_t owner;      // the link's
+    bool onTheWay;    // a link to the folder, else to the file itself
+    bool follows;
+};
+const LinkRuleCase kLinkRuleCases[] = {
+    {"root's link in root's folder, to the file", "root", 0, false, true},
+    {"root's link in root's folder, on the way", "root", 0, true, true},
+    {"root's link in another user's folder, to the file", "third", 0, false, false},
+    {"root's link in another user's folder, on the way", "third", 0, true, false},
+    {"root's link in the user's folder, on the way", "user", 0, true, false},
+    {"another user's link in their folder", "third", 65533, true, false},
+    {"the user's link in another user's folder", "third", 65534, false, true},
+};
+struct PathWalkLinkRule : PathWalkTest, ::testing::WithParamInterface<LinkRuleCase> {};
+
+TEST_P(PathWalkLinkRule, ALinkIsFollowedWhereItsOwnerOwnsItsFolderOrItIsTheUsers) {
+    const LinkRuleCase& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << kAsRoot;
+    const uid_t user = 65534, third = 65533;
+    ::chmod(dir.c_str(), 0755);
+    for (const auto& [name, owner] : {std::pair{"root", 0u}, {"third", third}, {"user", user}}) {
+        fs::create_directory(dir / name);
+        ::chmod((dir / name).c_str(), 0755);
+        ::chown((dir / name).c_str(), owner, owner);
+    }
+    const fs::path file = dir / "user" / "data.txt", link = dir / c.in / "link";
+    Put(file, "the user's text");
+    ::chown(file.c_str(), user, user);
+    fs::create_symlink(c.onTheWay ? file.parent_path() : file, link);
+    ::lchown(link.c_str(), c.owner, c.owner);
+    const std::string path = (c.onTheWay ? link / "data.txt" : link).string();
+    const int rc = k7q::testing::RunAs(user, [&] {
+        int wrong = 0;
+        PW::Fd f;
+        struct stat st {};
+        k7q::FileProblem why;
+        const Status read = PW::OpenToRead(path, f, st, why);
+        if ((read == Status::Ok) != c.follows) wrong |= 1;
+        if (!c.follows && (read != Status::Refused || why.kind != Kind::ForeignLink || why.path != link.string() ||
+                           why.owner != c.owner))
+            wrong |= 2;
+        why = {};
+        const bool saved = k7q::SavedFile::WriteAtomically(path, "saved", why);
+        if (saved != c.follows) wrong |= 4;
+        return wrong;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(k7q::testing::Contents(file), c.follows ? "saved" : "the user's text");
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PathWalkLinkRule, ::testing::ValuesIn(kLinkRuleCases),
                          [](const auto& info) { return k7q::testing::CaseName(info.param.name); });

@@ -5,16 +5,17 @@
 #include <functional>
 #include <cstdio>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <vector>
 #include <sys/stat.h>
 #include <csignal>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/CaseName.h"
 #include "common/FileCalls.h"
+#include "common/FileFixture.h"
 #include "common/MemoryLimit.h"
 #include "panels/TapeLines.h"
 #include "platform/PathWalk.h"
@@ -24,46 +25,23 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace SF = k7q::SavedFile;
+using k7q::FileProblem;
 using k7q::PathWalk::Fd;
+using Kind = FileProblem::Kind;
 using k7q::testing::beforeRename;
 using k7q::testing::recordSyncs;
 using k7q::testing::renameFlagsRefused;
 using k7q::testing::synced;
 
-struct SavedFileTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/saved_file_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        if (ec) ::system(("rm -rf '" + dir.string() + "'").c_str());  // a path too long for remove_all
-    }
-    static std::string Contents(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-};
+using k7q::testing::Contents;
+using k7q::testing::GiveAway;
+using k7q::testing::kAsRoot;
+using k7q::testing::kOther;
+using k7q::testing::Mode;
+using k7q::testing::Owner;
+using k7q::testing::Put;
 
-// Someone other than whoever runs the tests; only root can give files away
-// (a change of owner to oneself gives nothing away).
-constexpr uid_t kOther = 65534;
-constexpr const char* kAsRoot = "only root can give a file to another user";
-bool GiveAway(const fs::path& p) { return ::geteuid() != kOther && ::lchown(p.c_str(), kOther, kOther) == 0; }
-uid_t Owner(const fs::path& p) {
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return st.st_uid;
-}
-int Mode(const fs::path& p) {
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return static_cast<int>(st.st_mode & 07777);
-}
+using SavedFileTest = k7q::testing::TempFolder;
 
 } // namespace
 
@@ -87,7 +65,7 @@ TEST_F(SavedFileTest, ALinkIsWrittenThroughOnlyToARegularFile) {
         const fs::path link = dir / "Memory.txt";
         fs::remove(link);
         fs::create_symlink(c.target, link);
-        std::string why;
+        FileProblem why;
         ASSERT_TRUE(SF::WriteAtomically(link.string(), "{\"new\":1}", why)) << why;
         EXPECT_EQ(Contents(link), "{\"new\":1}");
         EXPECT_EQ(fs::is_symlink(link), c.through);
@@ -137,7 +115,8 @@ TEST_F(SavedFileTest, SetAsideCopiesOnlyWhatHoldsData) {
         fs::remove_all(file);
         c.make(file);
         Put(dir / "PaperData.txt.bad", older);
-        std::string bad, why;
+        std::string bad;
+    FileProblem why;
         EXPECT_EQ(SF::SetAside(file.string(), bad, why), c.want) << why;
         EXPECT_EQ(bad, (dir / "PaperData.txt.bad").string());
         EXPECT_EQ(Contents(bad), c.want == SF::AsideOutcome::Copied ? Contents(file) : older);
@@ -151,9 +130,10 @@ TEST_F(SavedFileTest, SetAsideCopiesOnlyWhatHoldsData) {
 TEST_F(SavedFileTest, SetAsideFailsWhenTheCopyCannotBeMade) {
     Put(dir / "Memory.txt", "{damaged");
     fs::create_directories(dir / "Memory.txt.bad" / "inside");
-    std::string bad, why;
+    std::string bad;
+    FileProblem why;
     EXPECT_EQ(SF::SetAside((dir / "Memory.txt").string(), bad, why), SF::AsideOutcome::Failed);
-    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(why.kind == Kind::None);
     EXPECT_TRUE(fs::is_directory(dir / "Memory.txt.bad" / "inside"));
     EXPECT_EQ(Contents(dir / "Memory.txt"), "{damaged");
 
@@ -177,24 +157,23 @@ TEST_F(SavedFileTest, AnotherUsersFileIsNeverReplaced) {
     ::chmod(secret.c_str(), 0600);
     ::chmod(theirs.c_str(), 0700);
     if (!GiveAway(secret) || !GiveAway(theirs)) GTEST_SKIP() << kAsRoot;
-    // The reason says what frees the name: the file or link removed, or
-    // given back (a link with chown -h, which leaves what it leads to alone).
-    const std::string freeFile = "never writes over another user's file. Remove it or give it back to you (chown) to save here.",
-                      freeLink = "never follows or replaces another user's link. Remove it or give it back to you (chown -h) to save here.";
-    struct Case { const char* name; std::function<void()> make; fs::path named; const std::string& frees; };
+    struct Case { const char* name; std::function<void()> make; fs::path named; Kind kind; };
     const Case cases[] = {
-        {"a link to their file in their folder", [&] { fs::create_symlink(secret, file); }, secret, freeFile},
-        {"their file in this folder", [&] { Put(file, "their text"); GiveAway(file); }, file, freeFile},
-        {"their link to a device", [&] { fs::create_symlink("/dev/null", file); GiveAway(file); }, file, freeLink},
+        {"a link to their file in their folder", [&] { fs::create_symlink(secret, file); }, secret, Kind::ForeignFile},
+        {"their file in this folder", [&] { Put(file, "their text"); GiveAway(file); }, file, Kind::ForeignFile},
+        {"their link to a device", [&] { fs::create_symlink("/dev/null", file); GiveAway(file); }, file,
+         Kind::ForeignLink},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(file);
         c.make();
         const fs::file_status was = fs::symlink_status(file);
-        std::string why;
+        FileProblem why;
         EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
-        EXPECT_EQ(why, "\"" + c.named.string() + "\" belongs to another user, and the calculator " + c.frees);
+        EXPECT_EQ(why.kind, c.kind) << why;
+        EXPECT_EQ(why.path, c.named.string());
+        EXPECT_EQ(why.owner, kOther);
         EXPECT_EQ(fs::symlink_status(file).type(), was.type());
         EXPECT_EQ(Owner(c.named), kOther);
         EXPECT_EQ(Contents(secret), "their text");
@@ -209,9 +188,10 @@ TEST_F(SavedFileTest, AnotherUsersFileIsNeverReplaced) {
     fs::remove(file);
     Put(file, "{damaged");
     fs::create_symlink(secret, dir / "Memory.txt.bad");
-    std::string bad, why;
+    std::string bad;
+    FileProblem why;
     EXPECT_EQ(SF::SetAside(file.string(), bad, why), SF::AsideOutcome::Failed);
-    EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+    EXPECT_EQ(why.kind, Kind::ForeignFile) << why;
     EXPECT_EQ(Contents(secret), "their text");
 }
 
@@ -251,7 +231,8 @@ TEST_F(SavedFileTest, ALinkIsFollowedOnlyWhenItIsTheUsersOwn) {
                 fs::create_symlink(l.to[0] == '@' ? dir.string() + (l.to + 1) : std::string(l.to), at);
                 if (l.theirs) GiveAway(at);
             }
-            std::string why, bad;
+            std::string bad;
+            FileProblem why;
             bool ok;
             if (aside) {
                 Put(dir / "Memory.txt", text);
@@ -264,9 +245,8 @@ TEST_F(SavedFileTest, ALinkIsFollowedOnlyWhenItIsTheUsersOwn) {
             EXPECT_EQ(Owner(file), c.theirFile ? kOther : ::geteuid());
             if (c.named) {
                 const fs::path named = *c.named ? dir / c.named : saved;
-                EXPECT_EQ(why.rfind("\"" + named.string() + "\" belongs to another user", 0), 0u) << why;
-                EXPECT_NE(why.find(c.theirFile ? "(chown) to save here." : "(chown -h) to save here."),
-                          std::string::npos) << why;
+                EXPECT_EQ(why.kind, c.theirFile ? Kind::ForeignFile : Kind::ForeignLink) << why;
+                EXPECT_EQ(why.path, named.string());
             }
             for (const Link& l : c.links) {
                 const fs::path at = *l.name ? dir / l.name : saved;
@@ -308,7 +288,8 @@ TEST_P(ACopySetAside, IsNeverMoreReadableThanItsFile) {
         Put(bad, "older");
         ::chmod(bad.c_str(), static_cast<mode_t>(c.olderCopy));
     }
-    std::string made, why;
+    std::string made;
+    FileProblem why;
     const SF::AsideOutcome got = SF::SetAside(file.string(), made, why);
     ::umask(umaskWas);
     ASSERT_EQ(got, SF::AsideOutcome::Copied) << why;
@@ -330,9 +311,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, ACopySetAside,
 
 TEST_F(SavedFileTest, AFolderInTheFilesPlaceIsNotWritten) {
     fs::create_directory(dir / "sub");
-    std::string why;
+    FileProblem why;
     EXPECT_FALSE(SF::WriteAtomically((dir / "sub").string(), "x", why));
-    EXPECT_EQ(why, "It is a folder.");
+    EXPECT_EQ(why.kind, Kind::IsFolder) << why;
 }
 
 TEST_F(SavedFileTest, AFailedWriteLeavesTheOldFile) {
@@ -342,9 +323,9 @@ TEST_F(SavedFileTest, AFailedWriteLeavesTheOldFile) {
         ::chmod(dir.c_str(), 0700);
         GTEST_SKIP() << "a read-only folder is writable to whoever runs the tests (root)";
     }
-    std::string why;
+    FileProblem why;
     EXPECT_FALSE(SF::WriteAtomically((dir / "Settings.txt").string(), "new", why));
-    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(why.kind == Kind::None);
     EXPECT_EQ(Contents(dir / "Settings.txt"), "old");
     ::chmod(dir.c_str(), 0700);
 }
@@ -362,7 +343,8 @@ TEST_F(SavedFileTest, ReadingRefusesWhatIsNoSmallRegularFile) {
         {dir / "none", SF::ReadOutcome::Missing},
     };
     for (const Case& c : cases) {
-        std::string text, why;
+        std::string text;
+        FileProblem why;
         EXPECT_EQ(SF::Read(c.path.string(), 100, text, why), c.want) << c.path;
         if (c.want == SF::ReadOutcome::Ok) {
             EXPECT_EQ(text, "{\"a\":1}");
@@ -375,14 +357,16 @@ TEST_F(SavedFileTest, ReadingTheTailOfAFileOfAnySize) {
     struct Case { std::size_t size; const char* text; bool fromStart; };
     for (const Case& c : {Case{4, "6789", false}, Case{9, "123456789", false}, Case{10, "0123456789", true},
                           Case{64, "0123456789", true}, Case{0, "", false}}) {
-        std::string text = "old", why;
+        std::string text = "old";
+        FileProblem why;
         bool fromStart = !c.fromStart;
         ASSERT_EQ(SF::ReadTail((dir / "ten").string(), c.size, text, why, fromStart), SF::ReadOutcome::Ok) << why;
         EXPECT_EQ(text, c.text) << c.size;
         EXPECT_EQ(fromStart, c.fromStart) << c.size;
     }
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-    std::string text, why;
+    std::string text;
+        FileProblem why;
     bool fromStart = false;
     EXPECT_EQ(SF::ReadTail((dir / "pipe").string(), 4, text, why, fromStart), SF::ReadOutcome::NotRegular);
     EXPECT_EQ(SF::ReadTail((dir / "none").string(), 4, text, why, fromStart), SF::ReadOutcome::Missing);
@@ -395,7 +379,8 @@ TEST_F(SavedFileTest, ReadingTakesTheFilesOwnSizeNotTheLimit) {
     Put(dir / "small", "{\"a\":1}");
     // Room for a small file, but not for a read of the 64 MiB limit.
     const int rc = k7q::testing::UnderMemoryLimit(32u << 20, [&] {
-        std::string text, why;
+        std::string text;
+        FileProblem why;
         return SF::Read((dir / "small").string(), 64u << 20, text, why) == SF::ReadOutcome::Ok ? 0 : 2;
     });
     EXPECT_EQ(rc, 0);
@@ -423,13 +408,11 @@ TEST_F(SavedFileTest, AFlippingLinkNeverOpensAPipeOrADevice) {
                 ::rename(next.c_str(), flip.c_str());
             }
         }
-        k7q::testing::afterOpen = [&](int fd) {
-            struct stat st {};
-            if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ++devicesOpened;
-        };
+        k7q::testing::CountDeviceOpens(devicesOpened);
         int read = 0, refused = 0;
         for (int i = 0; i < 3000; ++i) {
-            std::string text, why;
+            std::string text;
+        FileProblem why;
             const SF::ReadOutcome got = SF::Read((dir / "flip").string(), 100, text, why);
             if (got == SF::ReadOutcome::Ok) {
                 ++read;
@@ -456,10 +439,10 @@ TEST_F(SavedFileTest, ASweepBeforeTheRenameLeavesTheTemporary) {
     beforeRename = [&](int at, const char* temp) {
         const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
         ASSERT_EQ(::utimensat(at, temp, hourAgo, 0), 0);  // a save on a very slow disk
-        std::string why;
+        FileProblem why;
         swept = SF::WriteAtomically((dir / "Settings.txt").string(), "{}", why);
     };
-    std::string why;
+    FileProblem why;
     const bool saved = SF::WriteAtomically((dir / "Memory.txt").string(), "{\"a\":1}", why);
     beforeRename = nullptr;
     ASSERT_TRUE(swept);
@@ -514,11 +497,11 @@ TEST_P(AFileTakesTheName, AndIsNotReplaced) {
         Make(dir / "made");
         ASSERT_EQ(::rename((dir / "made").c_str(), file.c_str()), 0);
     };
-    std::string why;
+    FileProblem why;
     EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
     beforeRename = nullptr;
-    const char* said = c.theirs ? "belongs to another user" : "was replaced while it was saved";
-    EXPECT_EQ(why.rfind("\"" + file.string() + "\" " + said, 0), 0u) << why;
+    EXPECT_EQ(why.kind, c.theirs ? Kind::ForeignFile : Kind::ReplacedInSave) << why;
+    EXPECT_EQ(why.path, file.string());
     EXPECT_EQ(Contents(file), "their text");
     EXPECT_EQ(Owner(file), c.theirs ? kOther : ::geteuid());
     EXPECT_EQ(Mode(file), 0600);
@@ -552,10 +535,11 @@ TEST_P(TheTemporaryIsSwapped, AndTheSaveIsUndone) {
         Make(dir / "made");
         ASSERT_EQ(::renameat(AT_FDCWD, (dir / "made").c_str(), at, temp), 0);
     };
-    std::string why;
+    FileProblem why;
     EXPECT_FALSE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why));
     beforeRename = nullptr;
-    EXPECT_NE(why.find("\"" + file.string() + "\" was moved away"), std::string::npos) << why;
+    EXPECT_EQ(why.kind, Kind::TemporaryMoved) << why;
+    EXPECT_EQ(why.path, file.string());
     if (c.fileAtCheck) {
         EXPECT_EQ(Contents(file), "the user's");
         EXPECT_EQ(Owner(file), ::geteuid());
@@ -586,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
 using TheFileVanishes = SavedFileRace;
 TEST_P(TheFileVanishes, AndTheSaveMakesItAnew) {
     beforeRename = [&](int, const char*) { ASSERT_EQ(::unlink(file.c_str()), 0); };
-    std::string why;
+    FileProblem why;
     EXPECT_TRUE(SF::WriteAtomically(file.string(), "{\"Stk-X\":1}", why)) << why;
     EXPECT_EQ(Contents(file), "{\"Stk-X\":1}");
     EXPECT_EQ(Entries(), 1u);
@@ -599,7 +583,7 @@ INSTANTIATE_TEST_SUITE_P(Race, TheFileVanishes,
 TEST_F(SavedFileTest, TheFolderIsSyncedAfterTheRename) {
     synced.clear();
     recordSyncs = true;
-    std::string why;
+    FileProblem why;
     const bool ok = SF::WriteAtomically((dir / "Memory.txt").string(), "{}", why);
     recordSyncs = false;
     ASSERT_TRUE(ok) << why;
@@ -611,7 +595,7 @@ TEST_F(SavedFileTest, TheFolderIsSyncedAfterTheRename) {
 // folder takes can be saved, and nothing is left beside it.
 TEST_F(SavedFileTest, TheLongestNameCanBeSaved) {
     const std::string name(255, 'm');
-    std::string why;
+    FileProblem why;
     ASSERT_TRUE(SF::WriteAtomically((dir / name).string(), "new", why)) << why;
     ASSERT_TRUE(SF::WriteAtomically((dir / name).string(), "newer", why)) << why;
     EXPECT_EQ(Contents(dir / name), "newer");
@@ -637,7 +621,7 @@ TEST_F(SavedFileTest, TemporariesOfAKilledSaveAreRemoved) {
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);  // a save in another process
 
-    std::string why;
+    FileProblem why;
     ASSERT_TRUE(SF::WriteAtomically((dir / "Memory.txt").string(), "{}", why)) << why;
     EXPECT_FALSE(fs::exists(dir / stale));
     EXPECT_TRUE(fs::exists(dir / held));
@@ -648,6 +632,87 @@ TEST_F(SavedFileTest, TemporariesOfAKilledSaveAreRemoved) {
         EXPECT_EQ(SF::IsTemporaryName(n), n == stale) << n;
 }
 
+// Where /proc is missing, the sweep removes a killed save's temporary only
+// in a folder that no one else can change, and a file there is read; in
+// one that others can write in, the temporary is left and a read is
+// refused, saying /proc is needed.
+TEST_F(SavedFileTest, WithoutProcOnlyAFolderNoOneElseCanChangeIsSweptAndRead) {
+    const std::string stale = ".corvane-0badf00d.tmp";
+    for (const mode_t mode : {0700, 0777}) {
+        SCOPED_TRACE(mode);
+        Put(dir / stale, "half a save");
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / stale).c_str(), hourAgo, 0), 0);
+        ::chmod(dir.c_str(), mode);
+        k7q::testing::procFdMissing = true;
+        std::string text;
+        FileProblem why;
+        const bool saved = SF::WriteAtomically((dir / "Memory.txt").string(), "{}", why);
+        const SF::ReadOutcome read = SF::Read((dir / "Memory.txt").string(), SF::kMaxSize, text, why);
+        k7q::testing::procFdMissing = false;
+        EXPECT_TRUE(saved) << why;
+        EXPECT_EQ(fs::exists(dir / stale), mode == 0777);
+        if (mode == 0777) {
+            EXPECT_EQ(read, SF::ReadOutcome::Failed);
+            EXPECT_EQ(why.kind, Kind::NeedsProc) << why;
+        } else {
+            EXPECT_EQ(read, SF::ReadOutcome::Ok) << why;
+            EXPECT_EQ(text, "{}");
+        }
+    }
+    ::chmod(dir.c_str(), 0700);
+}
+
+// A save whose temporary cannot be locked would leave it to another
+// start's sweep: it fails and keeps the previous file, unless the file
+// system takes no locks at all, where no sweep can lock a temporary either.
+// A folder that cannot be synced fails a save that is in place (it may not
+// survive a crash), unless the file system cannot sync folders at all.
+TEST_F(SavedFileTest, ALockOrAFolderSyncThatFailsFailsTheSave) {
+    const std::string stale = ".corvane-0badf00d.tmp";
+    struct Case { const char* name; int* hook; int err; bool saves; bool kept; };
+    const Case cases[] = {
+        {"the lock refused", &k7q::testing::flockError, EWOULDBLOCK, false, true},
+        {"no locks here", &k7q::testing::flockError, EINVAL, true, false},
+        {"NFS without locks", &k7q::testing::flockError, ENOLCK, true, false},
+        {"the folder's sync fails", &k7q::testing::folderSyncError, EIO, false, false},
+        {"no folder syncs here", &k7q::testing::folderSyncError, EINVAL, true, false},
+        {"a read-only file system", &k7q::testing::folderSyncError, EROFS, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(dir / "Memory.txt", "old");
+        Put(dir / stale, "half a save");
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / stale).c_str(), hourAgo, 0), 0);
+        *c.hook = c.err;
+        FileProblem why;
+        bool kept = !c.kept;
+        const bool saved = SF::WriteAtomically((dir / "Memory.txt").string(), "new", why, SF::Folder::Kept, &kept);
+        *c.hook = 0;
+        EXPECT_EQ(saved, c.saves) << why;
+        if (!saved) {
+            EXPECT_EQ(kept, c.kept);
+            EXPECT_EQ(why.err, c.err) << why;
+            EXPECT_EQ(why.kind, c.hook == &k7q::testing::flockError ? Kind::NotLocked : Kind::NotSynced) << why;
+        }
+        EXPECT_EQ(Contents(dir / "Memory.txt"), c.kept ? "old" : "new");
+        // A sweep that cannot lock removes nothing.
+        if (c.hook == &k7q::testing::flockError) {
+            EXPECT_TRUE(fs::exists(dir / stale));
+        }
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_TRUE(e.path().filename() == stale || !SF::IsTemporaryName(e.path().filename().string())) << e.path();
+    }
+    // Nothing was there: nothing is kept.
+    k7q::testing::folderSyncError = EIO;
+    FileProblem why;
+    bool kept = true;
+    EXPECT_FALSE(SF::WriteAtomically((dir / "new.txt").string(), "new", why, SF::Folder::Kept, &kept));
+    k7q::testing::folderSyncError = 0;
+    EXPECT_FALSE(kept);
+}
+
 // Another user's save in a shared folder is theirs, however old it looks.
 TEST_F(SavedFileTest, AnotherUsersTemporaryIsLeft) {
     const fs::path theirs = dir / ".corvane-0000beef.tmp";
@@ -655,7 +720,7 @@ TEST_F(SavedFileTest, AnotherUsersTemporaryIsLeft) {
     const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, theirs.c_str(), hourAgo, 0), 0);
     if (!GiveAway(theirs)) GTEST_SKIP() << kAsRoot;
-    std::string why;
+    FileProblem why;
     ASSERT_TRUE(SF::WriteAtomically((dir / "Memory.txt").string(), "{}", why)) << why;
     EXPECT_TRUE(fs::exists(theirs));
 }
@@ -689,15 +754,17 @@ TEST_F(SavedFileTest, ReadingAndSettingAsideNeverFollowAnotherUsersLink) {
             if (std::string(at) == c.theirs) GiveAway(dir / at);
         }
         const std::string path = (dir / "data/Settings.txt").string(),
-                          named = "\"" + (dir / c.theirs).string() + "\" belongs to another user";
-        std::string text, why, bad;
+                          named = (dir / c.theirs).string();
+        std::string text, bad;
+    FileProblem why;
         EXPECT_EQ(SF::Read(path, SF::kMaxSize, text, why), SF::ReadOutcome::Failed);
-        EXPECT_EQ(why.rfind(named, 0), 0u) << why;
-        EXPECT_NE(why.find("(chown -h)"), std::string::npos) << why;
+        EXPECT_EQ(why.kind, Kind::ForeignLink) << why;
+        EXPECT_EQ(why.path, named);
         EXPECT_EQ(text, "");
-        why.clear();
+        why = {};
         EXPECT_EQ(SF::SetAside(path, bad, why), SF::AsideOutcome::Failed);
-        EXPECT_EQ(why.rfind(named, 0), 0u) << why;
+        EXPECT_EQ(why.kind, Kind::ForeignLink) << why;
+        EXPECT_EQ(why.path, named);
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "data/Settings.txt.bad")));
     }
 }
@@ -708,16 +775,7 @@ int AsAUser(const fs::path& dir, const std::function<int()>& body) {
     if (::geteuid() != 0) return body();
     for (const auto& e : fs::recursive_directory_iterator(dir)) ::lchown(e.path().c_str(), kOther, kOther);
     ::chown(dir.c_str(), kOther, kOther);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kOther, kOther, kOther) != 0 ||
-            ::setresuid(kOther, kOther, kOther) != 0)
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return 101;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
+    return k7q::testing::RunAs(kOther, body);
 }
 
 // Only "no such file" is nothing to keep: a saved file that is there but
@@ -732,13 +790,14 @@ TEST_F(SavedFileTest, AFileThatIsThereButCannotBeReadIsKept) {
     const std::string settings = (dir / "data/Settings.txt").string(), memory = (dir / "data/Memory.txt").string();
     const int rc = AsAUser(dir, [&] {
         int failed = 0;
-        std::string text, why, bad;
+        std::string text, bad;
+    FileProblem why;
         // Each check that fails sets its own bit.
         const auto kept = [&](const std::string& path, int bit) {
-            why.clear();
-            if (SF::Read(path, SF::kMaxSize, text, why) != SF::ReadOutcome::Failed || why.empty()) failed |= bit;
-            why.clear();
-            if (SF::SetAside(path, bad, why) != SF::AsideOutcome::Failed || why.empty()) failed |= bit << 1;
+            why = {};
+            if (SF::Read(path, SF::kMaxSize, text, why) != SF::ReadOutcome::Failed || why.kind == Kind::None) failed |= bit;
+            why = {};
+            if (SF::SetAside(path, bad, why) != SF::AsideOutcome::Failed || why.kind == Kind::None) failed |= bit << 1;
         };
         kept(memory, 1);
         ::chmod((dir / "data").c_str(), 0);
@@ -768,7 +827,8 @@ TEST_F(SavedFileTest, ALongPathIsReadAsItIsSaved) {
         }
     }
     const std::string settings = folder + "/Settings.txt", tape = folder + "/PaperData.txt";
-    std::string text, why, bad;
+    std::string text, bad;
+    FileProblem why;
     ASSERT_EQ(SF::Read(settings, SF::kMaxSize, text, why), SF::ReadOutcome::Missing) << why;
     ASSERT_TRUE(SF::WriteAtomically(settings, "{damaged", why)) << why;
     EXPECT_EQ(SF::Read(settings, SF::kMaxSize, text, why), SF::ReadOutcome::Ok) << why;
@@ -782,9 +842,10 @@ TEST_F(SavedFileTest, ALongPathIsReadAsItIsSaved) {
     // The tape, as the core saves and opens it.
     k7q::TapeLines lines;
     lines.Append("12 ENTER", "12.00");
-    ASSERT_TRUE(lines.Save(tape, why)) << why;
+    std::string error;
+    ASSERT_TRUE(lines.Save(tape, error)) << error;
     k7q::TapeLines back;
-    ASSERT_TRUE(back.Load(tape, why)) << why;
+    ASSERT_TRUE(back.Load(tape, error)) << error;
     EXPECT_EQ(back.Size(), 1u);
 }
 
@@ -796,27 +857,28 @@ TEST_F(SavedFileTest, AnotherUsersFolderIsReadOnly) {
     fs::create_directory(data);
     Put(data / "Settings.txt", "{damaged");
     if (!GiveAway(data / "Settings.txt") || !GiveAway(data)) GTEST_SKIP() << kAsRoot;
-    const std::string said = "The folder \"" + data.string() + "\" belongs to user ";
-    std::string text, why, bad;
+    std::string text, bad;
+    FileProblem why;
     EXPECT_EQ(SF::Read((data / "Settings.txt").string(), SF::kMaxSize, text, why), SF::ReadOutcome::Ok) << why;
     EXPECT_EQ(SF::SetAside((data / "Settings.txt").string(), bad, why), SF::AsideOutcome::Failed);
-    EXPECT_EQ(why.rfind(said, 0), 0u) << why;
-    EXPECT_NE(why.find("(65534)"), std::string::npos) << why;
+    EXPECT_EQ(why.kind, Kind::ForeignFolder) << why;
+    EXPECT_EQ(why.path, data.string());
+    EXPECT_EQ(why.owner, kOther);
     for (const char* name : {"Settings.txt", "Memory.txt", "PaperData.txt"}) {
         SCOPED_TRACE(name);
-        why.clear();
+        why = {};
         EXPECT_FALSE(SF::WriteAtomically((data / name).string(), "{}", why));
-        EXPECT_EQ(why.rfind(said, 0), 0u) << why;
+        EXPECT_EQ(why.kind, Kind::ForeignFolder) << why;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
     EXPECT_EQ(Contents(data / "Settings.txt"), "{damaged");
     EXPECT_EQ(Owner(data / "Settings.txt"), kOther);
     // A memory file the user chose may go into a folder of another user's
     // they can write in, still never over a file of theirs.
-    why.clear();
+    why = {};
     EXPECT_TRUE(SF::WriteAtomically((data / "mine.k7q").string(), "{}", why, SF::Folder::Chosen)) << why;
     EXPECT_EQ(Owner(data / "mine.k7q"), ::geteuid());
     EXPECT_FALSE(SF::WriteAtomically((data / "Settings.txt").string(), "{}", why, SF::Folder::Chosen));
-    EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+    EXPECT_EQ(why.kind, Kind::ForeignFile) << why;
     EXPECT_EQ(Contents(data / "Settings.txt"), "{damaged");
 }

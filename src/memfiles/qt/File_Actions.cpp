@@ -8,6 +8,7 @@
 #include "engine/Core.h"
 #include "memfiles/Ftypes.h"
 #include "memfiles/MemoryFile.h"
+#include "platform/FileReasons.h"
 #include "platform/SavedFile.h"
 
 namespace MF = k7q::MemoryFile;
@@ -70,9 +71,9 @@ SaveResult FileSave(QWidget* parent, k7q::Core& core, const std::string& text) {
     // The saved files' own writer: a failed write leaves an existing file as
     // it was, and another user's file (or a link to one) is never replaced.
     const std::string local = LocalPath(path);
-    std::string why;
+    k7q::FileProblem why;
     if (k7q::SavedFile::WriteAtomically(local, text, why, k7q::SavedFile::Folder::Chosen)) return SaveResult::Written;
-    MF::ReportSaveFailure(core, MF::FileName(local), why);
+    MF::ReportSaveFailure(core, MF::FileName(local), k7q::FileReasons::Why(why));
     return SaveResult::Failed;
 }
 

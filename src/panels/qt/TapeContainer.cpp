@@ -8,6 +8,7 @@
 #include "face/qt/FaceArt.h"
 #include "panels/qt/PanelList.h"
 #include "panels/qt/buToolMaster.h"
+#include "platform/FileReasons.h"
 #include "platform/SavedFile.h"
 
 namespace {
@@ -109,16 +110,18 @@ void TapeContainer::Event_Open() {
     const QColor frame = ToQColor(C.Globals.colorFrm);
     for (buToolMaster* b : {buClear, buCopy, buPrintDsp, buTrace}) b->frameColor = frame;
     std::string why;
-    keepFile = false;
+    keepWhy.clear();
     if (!tape.Load(filePath().toStdString(), why)) {
         // Kept aside now, so the report can say where it went and the save
         // at quit cannot lose it; one that cannot be kept is not written over.
         QString text = QString("The paper tape \"%1\" could not be read in full.\n\n%2").arg(filePath(), QString::fromStdString(why));
-        std::string bad, err;
+        std::string bad;
+        k7q::FileProblem err;
         const k7q::SavedFile::AsideOutcome kept = k7q::SavedFile::SetAside(filePath().toStdString(), bad, err);
-        keepFile = kept == k7q::SavedFile::AsideOutcome::Failed;
+        if (kept == k7q::SavedFile::AsideOutcome::Failed)
+            keepWhy = "a copy could not be kept as \"" + bad + "\": " + k7q::FileReasons::Why(err);
         if (kept != k7q::SavedFile::AsideOutcome::NothingToKeep)
-            text += "\n\n" + QString::fromStdString(k7q::SavedFile::AsideSentence(kept, bad, err));
+            text += "\n\n" + QString::fromStdString(k7q::FileReasons::AsideSentence(kept, bad, err));
         if (report) report(text);
     }
     lbList->rowsChanged();
@@ -130,9 +133,12 @@ void TapeContainer::Event_Open() {
     update();
 }
 
-QString TapeContainer::Save() const {
-    std::string why = "The unreadable tape file was kept as it is.";
-    if (keepFile || !tape.Save(filePath().toStdString(), why)) return QString::fromStdString(why);
+QString TapeContainer::Save(bool* previousKept) const {
+    if (previousKept) *previousKept = false;
+    if (!keepWhy.empty())
+        return QString::fromStdString("The unreadable tape file is kept as it is: at start-up, " + keepWhy);
+    std::string why;
+    if (!tape.Save(filePath().toStdString(), why, previousKept)) return QString::fromStdString(why);
     return {};
 }
 

@@ -33,10 +33,11 @@ public:
     const k7q::TapeLines& lines() const { return tape; }
 
     // Opening reads "PaperData.txt" from the data folder. The quit writes
-    // it with Save (the reason it could not, empty once written) and then
+    // it with Save (the reason it could not, empty once written; where a
+    // file was there and is as it was, `previousKept` says so) and then
     // closes the panel.
     void Event_Open();
-    QString Save() const;
+    QString Save(bool* previousKept = nullptr) const;
     void Event_Close();
     QString filePath() const;
 
@@ -62,5 +63,7 @@ private:
 
     k7q::Core& C;
     k7q::TapeLines tape;
-    bool keepFile = false;  // an unreadable tape file that could not be set aside
+    // Why an unreadable tape file could not be set aside, as the start said
+    // it; such a file is never written over.
+    std::string keepWhy;
 };

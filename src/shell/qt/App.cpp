@@ -19,7 +19,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QFileInfo>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -33,6 +32,7 @@
 #include "panels/qt/TapeContainer.h"
 #include "settings/qt/SettingsWindow.h"
 #include "dispatch/HelpPage.h"
+#include "platform/FileReasons.h"
 #include "platform/PathWalk.h"
 #include "platform/SavedFile.h"
 #include "shell/SavedState.h"
@@ -225,21 +225,23 @@ QString App::MakeDataFolder(const QString& folder) {
     // Through the user's own links only, and nothing made inside another
     // user's folder.
     k7q::PathWalk::Fd made;
-    std::string shown, reason;
-    if (k7q::PathWalk::MakeFolder(QFile::encodeName(folder).toStdString(), 0777, made, shown, reason) ==
+    std::string shown;
+    k7q::FileProblem why;
+    if (k7q::PathWalk::MakeFolder(QFile::encodeName(folder).toStdString(), 0777, made, shown, why) ==
         k7q::PathWalk::Status::Ok)
         return {};
-    return QString::fromStdString(reason);
+    return QString::fromStdString(k7q::FileReasons::Why(why));
 }
 
 QString App::readFile(const char* name, bool memory) {
     const QString path = AppFolder() + "/" + name;
-    std::string text, reason;
+    std::string text;
+    k7q::FileProblem problem;
     QString why;
     bool partly = false;  // some members were read
-    switch (const SF::ReadOutcome got = SF::Read(path.toStdString(), SF::kMaxSize, text, reason)) {
+    switch (SF::Read(path.toStdString(), SF::kMaxSize, text, problem)) {
     case SF::ReadOutcome::Missing: return {};
-    default: why = QString::fromStdString(SF::Refusal(got, reason)); break;
+    default: why = QString::fromStdString(k7q::FileReasons::Why(problem)); break;
     case SF::ReadOutcome::Ok:
         if (SF::IsBlank(text)) {
             // The program never writes an empty file: one is a damaged one.
@@ -264,11 +266,12 @@ QString App::readFile(const char* name, bool memory) {
     // Kept before anything can write over it; a file that cannot be kept is
     // never written over.
     std::string bad;
-    reason.clear();
-    const SF::AsideOutcome kept = SF::SetAside(path.toStdString(), bad, reason);
-    if (kept == SF::AsideOutcome::Failed) keptFiles << name;
+    const SF::AsideOutcome kept = SF::SetAside(path.toStdString(), bad, problem);
+    if (kept == SF::AsideOutcome::Failed)
+        keptFiles[name] =
+            QString::fromStdString("a copy could not be kept as \"" + bad + "\": " + k7q::FileReasons::Why(problem));
     if (kept != SF::AsideOutcome::NothingToKeep)
-        report += "\n\n" + QString::fromStdString(SF::AsideSentence(kept, bad, reason));
+        report += "\n\n" + QString::fromStdString(k7q::FileReasons::AsideSentence(kept, bad, problem));
     return report;
 }
 
@@ -277,15 +280,22 @@ QString App::ReadMemoryFile() { return readFile(SS::kMemoryFile, true); }
 
 // ------------------------------------------------------------ shut-down
 
-QString App::writeFile(const char* name, const std::string& text) {
-    if (keptFiles.contains(name)) return "The damaged file could not be copied aside at start-up, so it is kept as it is.";
-    std::string reason;
-    if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, reason)) return {};
-    return QString::fromStdString(reason);
+QString App::writeFile(const char* name, const std::string& text, bool* previousKept) {
+    if (previousKept) *previousKept = false;
+    if (const auto kept = keptFiles.constFind(name); kept != keptFiles.cend())
+        return "The damaged file is kept as it is: at start-up, " + *kept;
+    k7q::FileProblem why;
+    if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, why, SF::Folder::Kept, previousKept))
+        return {};
+    return QString::fromStdString(k7q::FileReasons::Why(why));
 }
 
-QString App::WriteSettingsFile() { return writeFile(SS::kSettingsFile, SS::SettingsText(core)); }
-QString App::WriteMemoryFile() { return writeFile(SS::kMemoryFile, SS::MemoryText(core)); }
+QString App::WriteSettingsFile(bool* previousKept) {
+    return writeFile(SS::kSettingsFile, SS::SettingsText(core), previousKept);
+}
+QString App::WriteMemoryFile(bool* previousKept) {
+    return writeFile(SS::kMemoryFile, SS::MemoryText(core), previousKept);
+}
 
 QStringList App::saveAll() {
     // A quit signal's back-stop waits while the files are being written.
@@ -303,19 +313,19 @@ QStringList App::saveAll() {
     struct Saved {
         const char* name;
         const char* what;  // as the report names it
-        std::function<QString()> write;
+        std::function<QString(bool* previousKept)> write;
     };
-    const Saved files[] = {{SS::kSettingsFile, "'Settings'", [this] { return WriteSettingsFile(); }},
-                           {SS::kMemoryFile, "'Memory'", [this] { return WriteMemoryFile(); }},
-                           {k7q::TapeLines::kFileName, "Paper Tape content", [this] { return tape->Save(); }}};
+    const Saved files[] = {{SS::kSettingsFile, "'Settings'", [this](bool* kept) { return WriteSettingsFile(kept); }},
+                           {SS::kMemoryFile, "'Memory'", [this](bool* kept) { return WriteMemoryFile(kept); }},
+                           {k7q::TapeLines::kFileName, "Paper Tape content", [this](bool* kept) { return tape->Save(kept); }}};
     QStringList failed;
     for (const Saved& file : files) {
         const QString path = folder + "/" + file.name;
-        const bool existed = QFileInfo::exists(path);
-        const QString why = file.write();
+        bool previousKept = false;
+        const QString why = file.write(&previousKept);
         if (why.isEmpty()) continue;
         QString text = QString("Error Saving %1: \"%2\" could not be written.\n\n%3").arg(file.what, path, why);
-        if (existed) text += "\n\nThe previous file is unchanged.";
+        if (previousKept) text += "\n\nThe previous file is unchanged.";
         failed << text;
     }
     return failed;

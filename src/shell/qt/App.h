@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -73,10 +74,12 @@ public:
     void ComeForward();
 
     // The saved-state files; each returns an error text, empty on success.
+    // A write that fails sets `previousKept` where the file that was there
+    // is there as it was.
     QString ReadSettingsFile();
     QString ReadMemoryFile();
-    QString WriteSettingsFile();
-    QString WriteMemoryFile();
+    QString WriteSettingsFile(bool* previousKept = nullptr);
+    QString WriteMemoryFile(bool* previousKept = nullptr);
 
     // Sets the menu items' enabled states and check marks. The clipboard is
     // asked only when askClipboard is set (a menu opens, the clipboard
@@ -117,15 +120,16 @@ private:
     // Makes the data folder where it is missing: why not, empty when it is there.
     static QString MakeDataFolder(const QString& folder);
     QString readFile(const char* name, bool memory);
-    QString writeFile(const char* name, const std::string& text);
+    QString writeFile(const char* name, const std::string& text, bool* previousKept);
     // Saves settings, memory and tape: what could not be saved, and why.
     QStringList saveAll();
     // A report of the files: kept for the event loop during start-up,
     // written to standard error during a quit by signal, else a box.
     void report(const QString& text);
     QStringList startupReports;
-    // Damaged saved files that could not be copied aside: never written over.
-    QStringList keptFiles;
+    // Damaged saved files that could not be copied aside, never written
+    // over, and why no copy could be made, as the start said it.
+    QHash<QString, QString> keptFiles;
     bool starting = false;
     bool quitting = false;
     bool saved = false;

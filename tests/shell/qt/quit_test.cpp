@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "common/AppFixture.h"
+#include "common/FileFixture.h"
 #include "engine/Core.h"
 #include "panels/qt/TapeContainer.h"
 #include "shell/qt/MainMenuBar.h"
@@ -112,7 +113,7 @@ TEST_F(QuitThatCannotSave, ALinkAnotherUserPlantedIsNotFollowed) {
     }
     QDir().mkpath(folder());
     ASSERT_TRUE(QFile::link(target, link));
-    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    ASSERT_TRUE(k7q::testing::GiveAway(QFile::encodeName(link).constData()));
     stay = true;
     app->Quit();
     ASSERT_EQ(questions, 1);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/AppFixture.h"
+#include "common/FileFixture.h"
 #include "engine/Core.h"
 #include "shell/SavedState.h"
 
@@ -105,7 +106,10 @@ TEST_F(SavedFiles, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
     app->Quit();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Memory'")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains("kept as it is")) << boxes[0].toStdString();
+    // The quit says why, as the start did.
+    EXPECT_TRUE(boxes[0].contains("kept as it is: at start-up, a copy could not be kept as \"" + folder() +
+                                  "/Memory.txt.bad\": It is a folder."))
+        << boxes[0].toStdString();
     EXPECT_EQ(readFile("Memory.txt"), damaged);
     EXPECT_TRUE(QFileInfo(folder() + "/Memory.txt.bad/older").isDir());
     EXPECT_TRUE(readFile("Settings.txt").startsWith("{\"ALGM\""));  // the other file is saved
@@ -132,7 +136,7 @@ TEST_F(SavedFiles, NothingThatHoldsNoDataReplacesAnOlderCopy) {
 // and the quit says whose folder it is. A link of theirs to a file only root
 // can read is neither read nor copied aside.
 TEST_F(SavedFiles, AnotherUsersFolderIsReadOnlyToRoot) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    if (::geteuid() != 0) GTEST_SKIP() << k7q::testing::kAsRoot;
     const QByteArray memory = R"({"REG-01":5})";
     writeFile("Memory.txt", memory);
     const QString closed = home->path() + "/closed";
@@ -146,7 +150,7 @@ TEST_F(SavedFiles, AnotherUsersFolderIsReadOnlyToRoot) {
     const QByteArray settings = QFile::encodeName(folder() + "/Settings.txt");
     ASSERT_EQ(::symlink(QFile::encodeName(closed + "/secret").constData(), settings.constData()), 0);
     for (const QString& p : {folder(), folder() + "/Memory.txt", folder() + "/Settings.txt"})
-        ASSERT_EQ(::lchown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+        ASSERT_TRUE(k7q::testing::GiveAway(QFile::encodeName(p).constData()));
     start();
     EXPECT_EQ(core().Calc.StoReg[1], 5);
     ASSERT_EQ(boxes.size(), 1);
@@ -156,12 +160,15 @@ TEST_F(SavedFiles, AnotherUsersFolderIsReadOnlyToRoot) {
     boxes.clear();
     app->Quit();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("belongs to user nobody (65534)")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString("(%1)").arg(k7q::testing::kOther))) << boxes[0].toStdString();
+    // The link that kept Settings.txt from being copied, and what frees it.
+    EXPECT_TRUE(boxes[0].contains("\"" + folder() + "/Settings.txt\" belongs to another user")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("(chown -h)")) << boxes[0].toStdString();
     EXPECT_EQ(readFile("Memory.txt"), memory);
     for (const char* name : {"Settings.txt", "Memory.txt", "PaperData.txt", "Settings.txt.bad", "Memory.txt.bad"}) {
         struct stat st {};
         if (::lstat(QFile::encodeName(folder() + "/" + name).constData(), &st) == 0) {
-            EXPECT_EQ(st.st_uid, 65534u) << name;
+            EXPECT_EQ(st.st_uid, k7q::testing::kOther) << name;
         }
     }
     EXPECT_FALSE(QFileInfo::exists(folder() + "/Settings.txt.bad"));

@@ -38,6 +38,7 @@
 #include "common/ForeignLink.h"
 #include "common/HeldLock.h"
 #include "common/OwnMounts.h"
+#include "platform/InstanceLock.h"
 #include "platform/PathWalk.h"
 #include "shell/qt/SingleInstance.h"
 
@@ -693,7 +694,8 @@ TEST_P(BoundBySomeoneElse, IsNoAnswer) {
     if (otherUser && ::geteuid() != 0) {
         GTEST_SKIP() << "only root can listen as another user";
     }
-    const QByteArray name = "corvane-" + QByteArray(32, 'a');
+    // Random, as the rows may run side by side in programs of their own.
+    const QByteArray name = QByteArray::fromStdString(k7q::InstanceLock::RandomName());
     const int lockFd = holdLock(name + "\nrunning\n1\n");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -702,12 +704,14 @@ TEST_P(BoundBySomeoneElse, IsNoAnswer) {
         if (uid != ::getuid() && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(1);
         const int fd = Listening(name);
         [[maybe_unused]] ssize_t n = ::write(ready[1], fd >= 0 ? "y" : "n", 1);
+        if (fd < 0) ::_exit(1);
         for (;;) {
             const int conn = ::accept(fd, nullptr, nullptr);
             n = ::send(conn, &reply, 1, MSG_NOSIGNAL);
             ::close(conn);
         }
     }
+    ::close(ready[1]);  // a child that could not run ends the read
     char ok = 0;
     ASSERT_EQ(::read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, 'y');
@@ -716,7 +720,6 @@ TEST_P(BoundBySomeoneElse, IsNoAnswer) {
     const Start s = later(folder());
     EndProcess(other);
     ::close(ready[0]);
-    ::close(ready[1]);
     ::close(lockFd);
     EXPECT_FALSE(s.owner);
     EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
@@ -796,7 +799,7 @@ TEST_F(Instance, ATakersPidGivenToTheStartIsNoObstacle) {
 // the name). A start does not wait in the queue: it ends within its
 // patience, saying that the calculator did not answer.
 TEST_F(Instance, AFullQueueOfAnOwnerThatNeverAcceptsIsNoAnswer) {
-    const QByteArray name = "corvane-" + QByteArray(32, 'e');
+    const QByteArray name = QByteArray::fromStdString(k7q::InstanceLock::RandomName());
     const int lockFd = holdLock(name + "\nrunning\n1\n");
     const int listener = Listening(name);
     ASSERT_GE(listener, 0);

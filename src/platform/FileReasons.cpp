@@ -1,0 +1,85 @@
+#include "platform/FileReasons.h"
+
+#include <cerrno>
+#include <cstring>
+#include <pwd.h>
+
+#include "platform/SavedFile.h"
+
+namespace k7q::FileReasons {
+
+namespace {
+
+// Who `uid` is, as a report names them: "user nobody (65534)", or
+// "user 65534" where the system knows no name.
+std::string UserName(uid_t uid) {
+    struct passwd pw {}, *found = nullptr;
+    char buf[4096];
+    const std::string number = std::to_string(uid);
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name && *found->pw_name)
+        return "user " + std::string(found->pw_name) + " (" + number + ")";
+    return "user " + number;
+}
+
+std::string System(int err) { return std::strerror(err ? err : EIO); }
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+} // namespace
+
+std::string Why(const FileProblem& p) {
+    using Kind = FileProblem::Kind;
+    const std::string named = Quoted(p.path);
+    const std::string whose = named + " belongs to " + (p.owner == 0 ? "root" : "another user");
+    switch (p.kind) {
+    case Kind::None: return {};
+    case Kind::System: return System(p.err) + ".";
+    case Kind::NotRegular: return "It is not a regular file.";
+    case Kind::TooLarge:
+        return "It is larger than " + std::to_string(p.size >> 20) + " MiB, more than the calculator reads.";
+    case Kind::NoMemory: return kNotEnoughMemory;
+    case Kind::ForeignLink:
+        if (p.owner == 0)
+            return whose + ", in a folder that is not root's, and the calculator follows root's links only in root's "
+                           "own folders. Remove it or give it to you (chown -h) to save here.";
+        return whose + ", and the calculator never follows or replaces another user's link. Remove it or give it "
+                       "back to you (chown -h) to save here.";
+    case Kind::ForeignFile:
+        return whose + ", and the calculator never writes over another user's file. Remove it or give it back to "
+                       "you (chown) to save here.";
+    case Kind::ForeignFolder:
+        return "The folder " + named + " belongs to " + UserName(p.owner) +
+               ", and the calculator writes nothing in another user's folder.";
+    case Kind::HardLinked:
+        return named + " has more than one name (a hard link), and the calculator writes only to a file of one "
+                       "name. Remove it to go on.";
+    case Kind::NeedsProc:
+        return named + " was not opened: in a folder that other users can change, the calculator opens a file only "
+                       "through /proc, and /proc/self/fd is not available here.";
+    case Kind::Replaced: return named + " was replaced while it was opened.";
+    case Kind::ReplacedInSave: return named + " was replaced while it was saved, and was left as it is.";
+    case Kind::TemporaryMoved:
+        return "The file written for " + named + " was moved away before it took the name, and another came in its "
+               "place; the save was undone.";
+    case Kind::IsFolder: return "It is a folder.";
+    case Kind::NoFileName: return "It names no file.";
+    case Kind::NotLocked: return "Its temporary file could not be locked: " + System(p.err) + ".";
+    case Kind::NotWritten: return System(p.err) + " (" + std::to_string(p.size) + " bytes written).";
+    case Kind::NotSynced:
+        return "It was written, but its folder could not be synced (" + System(p.err) +
+               "), so the save may not survive a crash.";
+    }
+    return System(p.err) + ".";
+}
+
+std::string AsideSentence(SavedFile::AsideOutcome outcome, const std::string& bad, const FileProblem& why) {
+    switch (outcome) {
+    case SavedFile::AsideOutcome::Copied: return "The file was copied to " + Quoted(bad) + ".";
+    case SavedFile::AsideOutcome::Failed:
+        return "A copy could not be kept as " + Quoted(bad) + ": " + Why(why) + "\nThe file will not be saved over.";
+    case SavedFile::AsideOutcome::NothingToKeep: break;
+    }
+    return {};
+}
+
+} // namespace k7q::FileReasons
