@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "common/CaseName.h"
+#include "common/FileFixture.h"
 #include "common/HeldLock.h"
 #include "common/OwnMounts.h"
 #include "platform/InstanceLock.h"
@@ -36,23 +37,15 @@ namespace PW = k7q::PathWalk;
 
 namespace {
 
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        char tmpl[] = "/tmp/instance-lock-XXXXXX";
-        path = ::mkdtemp(tmpl) ? tmpl : "";
-    }
-    ~TempFolder() {
-        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-    }
-};
+// A test with a folder of its own (`dir`).
+struct InstanceLock : k7q::testing::TempFolder {};
 
 // A lock file ".lock" in a new folder.
-struct LockFile : ::testing::Test {
-    TempFolder dir;
+struct LockFile : k7q::testing::TempFolder {
     PW::Fd fd;
     void SetUp() override {
-        const PW::Fd folder{::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        TempFolder::SetUp();
+        const PW::Fd folder{::open(dir.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         fd = IL::OpenLockFile(folder.fd, ".lock", true);
         ASSERT_GE(fd.fd, 0);
     }
@@ -126,14 +119,13 @@ TEST_F(LockFile, ARecordThatCannotBeWrittenLeavesNone) {
 // A lock file with a second link (to a file of someone else's, where the
 // system lets a user link to it) is not the user's alone: it is not opened,
 // so nothing truncates or writes the file it shares.
-TEST(InstanceLock, ALockFileWithASecondLinkIsNotOpened) {
-    TempFolder dir;
-    const std::string other = dir.path + "/other", lock = dir.path + "/.lock";
+TEST_F(InstanceLock, ALockFileWithASecondLinkIsNotOpened) {
+    const std::string other = dir.string() + "/other", lock = dir.string() + "/.lock";
     const int made = ::open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_EQ(::write(made, "theirs\n", 7), 7);
     ::close(made);
     ASSERT_EQ(::link(other.c_str(), lock.c_str()), 0);
-    const PW::Fd folder{::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const PW::Fd folder{::open(dir.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     EXPECT_EQ(IL::OpenLockFile(folder.fd, ".lock", true).fd, -1);
     struct stat st {};
     ASSERT_EQ(::stat(other.c_str(), &st), 0);
@@ -201,27 +193,26 @@ const HolderCase kHolderCases[] = {
     {"a program of the user's listening under another name", false,
      [](const std::string& f) { return LocksItself(f, ::geteuid(), "backup-" + std::string(32, '0')); },
      IL::Holder::Other},
-    {"another user's calculator", true, [](const std::string& f) { return LocksItself(f, 65534, IL::RandomName()); },
+    {"another user's calculator", true, [](const std::string& f) { return LocksItself(f, k7q::testing::kOther, IL::RandomName()); },
      IL::Holder::Other},
     {"the start's own pid listed, the lock kept by another process", false, KeptByAnother, IL::Holder::Other},
     {"a taker that ended, the lock kept by the process that made it", false, TakerEnded, IL::Holder::Other},
 };
 
-struct FolderHolder : ::testing::TestWithParam<HolderCase> {};
+struct FolderHolder : k7q::testing::TempFolder, ::testing::WithParamInterface<HolderCase> {};
 
 // Asked from a process that is itself a calculator with the folder open,
 // as a start is.
 TEST_P(FolderHolder, OnlyACalculatorOfTheUsersOwnThatHoldsTheLockCounts) {
     const HolderCase& c = GetParam();
     if (c.asRoot && ::geteuid() != 0) GTEST_SKIP() << "only root can lock as another user";
-    TempFolder dir;
-    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
-    const pid_t holder = c.hold(dir.path);
+    ASSERT_EQ(::chmod(dir.string().c_str(), 0755), 0);
+    const pid_t holder = c.hold(dir.string());
     ASSERT_GT(holder, 0);
     // Made after the holder, which would have its descriptor too.
     const PW::Fd listening = Listening(IL::RandomName());
     ASSERT_GE(listening.fd, 0);
-    const PW::Fd fd{::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const PW::Fd fd{::open(dir.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     EXPECT_EQ(IL::FolderHolder(fd.fd), c.expected);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
@@ -232,9 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderHolder, ::testing::ValuesIn(kHolderCases),
 
 // Two file systems that number their files alike (two new tmpfs, each root
 // folder numbered 1): a calculator's lock on the one is no lock on the other.
-TEST(InstanceLock, ALockOnAnotherFileSystemWithTheSameNumberIsNone) {
-    TempFolder dir;
-    const std::string a = dir.path + "/a", b = dir.path + "/b";
+TEST_F(InstanceLock, ALockOnAnotherFileSystemWithTheSameNumberIsNone) {
+    const std::string a = dir.string() + "/a", b = dir.string() + "/b";
     ASSERT_EQ(::mkdir(a.c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(b.c_str(), 0700), 0);
     const int rc = k7q::testing::InOwnMounts([&] {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "common/CoreFixture.h"
+#include "common/FileFixture.h"
 #include "face/qt/FaceTestSupport.h"
 #include "memfiles/MemoryFile.h"
 #include "memfiles/qt/File_Actions.h"
@@ -221,8 +222,7 @@ TEST_F(MemDialogs, AnotherUsersFileIsNeverSavedOver) {
     write("theirs.k7q", "their text");
     const QByteArray local = QFile::encodeName(path("theirs.k7q"));
     // A change of owner to oneself gives nothing away.
-    if (::geteuid() == 65534 || ::chown(local.constData(), 65534, 65534) != 0)
-        GTEST_SKIP() << "only root can give a file to another user";
+    if (!k7q::testing::GiveAway(local.constData())) GTEST_SKIP() << k7q::testing::kAsRoot;
     saveAnswer = path("theirs.k7q");
     QPointer<WFileData> d = open({});
     d->buOk->click();
@@ -231,7 +231,7 @@ TEST_F(MemDialogs, AnotherUsersFileIsNeverSavedOver) {
     EXPECT_EQ(read("theirs.k7q"), "their text");
     struct stat st {};
     ASSERT_EQ(::stat(local.constData(), &st), 0);
-    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_uid, k7q::testing::kOther);
     EXPECT_FALSE(Gone(d));
 }
 

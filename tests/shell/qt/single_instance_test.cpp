@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "common/AppFixture.h"
+#include "common/FileFixture.h"
 #include "common/ForeignLink.h"
 #include "common/HeldLock.h"
 #include "common/OwnMounts.h"
@@ -43,6 +44,8 @@
 #include "shell/qt/SingleInstance.h"
 
 namespace {
+
+using k7q::testing::kOther;
 
 using k7q::testing::EnsureQApp;
 using namespace std::chrono_literals;
@@ -104,7 +107,7 @@ int RunSelfUnder(const QString& program, const QStringList& args, const QStringL
 
 // Runs this test again as user `uid` (root ignores file modes), with `env`
 // added; its exit status, or -1 where that user cannot run the tests here.
-int RunAs(uid_t uid, const QStringList& env) {
+int RunSelfAs(uid_t uid, const QStringList& env) {
     const QString id = QString::number(uid);
     // A runtime folder of that user's own, so that nothing makes one in /tmp.
     QTemporaryDir runtime;
@@ -117,7 +120,7 @@ int RunAs(uid_t uid, const QStringList& env) {
 pid_t HoldAsOther(const QString& path) {
     return k7q::testing::HoldUntilKilled([&] {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        return fd >= 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        return fd >= 0 && ::setgid(kOther) == 0 && ::setuid(kOther) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     });
 }
 
@@ -276,7 +279,7 @@ struct ForeignLockFile : Instance, ::testing::WithParamInterface<bool> {};
 
 TEST_P(ForeignLockFile, IsLeftAloneAndOneOwnerStays) {
     const bool link = GetParam();
-    const uid_t uid = link ? ::geteuid() : 65534;
+    const uid_t uid = link ? ::geteuid() : kOther;
     if (!link && ::geteuid() != 0) {
         GTEST_SKIP() << "only root can make another user's file";
     }
@@ -315,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Instance, ForeignLockFile, ::testing::Values(true, fals
 // Root ignores modes, so as root the test runs again as another user.
 TEST_F(Instance, OneOwnerOnAReadOnlyFolder) {
     if (::geteuid() == 0) {
-        const int status = RunAs(65534, {});
+        const int status = RunSelfAs(kOther, {});
         if (status < 0) {
             GTEST_SKIP() << "no other user can run the tests here";
         }
@@ -370,7 +373,7 @@ TEST_F(Instance, OneOwnerOnAReadOnlyFolderWhateverTheRuntimeAndCacheFolders) {
             else ::unlink(QFile::encodeName(tmp).constData());
         };
         clear();
-        const int status = RunAs(user, {});
+        const int status = RunSelfAs(user, {});
         clear();
         if (status < 0) {
             GTEST_SKIP() << "no other user can run the tests here";
@@ -436,9 +439,9 @@ TEST_F(Instance, AnotherUsersLockOnTheFolderKeepsNoStartFromRunning) {
         SCOPED_TRACE("and no file of the user's own to lock");
         const QString theirs = dir.path() + "/theirs";
         ASSERT_TRUE(QDir().mkpath(theirs));
-        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
         const QByteArray lock = QFile::encodeName(SingleInstance::LockFile(folder()));
-        ASSERT_EQ(::chown(lock.constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(lock.constData(), kOther, kOther), 0);
         setRuntime(QFile::encodeName(theirs));
         setEnv("XDG_CACHE_HOME", QFile::encodeName(theirs));
         SingleInstance alone(folder());
@@ -500,13 +503,13 @@ TEST_F(Instance, AHolderOutOfSightLeavesTheStartGuardedByItsLockFile) {
     QDir().mkpath(folder());
     const QString theirs = dir.path() + "/theirs";  // a folder that is not root's own
     ASSERT_TRUE(QDir().mkpath(theirs));
-    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
     const int held = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     for (const bool ownLockFile : {true, false}) {
         SCOPED_TRACE(ownLockFile ? "with its lock file" : "with no file to lock");
         if (!ownLockFile) {
-            ASSERT_EQ(::chown(QFile::encodeName(SingleInstance::LockFile(folder())).constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(SingleInstance::LockFile(folder())).constData(), kOther, kOther), 0);
         }
         const QStringList env = {QString(role) + "=" + folder() + "|" + (ownLockFile ? "guarded" : "unguarded") + "|" + theirs};
         const int status = RunSelfUnder("unshare", {"--pid", "--fork", "--mount-proc"}, env);
@@ -585,7 +588,7 @@ TEST_F(Instance, AnotherUsersDataFolderIsAsAReadOnlyOne) {
     lock.write("corvane-" + QByteArray(32, 'd') + "\nrunning\n1\n");
     lock.close();
     ASSERT_EQ(::chmod(QFile::encodeName(lock.fileName()).constData(), 0600), 0);
-    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", home}), 0);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", QString("%1:%1").arg(kOther), home}), 0);
     const QByteArray oldHome = qgetenv("HOME");
     setEnv("HOME", QFile::encodeName(home));
     setEnv("XDG_CACHE_HOME", QByteArray());
@@ -631,7 +634,7 @@ TEST_F(Instance, NoLockFileGoesWhereAnotherUsersLinkLeads) {
     for (const char* sub : {"/runtime", "/cache"}) ASSERT_EQ(::chmod(QFile::encodeName(real + sub).constData(), 0700), 0);
     const QString via = dir.path() + "/via";
     ASSERT_TRUE(QFile::link(real, via));
-    ASSERT_EQ(::lchown(QFile::encodeName(via).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(via).constData(), kOther, kOther), 0);
     setRuntime(QFile::encodeName(via + "/runtime"));
     setEnv("XDG_CACHE_HOME", QFile::encodeName(via + "/cache"));
     // No lock file of the user's own in the folder: one of the user's links.
@@ -689,7 +692,7 @@ struct BoundBySomeoneElse : Instance, ::testing::WithParamInterface<bool> {};
 
 TEST_P(BoundBySomeoneElse, IsNoAnswer) {
     const bool otherUser = GetParam();
-    const uid_t uid = otherUser ? 65534 : ::getuid();
+    const uid_t uid = otherUser ? kOther : ::getuid();
     const char reply = otherUser ? 'K' : 'X';
     if (otherUser && ::geteuid() != 0) {
         GTEST_SKIP() << "only root can listen as another user";
