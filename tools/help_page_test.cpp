@@ -644,6 +644,33 @@ TEST(HelpPage, TheLimitsThePageGivesAreTheCalculators) {
     EXPECT_EQ(program.core.Calc.dspLine, " P-000 r-20");
 }
 
+// What the page says beyond the displays of its examples: Δ% and %T keep Y,
+// and a refused g ΔDYS, like g DATE, moves nothing and leaves the number
+// being typed open.
+TEST(HelpPage, ThePercentAndDateKeysKeepWhatThePageSays) {
+    const std::string page = Text(BuiltPage());
+    for (const char* said : {"Both leave Y as it is.",
+                             "(ΔDYS) show an error and change nothing, and the number being typed stays open: a "
+                             "digit keyed next joins it.",
+                             "g ΔDYS does the same."})
+        EXPECT_NE(page.find(said), std::string::npos) << said;
+
+    for (const char* key : {"24", "23"}) {
+        Keyboard k;
+        k.script.Run(std::string("8 0 36 1 0 0 ") + key);
+        EXPECT_EQ(k.core.Calc.Stk[2], 80) << key;
+    }
+    for (const char* key : {"43 16", "43 26"}) {
+        SCOPED_TRACE(key);
+        Watched k;
+        k.script.Run(std::string("1 3 48 4 5 2 0 2 6 36 5 ") + key);
+        EXPECT_EQ(k.errors, 1);
+        EXPECT_EQ(k.core.Calc.Stk, (std::array<double, 5>{0, 5, 13.452026, 0, 0}));
+        k.script.Run("7");
+        EXPECT_EQ(k.core.Calc.Stk[1], 57);
+    }
+}
+
 // What program mode shows and what line 000 holds, keyed.
 TEST(HelpPage, TheProgramLinesAreAsThePageSays) {
     const std::string programs = Text(Section(BuiltPage(), "programs"));
