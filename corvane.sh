@@ -85,11 +85,7 @@ case "${1:-}" in
     start)
         install_missing
         build --target program  # the tests and benchmarks wait for `test`
-        if [ -x build/bin/corvane ]; then
-            exec build/bin/corvane
-        else
-            echo "The calculator's window comes with a later step; the core is built and tested."
-        fi
+        exec build/bin/corvane
         ;;
     test)
         install_missing
