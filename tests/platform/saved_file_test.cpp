@@ -882,3 +882,30 @@ TEST_F(SavedFileTest, AnotherUsersFolderIsReadOnly) {
     EXPECT_EQ(why.kind, Kind::ForeignFile) << why;
     EXPECT_EQ(Contents(data / "Settings.txt"), "{damaged");
 }
+
+// Root's link in a folder of root's (a sticky one, as /tmp) that leads to
+// no regular file is followed, and is then one a save would replace: the
+// save is refused, and the reason names root and says nothing untrue of
+// the folder the link stands in. Set up by root, run as kOther.
+TEST_F(SavedFileTest, RootsLinkInRootsFolderIsNotReplacedAndTheReasonIsTrue) {
+    if (::geteuid() != 0) GTEST_SKIP() << kAsRoot;
+    ::chmod(dir.c_str(), 0755);
+    const fs::path shared = dir / "shared", link = shared / "Memory.txt";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    fs::create_symlink("/dev/null", link);
+    const int rc = k7q::testing::RunAs(kOther, [&] {
+        FileProblem why;
+        int wrong = 0;
+        if (SF::WriteAtomically(link.string(), "{}", why)) wrong |= 1;
+        if (why.kind != Kind::ForeignLink || why.path != link.string() || why.owner != 0) wrong |= 2;
+        const std::string said = k7q::FileReasons::Why(why);
+        if (said.rfind("\"" + link.string() + "\" belongs to root", 0) != 0) wrong |= 4;
+        if (said.find("not root's") != std::string::npos) wrong |= 8;
+        return wrong;
+    });
+    EXPECT_EQ(rc, 0) << "1: saved, 2: not named as root's link, 4: not said to be root's, 8: said to stand in a "
+                        "folder that is not root's";
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "/dev/null");
+}
