@@ -81,8 +81,9 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     // that belongs to another user is as a read-only one: no file of ours
     // is locked or made in it.
     PW::Fd walked;
-    std::string shown, reason;
-    if (PW::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, walked, shown, reason) != PW::Status::Ok) {
+    std::string shown;
+    k7q::FileProblem problem;  // the start goes on unguarded, and says so
+    if (PW::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, walked, shown, problem) != PW::Status::Ok) {
         guard = false;
         return;
     }
