@@ -116,7 +116,7 @@ TEST_F(SavedFileTest, SetAsideCopiesOnlyWhatHoldsData) {
         c.make(file);
         Put(dir / "PaperData.txt.bad", older);
         std::string bad;
-    FileProblem why;
+        FileProblem why;
         EXPECT_EQ(SF::SetAside(file.string(), bad, why), c.want) << why;
         EXPECT_EQ(bad, (dir / "PaperData.txt.bad").string());
         EXPECT_EQ(Contents(bad), c.want == SF::AsideOutcome::Copied ? Contents(file) : older);
@@ -366,7 +366,7 @@ TEST_F(SavedFileTest, ReadingTheTailOfAFileOfAnySize) {
     }
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     std::string text;
-        FileProblem why;
+    FileProblem why;
     bool fromStart = false;
     EXPECT_EQ(SF::ReadTail((dir / "pipe").string(), 4, text, why, fromStart), SF::ReadOutcome::NotRegular);
     EXPECT_EQ(SF::ReadTail((dir / "none").string(), 4, text, why, fromStart), SF::ReadOutcome::Missing);
@@ -412,7 +412,7 @@ TEST_F(SavedFileTest, AFlippingLinkNeverOpensAPipeOrADevice) {
         int read = 0, refused = 0;
         for (int i = 0; i < 3000; ++i) {
             std::string text;
-        FileProblem why;
+            FileProblem why;
             const SF::ReadOutcome got = SF::Read((dir / "flip").string(), 100, text, why);
             if (got == SF::ReadOutcome::Ok) {
                 ++read;
@@ -756,7 +756,7 @@ TEST_F(SavedFileTest, ReadingAndSettingAsideNeverFollowAnotherUsersLink) {
         const std::string path = (dir / "data/Settings.txt").string(),
                           named = (dir / c.theirs).string();
         std::string text, bad;
-    FileProblem why;
+        FileProblem why;
         EXPECT_EQ(SF::Read(path, SF::kMaxSize, text, why), SF::ReadOutcome::Failed);
         EXPECT_EQ(why.kind, Kind::ForeignLink) << why;
         EXPECT_EQ(why.path, named);
@@ -791,7 +791,7 @@ TEST_F(SavedFileTest, AFileThatIsThereButCannotBeReadIsKept) {
     const int rc = AsAUser(dir, [&] {
         int failed = 0;
         std::string text, bad;
-    FileProblem why;
+        FileProblem why;
         // Each check that fails sets its own bit.
         const auto kept = [&](const std::string& path, int bit) {
             why = {};
