@@ -236,14 +236,16 @@ Record ReadRecord(int fd) {
     return Record{name, state == kLeaving, std::strtol(number.c_str(), nullptr, 10)};
 }
 
-int WriteRecord(int fd, const std::string& text) {
+int WriteRecord(int fd, const std::string& text, bool overOwn) {
     for (std::size_t done = 0; done < text.size();) {
         const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int err = n < 0 ? errno : EIO;
             // Cutting never needs room, so it works on a full disk.
-            [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
+            if (!overOwn) {
+                [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
+            }
             return err;
         }
         done += std::size_t(n);

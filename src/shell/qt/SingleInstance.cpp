@@ -217,13 +217,13 @@ void SingleInstance::bindSocket() {
     name.clear();
 }
 
-int SingleInstance::writeRecord() {
+int SingleInstance::writeRecord(bool overOwn) {
     const std::string record = IL::RecordText(name.toStdString(), isLeaving, ::getpid());
     int err = ENOENT;
     bool written = false;
     for (int i = 0; i < kFolder; ++i) {
         if (locks[i].fd < 0) continue;
-        const int failed = IL::WriteRecord(locks[i].fd, record);
+        const int failed = IL::WriteRecord(locks[i].fd, record, overOwn);
         written = written || failed == 0;
         if (failed != 0) err = failed;
     }
@@ -261,7 +261,9 @@ bool SingleInstance::lockFree(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) ==
 void SingleInstance::leaving(bool on) {
     if (!owns || isLeaving == on) return;
     isLeaving = on;
-    writeRecord();
+    // A record that cannot change keeps naming this owner, which answers
+    // with its state itself.
+    writeRecord(true);
 }
 
 void SingleInstance::release() {
