@@ -39,9 +39,11 @@ std::string Why(const FileProblem& p) {
         return "It is larger than " + std::to_string(p.size >> 20) + " MiB, more than the calculator reads.";
     case Kind::NoMemory: return kNotEnoughMemory;
     case Kind::ForeignLink:
+        // Refused where it stands outside root's folders, or, followed to no
+        // regular file, as one a save would replace.
         if (p.owner == 0)
-            return whose + ", in a folder that is not root's, and the calculator follows root's links only in root's "
-                           "own folders. Remove it or give it to you (chown -h) to save here.";
+            return whose + ", and the calculator follows root's links only in root's own folders, and never "
+                           "replaces one. Remove it or give it to you (chown -h) to save here.";
         return whose + ", and the calculator never follows or replaces another user's link. Remove it or give it "
                        "back to you (chown -h) to save here.";
     case Kind::ForeignFile:

@@ -67,9 +67,10 @@ std::string ProcText(const std::string& path) {
 PW::Fd OwnFolder(const std::string& path, bool make) {
     if (path.empty() || path[0] != '/') return PW::Fd();
     PW::Fd folder;
-    std::string shown, reason;
+    std::string shown;
+    FileProblem why;
     const PW::Status walked =
-        make ? PW::MakeFolder(path, 0700, folder, shown, reason) : PW::OpenFolder(path, folder, shown, reason);
+        make ? PW::MakeFolder(path, 0700, folder, shown, why) : PW::OpenFolder(path, folder, shown, why);
     struct stat st {};
     if (walked != PW::Status::Ok || ::fstat(folder.fd, &st) != 0 || !S_ISDIR(st.st_mode) || !PW::IsOwn(st.st_uid) ||
         (st.st_mode & 022) != 0)
@@ -235,14 +236,16 @@ Record ReadRecord(int fd) {
     return Record{name, state == kLeaving, std::strtol(number.c_str(), nullptr, 10)};
 }
 
-int WriteRecord(int fd, const std::string& text) {
+int WriteRecord(int fd, const std::string& text, bool overOwn) {
     for (std::size_t done = 0; done < text.size();) {
         const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int err = n < 0 ? errno : EIO;
             // Cutting never needs room, so it works on a full disk.
-            [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
+            if (!overOwn) {
+                [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
+            }
             return err;
         }
         done += std::size_t(n);
@@ -283,9 +286,9 @@ bool WellFormed(std::string_view name) {
 PW::Fd OpenLockFile(int folderFd, const char* name, bool create) {
     PW::Fd file;
     struct stat st {};
-    std::string reason;
+    FileProblem why;
     if (PW::OpenFile(folderFd, std::string(), name, O_RDWR | O_NONBLOCK | (create ? O_CREAT : 0), 0600, file, st,
-                     reason) != PW::Status::Ok ||
+                     why) != PW::Status::Ok ||
         ((st.st_mode & 07777) != 0600 && ::fchmod(file.fd, 0600) != 0))
         return PW::Fd();
     return file;

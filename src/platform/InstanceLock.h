@@ -31,8 +31,10 @@ Record ReadRecord(int fd);
 // Writes `text` at the start of `fd`, cutting what an older, longer text
 // left after it: 0, or the errno of the failed write, after which the file
 // holds no record (an earlier owner's would send later starts to a name
-// nobody answers on).
-int WriteRecord(int fd, const std::string& text);
+// nobody answers on). Where `overOwn` says the file holds the writer's own
+// record, a failed write leaves it as it is: most often still whole, and
+// naming a socket that answers.
+int WriteRecord(int fd, const std::string& text, bool overOwn = false);
 
 // A socket name nobody can work out from outside the folder: "corvane-"
 // and 32 random hex digits; empty where no randomness could be had.

@@ -1,7 +1,5 @@
 #include "platform/PathWalk.h"
 
-#include "platform/FileReasons.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -334,29 +332,6 @@ Status Locate(const std::string& path, Place& place, FileProblem& why) {
     if (c.last.name.empty()) return Say(Status::Failed, Kind::NoFileName, c.last.shown, why);
     place = std::move(c.last);
     return Status::Ok;
-}
-
-namespace {
-Status Worded(Status got, const FileProblem& why, std::string& reason) {
-    reason = FileReasons::Why(why);
-    return got;
-}
-} // namespace
-
-Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, std::string& reason) {
-    FileProblem why;
-    return Worded(OpenFolder(path, folder, shown, why), why, reason);
-}
-
-Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, std::string& reason) {
-    FileProblem why;
-    return Worded(MakeFolder(path, mode, folder, shown, why), why, reason);
-}
-
-Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
-                struct stat& st, std::string& reason) {
-    FileProblem why;
-    return Worded(OpenFile(folder, folderShown, name, flags, mode, file, st, why), why, reason);
 }
 
 } // namespace k7q::PathWalk

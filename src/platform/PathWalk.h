@@ -91,12 +91,6 @@ Fd ReopenFolder(int folder);
 Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
                 struct stat& st, FileProblem& why);
 
-// The same three, for callers that take the reason in words at once.
-Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, std::string& reason);
-Status MakeFolder(const std::string& path, mode_t mode, Fd& folder, std::string& shown, std::string& reason);
-Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
-                struct stat& st, std::string& reason);
-
 // Opens the regular file `path` names to read, through the links MayFollow
 // allows only, at most once: what the last part holds is judged unopened
 // (a pipe or a device is NotRegular and never opened), and only a regular

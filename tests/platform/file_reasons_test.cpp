@@ -20,9 +20,12 @@ TEST(FileReasons, AnotherUsersThingIsNamedWithWhatFreesIt) {
     EXPECT_EQ(FR::Why({Kind::ForeignFile, "/d/Memory.txt", 65534}),
               "\"/d/Memory.txt\" belongs to another user, and the calculator never writes over another user's "
               "file. Remove it or give it back to you (chown) to save here.");
-    // Root is named as root, and its link is refused for its place.
+    // Root is named as root, with the rule for its links.
     const std::string roots = FR::Why({Kind::ForeignLink, "/home/u/data", 0});
-    EXPECT_EQ(roots.rfind("\"/home/u/data\" belongs to root, in a folder that is not root's", 0), 0u) << roots;
+    EXPECT_EQ(roots.rfind("\"/home/u/data\" belongs to root, and the calculator follows root's links only in root's "
+                          "own folders", 0),
+              0u)
+        << roots;
     EXPECT_NE(roots.find("(chown -h)"), std::string::npos) << roots;
     // A user the system has no name for is named by number.
     const std::string folder = FR::Why({Kind::ForeignFolder, "/d", 4000000001u});

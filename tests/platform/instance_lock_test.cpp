@@ -98,21 +98,25 @@ TEST_F(LockFile, ARecordIsReadOnlyWhole) {
 
 // A record the file cannot take (here a file size limit, as a full disk
 // refuses room): the write says so, and the file holds no record, not even
-// an earlier owner's.
+// an earlier owner's. Over the owner's own record, the one there stays.
 TEST_F(LockFile, ARecordThatCannotBeWrittenLeavesNone) {
-    const std::string earlier = IL::RecordText(IL::RandomName(), false, 12);
-    ASSERT_EQ(IL::WriteRecord(fd.fd, earlier), 0);
-    const std::string record = IL::RecordText(IL::RandomName(), false, 34);
+    const std::string name = IL::RandomName();
+    ASSERT_EQ(IL::WriteRecord(fd.fd, IL::RecordText(name, false, 12)), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_FSIZE, &none);
-        ::_exit(IL::WriteRecord(fd.fd, record) == EFBIG ? 0 : 1);
+        int wrong = 0;
+        if (IL::WriteRecord(fd.fd, IL::RecordText(name, true, 12), true) != EFBIG) wrong |= 1;
+        if (IL::ReadRecord(fd.fd).name != name || IL::ReadRecord(fd.fd).leaving) wrong |= 2;
+        if (IL::WriteRecord(fd.fd, IL::RecordText(IL::RandomName(), false, 34)) != EFBIG) wrong |= 1;
+        ::_exit(wrong);
     }
     int status = -1;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_EQ(status, 0) << "the failed write was not reported";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a failed write was not reported; 2: the owner's own record was lost";
     EXPECT_EQ(IL::ReadRecord(fd.fd).name, "");
 }
 

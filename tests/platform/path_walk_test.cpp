@@ -218,6 +218,11 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
     else Put(in / "two", "two");
     ASSERT_EQ(::link((in / "one").c_str(), f.c_str()), 0);
     ASSERT_EQ(::chmod(in.c_str(), c.folderMode), 0);
+    // Opened before the flipper starts, so no failed check leaves it running.
+    PW::Fd folder;
+    std::string shown;
+    k7q::FileProblem why;
+    ASSERT_EQ(PW::OpenFolder(in.string(), folder, shown, why), Status::Ok) << why;
     pid_t flipper = -1;
     if (c.other) {
         flipper = ::fork();
@@ -231,10 +236,6 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
             }
         }
     }
-    PW::Fd folder;
-    std::string shown;
-    k7q::FileProblem why;
-    ASSERT_EQ(PW::OpenFolder(in.string(), folder, shown, why), Status::Ok) << why;
     k7q::testing::procFdMissing = true;
     int filesOpened = 0;
     k7q::testing::afterOpen = [&](int fd) {

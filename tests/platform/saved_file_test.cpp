@@ -116,7 +116,7 @@ TEST_F(SavedFileTest, SetAsideCopiesOnlyWhatHoldsData) {
         c.make(file);
         Put(dir / "PaperData.txt.bad", older);
         std::string bad;
-    FileProblem why;
+        FileProblem why;
         EXPECT_EQ(SF::SetAside(file.string(), bad, why), c.want) << why;
         EXPECT_EQ(bad, (dir / "PaperData.txt.bad").string());
         EXPECT_EQ(Contents(bad), c.want == SF::AsideOutcome::Copied ? Contents(file) : older);
@@ -366,7 +366,7 @@ TEST_F(SavedFileTest, ReadingTheTailOfAFileOfAnySize) {
     }
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     std::string text;
-        FileProblem why;
+    FileProblem why;
     bool fromStart = false;
     EXPECT_EQ(SF::ReadTail((dir / "pipe").string(), 4, text, why, fromStart), SF::ReadOutcome::NotRegular);
     EXPECT_EQ(SF::ReadTail((dir / "none").string(), 4, text, why, fromStart), SF::ReadOutcome::Missing);
@@ -412,7 +412,7 @@ TEST_F(SavedFileTest, AFlippingLinkNeverOpensAPipeOrADevice) {
         int read = 0, refused = 0;
         for (int i = 0; i < 3000; ++i) {
             std::string text;
-        FileProblem why;
+            FileProblem why;
             const SF::ReadOutcome got = SF::Read((dir / "flip").string(), 100, text, why);
             if (got == SF::ReadOutcome::Ok) {
                 ++read;
@@ -756,7 +756,7 @@ TEST_F(SavedFileTest, ReadingAndSettingAsideNeverFollowAnotherUsersLink) {
         const std::string path = (dir / "data/Settings.txt").string(),
                           named = (dir / c.theirs).string();
         std::string text, bad;
-    FileProblem why;
+        FileProblem why;
         EXPECT_EQ(SF::Read(path, SF::kMaxSize, text, why), SF::ReadOutcome::Failed);
         EXPECT_EQ(why.kind, Kind::ForeignLink) << why;
         EXPECT_EQ(why.path, named);
@@ -791,7 +791,7 @@ TEST_F(SavedFileTest, AFileThatIsThereButCannotBeReadIsKept) {
     const int rc = AsAUser(dir, [&] {
         int failed = 0;
         std::string text, bad;
-    FileProblem why;
+        FileProblem why;
         // Each check that fails sets its own bit.
         const auto kept = [&](const std::string& path, int bit) {
             why = {};
@@ -881,4 +881,31 @@ TEST_F(SavedFileTest, AnotherUsersFolderIsReadOnly) {
     EXPECT_FALSE(SF::WriteAtomically((data / "Settings.txt").string(), "{}", why, SF::Folder::Chosen));
     EXPECT_EQ(why.kind, Kind::ForeignFile) << why;
     EXPECT_EQ(Contents(data / "Settings.txt"), "{damaged");
+}
+
+// Root's link in a folder of root's (a sticky one, as /tmp) that leads to
+// no regular file is followed, and is then one a save would replace: the
+// save is refused, and the reason names root and says nothing untrue of
+// the folder the link stands in. Set up by root, run as kOther.
+TEST_F(SavedFileTest, RootsLinkInRootsFolderIsNotReplacedAndTheReasonIsTrue) {
+    if (::geteuid() != 0) GTEST_SKIP() << kAsRoot;
+    ::chmod(dir.c_str(), 0755);
+    const fs::path shared = dir / "shared", link = shared / "Memory.txt";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    fs::create_symlink("/dev/null", link);
+    const int rc = k7q::testing::RunAs(kOther, [&] {
+        FileProblem why;
+        int wrong = 0;
+        if (SF::WriteAtomically(link.string(), "{}", why)) wrong |= 1;
+        if (why.kind != Kind::ForeignLink || why.path != link.string() || why.owner != 0) wrong |= 2;
+        const std::string said = k7q::FileReasons::Why(why);
+        if (said.rfind("\"" + link.string() + "\" belongs to root", 0) != 0) wrong |= 4;
+        if (said.find("not root's") != std::string::npos) wrong |= 8;
+        return wrong;
+    });
+    EXPECT_EQ(rc, 0) << "1: saved, 2: not named as root's link, 4: not said to be root's, 8: said to stand in a "
+                        "folder that is not root's";
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "/dev/null");
 }

@@ -81,8 +81,9 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     // that belongs to another user is as a read-only one: no file of ours
     // is locked or made in it.
     PW::Fd walked;
-    std::string shown, reason;
-    if (PW::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, walked, shown, reason) != PW::Status::Ok) {
+    std::string shown;
+    k7q::FileProblem problem;  // the start goes on unguarded, and says so
+    if (PW::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, walked, shown, problem) != PW::Status::Ok) {
         guard = false;
         return;
     }
@@ -216,13 +217,13 @@ void SingleInstance::bindSocket() {
     name.clear();
 }
 
-int SingleInstance::writeRecord() {
+int SingleInstance::writeRecord(bool overOwn) {
     const std::string record = IL::RecordText(name.toStdString(), isLeaving, ::getpid());
     int err = ENOENT;
     bool written = false;
     for (int i = 0; i < kFolder; ++i) {
         if (locks[i].fd < 0) continue;
-        const int failed = IL::WriteRecord(locks[i].fd, record);
+        const int failed = IL::WriteRecord(locks[i].fd, record, overOwn);
         written = written || failed == 0;
         if (failed != 0) err = failed;
     }
@@ -260,7 +261,9 @@ bool SingleInstance::lockFree(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) ==
 void SingleInstance::leaving(bool on) {
     if (!owns || isLeaving == on) return;
     isLeaving = on;
-    writeRecord();
+    // A record that cannot change keeps naming this owner, which answers
+    // with its state itself.
+    writeRecord(true);
 }
 
 void SingleInstance::release() {

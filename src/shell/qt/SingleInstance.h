@@ -72,8 +72,10 @@ private:
     static QString noAnswer(const QString& dataFolder);
     void bindSocket();
     // Writes the record into every file held: 0 where one took it, else the
-    // errno of the last that did not.
-    int writeRecord();
+    // errno of the last that did not. `overOwn`: each file holds this
+    // owner's record already, or none, and one that cannot be written over
+    // is left as it is.
+    int writeRecord(bool overOwn = false);
     // Where no file held takes the record: the files outside the folder,
     // made now, take it, or the start says that it cannot be reached.
     void recordOutside(const QString& dataFolder, int err);

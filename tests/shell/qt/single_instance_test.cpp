@@ -884,4 +884,27 @@ TEST_F(Instance, AStartWhoseRecordCanGoNowhereSaysSo) {
     EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
 }
 
+// The owner's own record cannot be written over (a full disk on a file
+// system that copies on write, here a file size limit): it stays as it
+// was, naming the socket, so later starts still reach the owner, before
+// and after a quit the user stayed from.
+TEST_F(Instance, AnOwnersRecordThatCannotBeRewrittenStays) {
+    QDir().mkpath(folder());
+    auto owner = first(folder());
+    const QString lock = SingleInstance::LockFile(folder());
+    const qint64 size = QFileInfo(lock).size();
+    ASSERT_GT(size, 0);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit none{0, old.rlim_max};
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    owner->leaving(true);
+    owner->leaving(false);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(QFileInfo(lock).size(), size);
+    handsOver(folder(), 1);
+}
+
 } // namespace
