@@ -136,7 +136,7 @@ void TapeContainer::Event_Open() {
 QString TapeContainer::Save(bool* previousKept) const {
     if (previousKept) *previousKept = false;
     if (!keepWhy.empty())
-        return QString::fromStdString("The unreadable tape file is kept as it is: at start-up, " + keepWhy);
+        return QString::fromStdString("The tape file is kept as it was found at start-up: " + keepWhy);
     std::string why;
     if (!tape.Save(filePath().toStdString(), why, previousKept)) return QString::fromStdString(why);
     return {};

@@ -283,7 +283,7 @@ QString App::ReadMemoryFile() { return readFile(SS::kMemoryFile, true); }
 QString App::writeFile(const char* name, const std::string& text, bool* previousKept) {
     if (previousKept) *previousKept = false;
     if (const auto kept = keptFiles.constFind(name); kept != keptFiles.cend())
-        return "The damaged file is kept as it is: at start-up, " + *kept;
+        return "The file is kept as it was found at start-up: " + *kept;
     k7q::FileProblem why;
     if (SF::WriteAtomically((AppFolder() + "/" + name).toStdString(), text, why, SF::Folder::Kept, previousKept))
         return {};
@@ -324,7 +324,7 @@ QStringList App::saveAll() {
         bool previousKept = false;
         const QString why = file.write(&previousKept);
         if (why.isEmpty()) continue;
-        QString text = QString("Error Saving %1: \"%2\" could not be written.\n\n%3").arg(file.what, path, why);
+        QString text = QString("Error Saving %1: \"%2\" could not be saved.\n\n%3").arg(file.what, path, why);
         if (previousKept) text += "\n\nThe previous file is unchanged.";
         failed << text;
     }

@@ -107,7 +107,7 @@ TEST_F(SavedFiles, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Memory'")) << boxes[0].toStdString();
     // The quit says why, as the start did.
-    EXPECT_TRUE(boxes[0].contains("kept as it is: at start-up, a copy could not be kept as \"" + folder() +
+    EXPECT_TRUE(boxes[0].contains("kept as it was found at start-up: a copy could not be kept as \"" + folder() +
                                   "/Memory.txt.bad\": It is a folder."))
         << boxes[0].toStdString();
     EXPECT_EQ(readFile("Memory.txt"), damaged);
