@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <pwd.h>
 
+#include "platform/PathWalk.h"
 #include "platform/SavedFile.h"
 
 namespace k7q::FileReasons {
@@ -13,11 +13,9 @@ namespace {
 // Who `uid` is, as a report names them: "user nobody (65534)", or
 // "user 65534" where the system knows no name.
 std::string UserName(uid_t uid) {
-    struct passwd pw {}, *found = nullptr;
-    char buf[4096];
+    std::string name, home;
     const std::string number = std::to_string(uid);
-    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name && *found->pw_name)
-        return "user " + std::string(found->pw_name) + " (" + number + ")";
+    if (PathWalk::UserEntry(uid, name, home) && !name.empty()) return "user " + name + " (" + number + ")";
     return "user " + number;
 }
 

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <set>
 #include <sstream>
 #include <sys/random.h>
@@ -86,14 +85,8 @@ std::string Env(const char* name) {
 std::string HomeFolder() {
     std::string home = Env("HOME");
     if (!home.empty()) return home;
-    // getpwuid's answer is shared by every thread.
-    std::vector<char> buf(4096);
-    passwd pw{};
-    passwd* found = nullptr;
-    int err;
-    while ((err = ::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found)) == ERANGE && buf.size() < (1u << 20))
-        buf.resize(buf.size() * 2);
-    return err == 0 && found && found->pw_dir ? found->pw_dir : "";
+    std::string name;
+    return PW::UserEntry(::geteuid(), name, home) ? home : "";
 }
 
 std::string CacheFolder() {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <pwd.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -12,6 +13,20 @@ namespace k7q::PathWalk {
 
 Fd::~Fd() {
     if (fd >= 0) ::close(fd);
+}
+
+bool UserEntry(uid_t uid, std::string& name, std::string& home) {
+    // getpwuid's answer is shared by every thread.
+    std::vector<char> buf(4096);
+    passwd pw{};
+    passwd* found = nullptr;
+    int err;
+    while ((err = ::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found)) == ERANGE && buf.size() < (1u << 20))
+        buf.resize(buf.size() * 2);
+    if (err != 0 || !found) return false;
+    name = found->pw_name ? found->pw_name : "";
+    home = found->pw_dir ? found->pw_dir : "";
+    return true;
 }
 
 bool IsOwn(uid_t uid) { return uid == ::geteuid(); }

@@ -45,6 +45,10 @@ enum class Status {
     Failed,      // the system refused (errno kept), or /proc was needed
 };
 
+// The name and home folder the system gives `uid`; false where it knows
+// none.
+bool UserEntry(uid_t uid, std::string& name, std::string& home);
+
 // Whether a file, link or folder of `uid` is the user's own (whoever runs
 // the program).
 bool IsOwn(uid_t uid);

@@ -45,25 +45,6 @@ bool SameUser(int fd) {
 
 void Pause() { ::usleep(kStepMs * 1000); }
 
-// Connects `fd` (non-blocking) to `addr` by `deadline`: a listener whose
-// queue is full, or that never lets the connection through, has not
-// answered.
-bool Connect(int fd, const sockaddr_un& addr, socklen_t len, const QDeadlineTimer& deadline) {
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) return true;
-    if (errno != EINPROGRESS) return false;
-    for (;;) {
-        pollfd p{fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, int(std::min<qint64>(deadline.remainingTime(), kStepMs)));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready > 0) {
-            int err = 0;
-            socklen_t size = sizeof err;
-            return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &size) == 0 && err == 0;
-        }
-        if (deadline.hasExpired()) return false;
-    }
-}
-
 } // namespace
 
 QString SingleInstance::LockFile(const QString& dataFolder) { return dataFolder + "/.lock"; }
@@ -177,7 +158,7 @@ bool SingleInstance::take(int i, const QString& dataFolder) {
         if (quitting.hasExpired()) return end(false);
         int recordFd = -1;
         const IL::Record owner = ownerRecord(i, recordFd);
-        switch (owner.leaving ? Answer::Leaving : ask(fd.fd, recordFd, QByteArray::fromStdString(owner.name), patience)) {
+        switch (owner.leaving ? Answer::Leaving : ask(fd.fd, recordFd, QByteArray::fromStdString(owner.name))) {
         case Answer::CameForward: return end(true);
         case Answer::Leaving:
             // The owner is saving on its way out: the folder is ours once it
@@ -275,16 +256,16 @@ void SingleInstance::release() {
     for (int i = kLocks - 1; i >= 0; --i) locks[i] = PW::Fd();
 }
 
-SingleInstance::Answer SingleInstance::ask(int lockFd, int recordFd, const QByteArray& owner,
-                                           const QDeadlineTimer& patience) {
+SingleInstance::Answer SingleInstance::ask(int lockFd, int recordFd, const QByteArray& owner) {
     if (owner.isEmpty()) return Answer::NotListening;
     sockaddr_un addr{};
     const socklen_t len = Address(owner, addr);
     const PW::Fd fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
     if (fd.fd < 0) return Answer::Silent;
-    // A full queue (an owner stopped or stuck, or filled by others) is as
-    // no listener: waited for within the patience, then no answer.
-    if (!Connect(fd.fd, addr, len, patience)) return Answer::NotListening;
+    // Unix sockets connect at once or not at all: a full queue (an owner
+    // stopped or stuck, or filled by others) fails with EAGAIN, as no
+    // listener does, and the start asks again within its patience.
+    if (::connect(fd.fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0) return Answer::NotListening;
     if (!SameUser(fd.fd)) return Answer::Stranger;
     // The connection itself is the request; the owner answers and may close
     // before this byte arrives.

@@ -7,7 +7,6 @@
 
 #include "platform/InstanceLock.h"
 
-class QDeadlineTimer;
 class QSocketNotifier;
 
 // One process per data folder owns the saved files. The first start locks
@@ -83,7 +82,7 @@ private:
     // (its owner could not write it there), that of a file after it.
     k7q::InstanceLock::Record ownerRecord(int i, int& recordFd);
     static bool lockFree(int fd);
-    Answer ask(int lockFd, int recordFd, const QByteArray& name, const QDeadlineTimer& patience);
+    Answer ask(int lockFd, int recordFd, const QByteArray& name);
     k7q::PathWalk::Fd locks[kLocks];
     k7q::PathWalk::Fd listenFd;
     struct stat data {};
