@@ -358,6 +358,15 @@ std::vector<Example> Examples() {
                                                 "percent of the total in Y: 50 of 400 is 12.5 %. Both leave Y as "
                                                 "it is.",
          {"8 0 36 1 0 0 24", "4 0 0 36 5 0 23"}, {}},
+        {"Percent change and percent of total in ALG", "In ALG too, Δ% and %T work at once on two numbers: "
+                                                       "the one ended before and the one typed. So end the first "
+                                                       "number with = (ENTER), type the second, then press the "
+                                                       "key: 80 = 100 Δ% gives 25, and 400 = 50 %T gives 12.5. "
+                                                       "Keyed as 80 Δ% 100 =, Δ% works on the 80 at once, from "
+                                                       "whatever number was ended before it (on a fresh "
+                                                       "calculator 0, so it shows the error Division by 0). f "
+                                                       "RPN switches back.",
+         {"42 26", "8 0 36 1 0 0 24", "4 0 0 36 5 0 23", "42 16"}, {}},
         {"Register arithmetic", "7 STO 5 stores 7 in R5; 3 STO + 5 adds X to R5, which then holds 10, and X keeps "
                                 "its 3. RCL + 5 works on X instead. Keyed while 2 is being typed, the point goes "
                                 "into the 2 and the 5 still names R5: 2 RCL + .5 gives 2 + 10. After ENTER no "
@@ -422,9 +431,10 @@ std::vector<Example> Examples() {
         {"A bond's price and yield", "A bond paying a 6.75 % coupon, bought on 28 April 2004 (settlement) and "
                                      "redeemed at 100 on 4 June 2018 (maturity); the dates are typed in M.DY, as "
                                      "in the date examples above: 4.282004 is 28 April 2004. The coupon is paid "
-                                     "twice a year, half of it each time, on the maturity's day of the month and "
-                                     "every six months before it (here 4 June and 4 December), and the coupon "
-                                     "periods are counted in actual days. PRICE and YTM use the TVM registers: "
+                                     "twice a year, half of it each time: at maturity, and on the dates found "
+                                     "going back six months at a time from it (here 4 June and 4 December; the "
+                                     "next example shows a maturity at a month's end), and the coupon periods "
+                                     "are counted in actual days. PRICE and YTM use the TVM registers: "
                                      "the yield in percent a year in i, the yearly coupon in PMT and the price in "
                                      "PV, with the settlement date in Y and the maturity date in X. At a yield of "
                                      "4.75 % f PRICE gives the price per 100 in X, without the interest accrued "
@@ -437,6 +447,35 @@ std::vector<Example> Examples() {
                                      "in X and in i, and sets n and FV the same way.",
          {"42 34 4 48 7 5 12 6 48 7 5 14", "4 48 2 8 2 0 0 4 36 6 48 0 4 2 0 1 8 42 21", "34", "40", "45 11",
           "45 15", "1 1 0 13 4 48 2 8 2 0 0 4 36 6 48 0 4 2 0 1 8 42 22"},
+         {}},
+        {"A bond maturing at a month's end", "A bond paying a 6 % coupon that matures on 31 August 2030, priced "
+                                             "at a yield of 5 %. Each coupon date lies six months before the "
+                                             "next one, found from that one, not from the maturity. A day that "
+                                             "the month lacks becomes the month's last day, and the dates "
+                                             "before it go on from that earlier day: the coupons fall on 31 "
+                                             "August 2030, 28 February 2030, then 28 August 2029, 28 February "
+                                             "2029 and so on back, on the 28th in the leap year 2028 too. A bond "
+                                             "maturing on 31 August 2028 has its coupons on 29 February 2028, "
+                                             "29 August 2027, then 28 February 2027; one maturing on 31 March "
+                                             "2030 on 30 September 2029, then 30 March 2029. Bought on 15 March "
+                                             "2026, the bond is 15 days into the coupon period from 28 February "
+                                             "to 28 August 2026, of 181 days: the interest accrued, in Y, is "
+                                             "half the coupon, 3, × 15 / 181. Bought on 28 August 2025, a coupon "
+                                             "date, nothing has accrued.",
+         {"42 34 6 14 5 12", "3 48 1 5 2 0 2 6 36 8 48 3 1 2 0 3 0 42 21", "34",
+          "8 48 2 8 2 0 2 5 36 8 48 3 1 2 0 3 0 42 21", "34"},
+         {}},
+        {"A bond keyed the wrong way round", "The dates of the first bond keyed the wrong way round, the "
+                                             "maturity first: f PRICE shows an error (the settlement date must "
+                                             "come before the maturity) and changes nothing. The number being "
+                                             "typed, 4.282004, stays open, so a digit keyed next joins it: a 6 "
+                                             "makes it 4.2820046, which a date key reads as 28 April 2005 (in "
+                                             "M.DY a date has six decimals, and the rest rounds). Keying the "
+                                             "dates again straight away would so change the first of them. Press "
+                                             "CLx first, which clears the number; then the dates keyed again, "
+                                             "the settlement first, give the price. f YTM does the same.",
+         {"42 34 6 48 7 5 14 4 48 7 5 12", "6 48 0 4 2 0 1 8 36 4 48 2 8 2 0 0 4 42 21", "6", "35",
+          "4 48 2 8 2 0 0 4 36 6 48 0 4 2 0 1 8 42 21"},
          {}},
         {"Depreciation", "A machine that cost 10,000 (PV), worth 500 at the end (FV), used for 5 years (n), with "
                          "the declining-balance factor 200 % (i, twice the straight-line rate). The year wanted is "
@@ -638,7 +677,16 @@ std::string Page() {
          "2 × ( 3 + 4 ) ) = gives 7, for the group, now a lone number, takes the 2 × with it.</li>\n</ul>\n"
          "<p>In both modes <kbd>CLx</kbd> clears X (or deletes the last digit typed, as the settings choose), "
          "<kbd class=\"g\">g</kbd> <kbd>÷</kbd> (UNDO) brings back what the last clearing removed, and an error "
-         "shows a box that names it; the stack is left as it was.</p>\n");
+         "shows a box that names it; the stack is left as it was.</p>\n")
+      << "<p id=\"refused\">Most keys end the number being typed even when they show an error, so the next "
+         "digit starts a new number. Seven keys leave it open after an error: "
+      << Keys("21") << ", " << Keys("42 13") << ", " << Keys("42 15") << ", " << Keys("42 21") << ", "
+      << Keys("42 22") << ", " << Keys("43 16") << " and " << Keys("43 26")
+      << ". After their error a digit keyed next joins the number still being typed, and numbers keyed again "
+         "straight away would change it: press "
+      << Keys("35") << " first, which clears it (or " << Keys("43 30")
+      << ", where the settings make CLx delete a digit). The worked examples <i>A date the calculator "
+         "refuses</i> and <i>A bond keyed the wrong way round</i> key this.</p>\n";
 
     // ---- clearing and undo
     h << "<h2 id=\"undo\">Clearing and undo</h2>\n<p>" << Keys("42 32")
@@ -679,8 +727,13 @@ std::string Page() {
          "class=\"f\">f</kbd> <kbd>R/S</kbd> (P/R) and after a program has run to its end, or from the line a GTO "
          "chose. After the last line it shows the empty line that follows (" + Display(PastTheLastLine()) + " after a "
          "program of three lines) and goes back to line 000, running it, so the SST after that runs line 001 "
-         "again. <kbd class=\"g\">g</kbd> <kbd>R↓</kbd> (GTO) and three digits go to a line, or jump there inside a "
-         "program.</li>\n"
+         "again.</li>\n"
+         "<li><kbd class=\"g\">g</kbd> <kbd>R↓</kbd> (GTO) and three digits go to a line in run mode, or jump "
+         "there inside a program. In program mode they are stored as a line, as g GTO 009 is above. To go to a "
+         "line in program mode, key g GTO . and the three digits, the point between: in the program of the "
+         "example <i>A small program</i>, g GTO . 002 shows line 002 as " +
+                  Display(StoredLine("43 20 1 40 43 33 48 0 0 2")) + ", and the next key stored goes on line 003, "
+         "writing over what it held. g GTO . goes to a line in run mode too.</li>\n"
          "<li><kbd class=\"g\">g</kbd> <kbd>x⇄y</kbd> (x≤y) and <kbd class=\"g\">g</kbd> <kbd>CLx</kbd> (x=0) "
          "test: when the test fails the next line is skipped.</li>\n"
          "<li><kbd class=\"g\">g</kbd> <kbd>R/S</kbd> (PSE) pauses a running program to show X.</li>\n"
@@ -715,7 +768,9 @@ std::string Page() {
           << Keys("43 5") << " sets and the calculator starts with, takes 12.252026 for 25 December 2026; D.MY, "
              "which " << Keys("43 4") << " sets, takes 25.122026; Y.MD takes 2026.1225: the year, the point, two digits of month and two of day. "
              "Only the settings dialog's <b>"
-          << label(SC::ppDates) << "</b> chooses Y.MD. " << Keys("43 16")
+          << label(SC::ppDates) << "</b> chooses Y.MD. The calculator takes the dates from 15 October 1582 to 31 "
+             "December 9999 (10.151582 to 12.319999 in M.DY); a date outside them, or a "
+          << Keys("43 16") << " that would go beyond them, shows an error and changes nothing. " << Keys("43 16")
           << " shows a date in the order of the format too: in Y.MD, 100 days after 25 December 2026 shows as "
           << Display(Formatted(SC::ppDates, "Y.MD", "2 0 2 6 48 1 2 2 5 36 1 0 0 43 16")) << ".</p>\n<p>"
           << Keys("43 26") << " takes the earlier date in Y and the later in X; with the later date in Y the count "

@@ -353,6 +353,7 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
         {"Percent", "30.00"},
         // 50 / 400
         {"Percent change and percent of total", "12.50"},
+        {"Percent change and percent of total in ALG", "12.50"},
         // 2 RCL + . 5 gave 2 + R5; after ENTER the point starts 0.5
         {"Register arithmetic", "0.5"},
         {"A loan payment", "-1,199.10"},
@@ -368,6 +369,10 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
         {"Cash flows: NPV and IRR", "10.85"},
         // the yield at a price of 110
         {"A bond's price and yield", "5.71"},
+        // settled on 28 August 2025, a coupon date
+        {"A bond maturing at a month's end", "0.00"},
+        // the first bond's price, once CLx cleared the number left open
+        {"A bond keyed the wrong way round", "120.38"},
         // year 5 takes what 4000, 2400, 1440 and 864 left of 9500
         {"Depreciation", "796.00"},
         // 1000 less 333.33 twice
@@ -386,7 +391,11 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
     };
     // An example that changes a setting ends by setting it back; its result is the step before.
     const std::map<std::string, std::string> setBack{
-        {"The same in ALG", "42 16"}, {"Parentheses in ALG", "42 16"}, {"Amortization to more decimals", "42 2"}, {"A date some days later", "43 5"}};
+        {"The same in ALG", "42 16"},
+        {"Parentheses in ALG", "42 16"},
+        {"Percent change and percent of total in ALG", "42 16"},
+        {"Amortization to more decimals", "42 2"},
+        {"A date some days later", "43 5"}};
     const auto examples = help::Examples();
     ASSERT_EQ(examples.size(), last.size());
     for (const help::Example& e : examples) {
@@ -418,6 +427,18 @@ TEST(HelpPage, WorkedExamplesGiveTheResultsWorkedByHand) {
         }
         if (e.title == "Percent change and percent of total") {
             EXPECT_EQ(e.shown[0].display, "25.00");  // (100 - 80) / 80
+        }
+        if (e.title == "Percent change and percent of total in ALG") {
+            EXPECT_EQ(e.shown[1].display, "25.00");
+        }
+        if (e.title == "A bond maturing at a month's end") {
+            EXPECT_EQ(e.shown[2].display, "0.25");  // 3 x 15 / 181
+        }
+        if (e.title == "A bond keyed the wrong way round") {
+            // the settlement date left open, a 6 joining it, CLx clearing it
+            const char* const worked[] = {"4.282004", "4.2820046", "0.00"};
+            for (std::size_t k = 0; k < std::size(worked); ++k) EXPECT_EQ(e.shown[k + 1].display, worked[k]) << k;
+            EXPECT_TRUE(e.shown[3].undo);
         }
         if (e.title == "Days between two dates") {
             // 27 days of June, then July to November, then 25 of December; 30/360: 27 + 5 x 30 + 25
@@ -587,8 +608,10 @@ struct Watched {
     k7q::ScriptOutside outside;
     k7q::Core core{outside};
     int errors = 0;
+    std::string last;  // the last state line
     k7q::KeyScript script{core, [this](const std::string& line) {
                               if (!line.ends_with("| -")) ++errors;
+                              last = line;
                           }};
     Watched() {
         outside.script = &script;
@@ -642,6 +665,36 @@ TEST(HelpPage, TheLimitsThePageGivesAreTheCalculators) {
     EXPECT_EQ(program.core.Calc.PrgLst[999], "7");
     program.script.Run("43 9 down");
     EXPECT_EQ(program.core.Calc.dspLine, " P-000 r-20");
+
+    for (const char* said : {"The calculator takes the dates from 15 October 1582 to 31 December 9999 (10.151582 "
+                             "to 12.319999 in M.DY); a date outside them, or a ",
+                             "(DATE) that would go beyond them, shows an error and changes nothing."})
+        EXPECT_NE(page.find(said), std::string::npos) << said;
+    struct Date {
+        const char* keys;   // a date, ENTER, the days for g DATE
+        const char* shown;  // "" where g DATE is refused
+    };
+    const Date dates[] = {
+        {"1 0 48 1 5 1 5 8 2 36 0", "10,15,1582 5"},
+        {"1 0 48 1 4 1 5 8 2 36 0", ""},
+        {"1 0 48 1 5 1 5 8 2 36 1 16", ""},
+        {"1 2 48 3 1 9 9 9 9 36 0", "12,31,9999 5"},
+        {"1 2 48 3 1 9 9 9 9 36 1", ""},
+        {"1 0 48 1 5 1 5 8 2 36 3 0 7 4 3 2 3", "12,31,9999 5"},  // the whole range
+    };
+    for (const Date& d : dates) {
+        SCOPED_TRACE(d.keys);
+        Watched w;
+        w.script.Run(d.keys);
+        const auto stack = w.core.Calc.Stk;
+        w.script.Run("43 16");
+        EXPECT_EQ(w.errors, *d.shown ? 0 : 1);
+        if (*d.shown) {
+            EXPECT_EQ(OnTheFace(w.core.Calc.dspLine), d.shown);
+        } else {
+            EXPECT_EQ(w.core.Calc.Stk, stack);
+        }
+    }
 }
 
 // What the page says beyond the displays of its examples: Δ% and %T keep Y,
@@ -671,6 +724,115 @@ TEST(HelpPage, ThePercentAndDateKeysKeepWhatThePageSays) {
     }
 }
 
+// The keys the page names as leaving the number being typed open after an
+// error do, and the keys it gives clear that number; other keys that show
+// an error end it.
+TEST(HelpPage, TheKeysThatLeaveTheNumberOpenAfterAnErrorAreTheOnesNamed) {
+    const std::string built = BuiltPage();
+    const std::size_t at = built.find("<p id=\"refused\">");
+    ASSERT_NE(at, std::string::npos);
+    const std::string paragraph = built.substr(at, built.find("</p>", at) - at);
+    // y^x, f NPV, f IRR, f PRICE, f YTM, g DATE, g ΔDYS; then CLx, and g − where CLx deletes a digit
+    EXPECT_EQ(KeyLine(paragraph), "21 42 13 42 15 42 21 42 22 43 16 43 26 35 43 30 ");
+    EXPECT_NE(Text(paragraph).find("Seven keys leave it open after an error"), std::string::npos);
+
+    struct Refusal {
+        const char* keys;  // ending with the key refused, a number being typed
+        const char* next;  // the display once 7 is keyed after it
+    };
+    const Refusal refusals[] = {
+        {"4 16 36 2 48 5 21", "2.57"},  // a negative number to a fraction
+        {"42 35 5 42 13", "57."},       // no cash flows
+        {"42 35 5 42 15", "57."},
+        {"42 34 5 42 21", "57."},  // no settlement date
+        {"42 34 5 42 22", "57."},
+        {"1 3 48 4 5 2 0 2 6 36 5 43 16", "57."},  // no month 13
+        {"1 3 48 4 5 2 0 2 6 36 5 43 26", "57."},
+        // keys that end the number
+        {"0 22", "7."},
+        {"5 36 0 10", "7."},
+        {"4 16 43 21", "7."},
+        {"2 48 5 42 23", "7."},
+        {"5 43 0", "7."},
+        {"5 45 10 1", "7."},
+        {"1 16 43 13 1 2 3 43 15", "7."},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.keys);
+        Watched w;
+        w.script.Run(r.keys);
+        EXPECT_EQ(w.errors, 1);
+        w.script.Run("7");
+        EXPECT_EQ(OnTheFace(w.core.Calc.dspLine), r.next);
+        if (std::string(r.next) == "7.") continue;
+        for (const char* clear : {"35", "set bDelDigit true|43 30"}) {
+            SCOPED_TRACE(clear);
+            Watched k;
+            const std::string keys = clear;
+            if (const auto bar = keys.find('|'); bar != std::string::npos) k.script.Run(keys.substr(0, bar));
+            k.script.Run(r.keys);
+            k.script.Run(keys.substr(keys.find('|') + 1));
+            EXPECT_EQ(k.core.Calc.Stk[1], 0);
+            k.script.Run("7");
+            EXPECT_EQ(OnTheFace(k.core.Calc.dspLine), "7.");
+        }
+    }
+
+    // Δ% keyed in ALG as a chain works at once, from the 0 before the 80.
+    Watched alg;
+    alg.script.Run("42 26 8 0 24");
+    EXPECT_EQ(alg.errors, 1);
+    EXPECT_NE(alg.last.find("Division by 0"), std::string::npos) << alg.last;
+    EXPECT_NE(Text(built).find("Keyed as 80 Δ% 100 =, Δ% works on the 80 at once, from whatever number was "
+                               "ended before it (on a fresh calculator 0, so it shows the error Division by 0)."),
+              std::string::npos);
+
+    // What the wrong-way bond example says the grown number is read as.
+    Keyboard grown;
+    grown.script.Run("4 48 2 8 2 0 0 4 6 36 0 43 16");
+    EXPECT_EQ(grown.Shown(), "04,28,2005 4");
+    EXPECT_NE(Text(built).find("a 6 makes it 4.2820046, which a date key reads as 28 April 2005"),
+              std::string::npos);
+}
+
+// The coupon dates the page gives for bonds maturing at a month's end: a
+// settlement on each of them accrues nothing, a day later it does.
+TEST(HelpPage, TheCouponDatesOfAMonthEndMaturityAreThePages) {
+    const std::string page = Text(BuiltPage());
+    for (const char* said : {"the coupons fall on 31 August 2030, 28 February 2030, then 28 August 2029, 28 "
+                             "February 2029 and so on back, on the 28th in the leap year 2028 too.",
+                             "A bond maturing on 31 August 2028 has its coupons on 29 February 2028, 29 August "
+                             "2027, then 28 February 2027; one maturing on 31 March 2030 on 30 September 2029, "
+                             "then 30 March 2029."})
+        EXPECT_NE(page.find(said), std::string::npos) << said;
+    struct Coupon {
+        const char* maturity;  // M.DY, as keyed
+        const char* on;        // a coupon date the page names
+        const char* after;     // the day after it
+    };
+    const Coupon coupons[] = {
+        {"8 48 3 1 2 0 3 0", "2 48 2 8 2 0 3 0", "3 48 0 1 2 0 3 0"},
+        {"8 48 3 1 2 0 3 0", "8 48 2 8 2 0 2 9", "8 48 2 9 2 0 2 9"},
+        {"8 48 3 1 2 0 3 0", "2 48 2 8 2 0 2 9", "3 48 0 1 2 0 2 9"},
+        {"8 48 3 1 2 0 3 0", "2 48 2 8 2 0 2 8", "2 48 2 9 2 0 2 8"},
+        {"8 48 3 1 2 0 2 8", "2 48 2 9 2 0 2 8", "3 48 0 1 2 0 2 8"},
+        {"8 48 3 1 2 0 2 8", "8 48 2 9 2 0 2 7", "8 48 3 0 2 0 2 7"},
+        {"8 48 3 1 2 0 2 8", "2 48 2 8 2 0 2 7", "3 48 0 1 2 0 2 7"},
+        {"3 48 3 1 2 0 3 0", "9 48 3 0 2 0 2 9", "1 0 48 0 1 2 0 2 9"},
+        {"3 48 3 1 2 0 3 0", "3 48 3 0 2 0 2 9", "3 48 3 1 2 0 2 9"},
+    };
+    auto accrued = [](const std::string& settlement, const std::string& maturity) {
+        Keyboard k;
+        k.script.Run("42 34 6 14 5 12 " + settlement + " 36 " + maturity + " 42 21");
+        return k.core.Calc.Stk[2];
+    };
+    for (const Coupon& c : coupons) {
+        SCOPED_TRACE(std::string(c.on) + " of " + c.maturity);
+        EXPECT_EQ(accrued(c.on, c.maturity), 0);
+        EXPECT_GT(accrued(c.after, c.maturity), 0);
+    }
+}
+
 // What program mode shows and what line 000 holds, keyed.
 TEST(HelpPage, TheProgramLinesAreAsThePageSays) {
     const std::string programs = Text(Section(BuiltPage(), "programs"));
@@ -690,6 +852,23 @@ TEST(HelpPage, TheProgramLinesAreAsThePageSays) {
     EXPECT_EQ(lines.Shown(), "002,      1");
     lines.script.Run("40 43 33 0 0 9");
     EXPECT_EQ(lines.Shown(), "004,43,33,009");
+
+    // g GTO . moves to a line, in program mode and in run mode; the next key
+    // stored writes over the line after it.
+    EXPECT_NE(programs.find("In program mode they are stored as a line, as g GTO 009 is above. To go to a line in "
+                            "program mode, key g GTO . and the three digits, the point between: in the program of "
+                            "the example A small program, g GTO . 002 shows line 002 as 002,      1, and the next "
+                            "key stored goes on line 003, writing over what it held. g GTO . goes to a line in run "
+                            "mode too."),
+              std::string::npos);
+    Keyboard moved;
+    moved.script.Run("42 31 42 33 43 20 1 40 43 33 48 0 0 2");
+    EXPECT_EQ(moved.Shown(), "002,      1");
+    moved.script.Run("5");
+    EXPECT_EQ(moved.core.Calc.PrgLst[3], "5");
+    EXPECT_TRUE(moved.core.Calc.PrgLst[4].empty());
+    moved.script.Run("42 31 43 33 48 0 0 2 32 down");
+    EXPECT_EQ(moved.Shown(), "002,      1");
 
     Keyboard mem;
     mem.script.Run("43 9 down");

@@ -1,0 +1,3 @@
+#pragma once
+// Out of the source folders.
+#include "../../Elsewhere.h"

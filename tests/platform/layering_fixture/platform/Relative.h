@@ -1,0 +1,3 @@
+#pragma once
+// Up to the engine by a relative path.
+#include "../engine/High.h"

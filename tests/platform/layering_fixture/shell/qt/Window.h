@@ -1,0 +1,3 @@
+#pragma once
+// The shell below its Qt layer, by a relative path.
+#include "../Shell.h"
