@@ -57,9 +57,10 @@ bool IsOwn(uid_t uid);
 // user's own, or one whose owner also owns the folder, where that is root
 // (the kernel's rule for sticky folders, applied to every folder), or
 // root's in a folder of the user's own that neither group nor others may
-// write in (only root or the user can have put it there). The owner of a
-// folder can move or replace any link in it, and a relative target
-// changes meaning with its place.
+// write in (only root or the user can have put it there). Where root runs,
+// its links are judged as root's: none is followed in another user's
+// folder. The owner of a folder can move or replace any link in it, and a
+// relative target changes meaning with its place.
 bool MayFollow(uid_t link, int folder);
 
 // Whether `a` and `b` are one file, whatever names it has.
