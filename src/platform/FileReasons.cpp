@@ -28,7 +28,6 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 std::string Why(const FileProblem& p) {
     using Kind = FileProblem::Kind;
     const std::string named = Quoted(p.path);
-    const std::string whose = named + " belongs to " + (p.owner == 0 ? "root" : "another user");
     switch (p.kind) {
     case Kind::None: return {};
     case Kind::System: return System(p.err) + ".";
@@ -37,16 +36,21 @@ std::string Why(const FileProblem& p) {
         return "It is larger than " + std::to_string(p.size >> 20) + " MiB, more than the calculator reads.";
     case Kind::NoMemory: return kNotEnoughMemory;
     case Kind::ForeignLink:
-        // Refused where it stands outside root's folders, or, followed to no
-        // regular file, as one a save would replace.
+        // Refused where it stands, or, followed to no regular file, as one a
+        // save would replace. What frees it is what the user may do: no one
+        // but root gives a link away.
         if (p.owner == 0)
-            return whose + ", and the calculator follows root's links only in root's own folders, and never "
-                           "replaces one. Remove it or give it to you (chown -h) to save here.";
-        return whose + ", and the calculator never follows or replaces another user's link. Remove it or give it "
-                       "back to you (chown -h) to save here.";
+            return named + " is a link of root, and the calculator follows root's links only in root's own folders "
+                           "and in folders of yours that no other user may write in, and never replaces one. If its "
+                           "folder is yours, let no other user write in it (chmod go-w) or remove the link; "
+                           "otherwise choose another folder.";
+        return named + " is a link of " + UserName(p.owner) +
+               ", and the calculator never follows or replaces another user's link. Remove it if its folder lets "
+               "you, or ask its owner to; otherwise choose another folder.";
     case Kind::ForeignFile:
-        return whose + ", and the calculator never writes over another user's file. Remove it or give it back to "
-                       "you (chown) to save here.";
+        return named + " belongs to " + UserName(p.owner) +
+               ", and the calculator never writes over another user's file. Remove it if its folder lets you, or ask "
+               "its owner to; otherwise choose another folder.";
     case Kind::ForeignFolder:
         return "The folder " + named + " belongs to " + UserName(p.owner) +
                ", and the calculator writes nothing in another user's folder.";
@@ -57,6 +61,8 @@ std::string Why(const FileProblem& p) {
         return named + " was not opened: in a folder that other users can change, the calculator opens a file only "
                        "through /proc, and /proc/self/fd is not available here.";
     case Kind::Replaced: return named + " was replaced while it was opened.";
+    case Kind::Leased:
+        return named + " is held by another program (a lease), and the calculator does not wait for it to be let go.";
     case Kind::ReplacedInSave: return named + " was replaced while it was saved, and was left as it is.";
     case Kind::TemporaryMoved:
         return "The file written for " + named + " was moved away before it took the name, and another came in its "

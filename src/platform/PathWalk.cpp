@@ -43,9 +43,16 @@ bool IsOwnOrRoot(uid_t uid) { return uid == ::geteuid() || uid == 0; }
 } // namespace
 
 bool MayFollow(uid_t link, int folder) {
-    if (IsOwn(link)) return true;
+    // Root's own links are judged as root's even where root runs: the owner
+    // of the folder that holds one can rename it there.
+    if (IsOwn(link) && link != 0) return true;
     struct stat st {};
-    return link == 0 && ::fstat(folder, &st) == 0 && st.st_uid == 0;
+    if (link != 0 || ::fstat(folder, &st) != 0) return false;
+    if (st.st_uid == 0) return true;
+    // In a folder of the user's that no one else can write in, only root or
+    // the user can have put root's link. A sticky bit is not enough: others
+    // could still add a name there (a hard link to a link of root's).
+    return IsOwn(st.st_uid) && !(st.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -81,13 +88,8 @@ Status Say(Status status, Kind kind, const std::string& path, FileProblem& why, 
     return status;
 }
 
-// A file that was looked at and then no longer held its name when opened:
-// Failed, errno EAGAIN.
-Status Changed(const std::string& shown, FileProblem& why) {
-    Say(Status::Failed, Kind::Replaced, shown, why);
-    errno = EAGAIN;
-    return Status::Failed;
-}
+// A file that was looked at and then no longer held its name when opened.
+Status Changed(const std::string& shown, FileProblem& why) { return Say(Status::Failed, Kind::Replaced, shown, why); }
 
 // Opens `name` in `at` as it stands, a link not followed, and looks at it:
 // what is checked is then what is followed or opened.
@@ -242,7 +244,10 @@ bool NameIsSteady(int dir, const struct stat& st) {
 // opened; `shown` is the file as a report names it.
 Status Reopen(int node, int dir, const std::string& name, const std::string& shown, int flags, struct stat& st,
               Fd& file, FileProblem& why) {
-    flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC;
+    // Never waits: a file another program holds under a lease is left, not
+    // waited for while the system breaks the lease.
+    const bool blocks = !(flags & O_NONBLOCK);
+    flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC | O_NONBLOCK;
     const std::string proc = "/proc/self/fd/" + std::to_string(node);
     file = Fd{::open(proc.c_str(), flags)};
     if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
@@ -250,7 +255,11 @@ Status Reopen(int node, int dir, const std::string& name, const std::string& sho
             errno = EPERM;
             return Say(Status::Failed, Kind::NeedsProc, shown, why);
         }
-        file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+        file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NOCTTY)};
+    }
+    if (file.fd < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
+        why = {Kind::Leased, shown, 0, errno};
+        return Status::Failed;
     }
     if (file.fd < 0) return errno == ENOENT ? Changed(shown, why) : FromErrno(errno, why);
     struct stat now {};
@@ -264,6 +273,11 @@ Status Reopen(int node, int dir, const std::string& name, const std::string& sho
         return Changed(shown, why);
     }
     st = now;
+    if (blocks && ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        file = Fd{};
+        return FromErrno(err, why);
+    }
     return Status::Ok;
 }
 
@@ -316,7 +330,7 @@ Status OpenFile(int folder, const std::string& folderShown, const std::string& n
         if (writes && !IsOwn(st.st_uid)) return Say(Status::Refused, Kind::ForeignFile, shown, why, st.st_uid);
         if (writes && st.st_nlink != 1) return Say(Status::Refused, Kind::HardLinked, shown, why);
         const Status opened = Reopen(node.fd, folder, name, shown, flags, st, file, why);
-        if (opened != Status::Failed || errno != EAGAIN) return opened;
+        if (opened != Status::Failed || why.kind != Kind::Replaced) return opened;
     }
     return Changed(shown, why);
 }

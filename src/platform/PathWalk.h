@@ -55,9 +55,12 @@ bool IsOwn(uid_t uid);
 
 // Whether a link of `link` in the open folder `folder` is followed: the
 // user's own, or one whose owner also owns the folder, where that is root
-// (the kernel's rule for sticky folders, applied to every folder). The
-// owner of a folder can move or replace any link in it, and a relative
-// target changes meaning with its place.
+// (the kernel's rule for sticky folders, applied to every folder), or
+// root's in a folder of the user's own that neither group nor others may
+// write in (only root or the user can have put it there). Where root runs,
+// its links are judged as root's: none is followed in another user's
+// folder. The owner of a folder can move or replace any link in it, and a
+// relative target changes meaning with its place.
 bool MayFollow(uid_t link, int folder);
 
 // Whether `a` and `b` are one file, whatever names it has.
@@ -91,7 +94,8 @@ Fd ReopenFolder(int folder);
 // opened is a regular file, else NotRegular and nothing is opened; with
 // write access also the user's own (Refused), of one name only (Refused: no
 // hard link to another file is truncated), in a folder that is not another
-// user's (Refused). `st` holds what was opened.
+// user's (Refused). No open waits: a file another program holds under a
+// lease is Failed (Leased). `st` holds what was opened.
 Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
                 struct stat& st, FileProblem& why);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -68,13 +69,19 @@ void RemoveStaleTemporaries(int dir) {
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(d)) {
         if (!IsTemporaryName(e->d_name)) continue;
-        // Looked at before it is opened: a pipe of that name is left unopened.
-        Fd f;
+        // Judged before it is opened: another user's file, whatever its name,
+        // and a pipe are never opened (an open of a file another program
+        // holds under a lease would wait for it), nor one a save may have
+        // just made.
         struct stat st {};
+        if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || now - st.st_mtime < 10)
+            continue;
+        Fd f;
         FileProblem why;
-        if (PathWalk::OpenFile(dir, ".", e->d_name, O_RDONLY, 0, f, st, why) != PathWalk::Status::Ok) continue;
-        if (st.st_uid != ::geteuid()) continue;  // another user's, whatever its name
-        if (now - st.st_mtime < 10) continue;  // a save may have just made it
+        if (PathWalk::OpenFile(dir, ".", e->d_name, O_RDONLY | O_NONBLOCK, 0, f, st, why) != PathWalk::Status::Ok)
+            continue;
+        if (st.st_uid != ::geteuid()) continue;  // another's came in its place
         if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) continue;
         // The save that held it may have renamed it away meanwhile.
         struct stat now_there {};
@@ -333,6 +340,14 @@ bool Replace(const std::string& path, const Fill& fill, FileProblem& why, bool* 
 }
 
 } // namespace
+
+void FailWritesPastTheSizeLimit() {
+    struct sigaction act {};
+    act.sa_handler = [](int) {};
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    ::sigaction(SIGXFSZ, &act, nullptr);
+}
 
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });

@@ -94,6 +94,12 @@ enum class AsideOutcome {
 // failed.
 AsideOutcome SetAside(const std::string& path, std::string& bad, FileProblem& why);
 
+// A write past the file-size limit (ulimit -f) then fails (EFBIG) as any
+// failed write does, and is reported, instead of ending the program: the
+// signal it raises is caught and does nothing. A program started later
+// gets the default back.
+void FailWritesPastTheSizeLimit();
+
 // Text of blanks alone (spaces, tabs, line and page breaks), or none: a
 // saved file that holds nothing.
 bool IsBlank(std::string_view text);

@@ -12,6 +12,7 @@
 namespace k7q::testing {
 
 std::function<bool(const char* path)> beforeCreate;
+std::function<void(const char* path)> beforeOpen;
 std::function<void(int fd)> afterOpen;
 std::function<void(int at, const char* from)> beforeRename;
 bool procFdMissing = false;
@@ -57,6 +58,7 @@ extern "C" int openat(int at, const char* path, int flags, ...) {
         if (!folder.empty()) whole = folder + "/" + path;
         if (beforeCreate(whole.c_str())) beforeCreate = nullptr;
     }
+    if (beforeOpen && !(flags & O_PATH)) std::exchange(beforeOpen, nullptr)(path);
     if (procFdMissing && std::string_view(path).starts_with("/proc/self/fd/")) {
         errno = ENOENT;
         return -1;

@@ -12,6 +12,10 @@ namespace k7q::testing {
 // it has acted, which ends the hook.
 extern std::function<bool(const char* path)> beforeCreate;
 
+// Before the next open but one for the path only (O_PATH), once, given
+// its path as it was asked for.
+extern std::function<void(const char* path)> beforeOpen;
+
 // After each open but one for the path only (O_PATH), given the descriptor
 // it made, or -1; it may be called from any thread.
 extern std::function<void(int fd)> afterOpen;

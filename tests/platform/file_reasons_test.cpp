@@ -14,23 +14,40 @@ using Kind = FileProblem::Kind;
 namespace FR = k7q::FileReasons;
 
 TEST(FileReasons, AnotherUsersThingIsNamedWithWhatFreesIt) {
-    EXPECT_EQ(FR::Why({Kind::ForeignLink, "/d/Memory.txt", 65534}),
-              "\"/d/Memory.txt\" belongs to another user, and the calculator never follows or replaces another "
-              "user's link. Remove it or give it back to you (chown -h) to save here.");
-    EXPECT_EQ(FR::Why({Kind::ForeignFile, "/d/Memory.txt", 65534}),
-              "\"/d/Memory.txt\" belongs to another user, and the calculator never writes over another user's "
-              "file. Remove it or give it back to you (chown) to save here.");
-    // Root is named as root, with the rule for its links.
+    // Whose link or file it is, and only what the user can do: nobody but
+    // root gives a link or a file away.
+    EXPECT_EQ(FR::Why({Kind::ForeignLink, "/d/Memory.txt", 4000000001u}),
+              "\"/d/Memory.txt\" is a link of user 4000000001, and the calculator never follows or replaces another "
+              "user's link. Remove it if its folder lets you, or ask its owner to; otherwise choose another folder.");
+    EXPECT_EQ(FR::Why({Kind::ForeignFile, "/d/Memory.txt", 4000000001u}),
+              "\"/d/Memory.txt\" belongs to user 4000000001, and the calculator never writes over another user's "
+              "file. Remove it if its folder lets you, or ask its owner to; otherwise choose another folder.");
+    for (const Kind kind : {Kind::ForeignLink, Kind::ForeignFile}) {
+        const std::string said = FR::Why({kind, "/d/Memory.txt", 65534});
+        EXPECT_NE(said.find("user nobody (65534)"), std::string::npos) << said;
+        EXPECT_EQ(said.find("chown"), std::string::npos) << said;
+    }
+    // Root is named as root, with the rule for its links and what frees one
+    // in a folder of the user's own.
     const std::string roots = FR::Why({Kind::ForeignLink, "/home/u/data", 0});
-    EXPECT_EQ(roots.rfind("\"/home/u/data\" belongs to root, and the calculator follows root's links only in root's "
-                          "own folders", 0),
+    EXPECT_EQ(roots.rfind("\"/home/u/data\" is a link of root, and the calculator follows root's links only in "
+                          "root's own folders and in folders of yours that no other user may write in",
+                          0),
               0u)
         << roots;
-    EXPECT_NE(roots.find("(chown -h)"), std::string::npos) << roots;
+    EXPECT_NE(roots.find("(chmod go-w)"), std::string::npos) << roots;
+    EXPECT_EQ(roots.find("chown"), std::string::npos) << roots;
     // A user the system has no name for is named by number.
     const std::string folder = FR::Why({Kind::ForeignFolder, "/d", 4000000001u});
     EXPECT_EQ(folder, "The folder \"/d\" belongs to user 4000000001, and the calculator writes nothing in another "
                       "user's folder.");
+}
+
+// A file that another program holds under a lease is said to be held, not
+// replaced.
+TEST(FileReasons, ALeaseIsSaidAsOne) {
+    EXPECT_EQ(FR::Why({Kind::Leased, "/d/f", 0, EWOULDBLOCK}),
+              "\"/d/f\" is held by another program (a lease), and the calculator does not wait for it to be let go.");
 }
 
 TEST(FileReasons, TheSystemsErrorsAndWhatNeedsProc) {

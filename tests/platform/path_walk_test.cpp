@@ -11,6 +11,7 @@
 #include "common/CaseName.h"
 #include "common/FileCalls.h"
 #include "common/FileFixture.h"
+#include "common/HeldLease.h"
 #include "platform/PathWalk.h"
 #include "platform/SavedFile.h"
 
@@ -191,10 +192,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathWalkFile, ::testing::ValuesIn(kFileCases),
 struct NoProcCase {
     const char* name;
     mode_t folderMode;
-    const char* other;  // flipped with the file at the name: "file", "pipe", or none
+    // Flipped with the file at the name: "file", "pipe", or none; "pipe once"
+    // puts a pipe at the name once, just as the file is opened again.
+    const char* other;
     bool opens;
 };
 const NoProcCase kNoProcCases[] = {
+    {"a private folder, a pipe put at the name by the user as it is opened", 0700, "pipe once", true},
     {"a private folder", 0700, nullptr, true},
     {"a folder the group may write in", 0770, nullptr, false},
     {"a sticky folder, the user's file", 01777, nullptr, true},
@@ -205,6 +209,7 @@ const NoProcCase kNoProcCases[] = {
 struct PathWalkNoProc : PathWalkTest, ::testing::WithParamInterface<NoProcCase> {
     void TearDown() override {
         k7q::testing::procFdMissing = false;
+        k7q::testing::beforeOpen = nullptr;
         PathWalkTest::TearDown();
     }
 };
@@ -213,8 +218,10 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
     const NoProcCase& c = GetParam();
     const fs::path in = dir / "in", f = in / "f";
     fs::create_directory(in);
+    const std::string other = c.other ? c.other : "";
+    const bool once = other == "pipe once";
     Put(in / "one", "one");
-    if (c.other && std::string(c.other) == "pipe") ASSERT_EQ(::mkfifo((in / "two").c_str(), 0600), 0);
+    if (other.starts_with("pipe")) ASSERT_EQ(::mkfifo((in / "two").c_str(), 0600), 0);
     else Put(in / "two", "two");
     ASSERT_EQ(::link((in / "one").c_str(), f.c_str()), 0);
     ASSERT_EQ(::chmod(in.c_str(), c.folderMode), 0);
@@ -224,7 +231,9 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
     k7q::FileProblem why;
     ASSERT_EQ(PW::OpenFolder(in.string(), folder, shown, why), Status::Ok) << why;
     pid_t flipper = -1;
-    if (c.other) {
+    if (once) {
+        k7q::testing::beforeOpen = [&](const char*) { ::rename((in / "two").c_str(), f.c_str()); };
+    } else if (c.other) {
         flipper = ::fork();
         ASSERT_GE(flipper, 0);
         if (flipper == 0) {
@@ -242,8 +251,8 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
         struct stat st {};
         if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) ++filesOpened;
     };
-    int opened = 0;
-    for (int i = 0; i < (c.other ? 1000 : 1); ++i) {
+    int opened = 0, replaced = 0;
+    for (int i = 0; i < (c.other && !once ? 1000 : 1); ++i) {
         PW::Fd file;
         struct stat st {};
         k7q::FileProblem why;
@@ -255,19 +264,25 @@ TEST_P(PathWalkNoProc, ANameIsOpenedAgainOnlyWhereNoOneElseCanChangeIt) {
                 EXPECT_TRUE(S_ISREG(st.st_mode));
             } else if (got == Status::Failed && why.kind == (c.opens ? Kind::Replaced : Kind::NeedsProc)) {
                 EXPECT_EQ(why.path, f.string()) << why;
+                replaced += why.kind == Kind::Replaced;
             } else if (got != Status::NotRegular && got != Status::Missing) {
                 ADD_FAILURE() << static_cast<int>(got) << " " << why;
             }
         }
     }
     k7q::testing::afterOpen = nullptr;
+    k7q::testing::beforeOpen = nullptr;
     k7q::testing::procFdMissing = false;
     if (flipper > 0) {
         ::kill(flipper, SIGKILL);
         ::waitpid(flipper, nullptr, 0);
     }
     ::chmod(in.c_str(), 0700);
-    if (c.opens) {
+    if (once) {
+        // What came at the name is not what was judged: it is not taken.
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(replaced, 1);
+    } else if (c.opens) {
         EXPECT_GE(opened, c.other ? 1 : 2);
     } else {
         EXPECT_EQ(opened, 0);
@@ -278,23 +293,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathWalkNoProc, ::testing::ValuesIn(kNoProcCases
                          [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
 
 // Whose links are followed: the user's own, or one whose owner also owns
-// the folder it stands in, where that owner is root. Root's link in root's
-// folder leads on, at the file too; root's link in a folder of another
-// user's (or of the user's) does not, since the folder's owner can move
-// it. Run as uid 65534, set up by root.
+// the folder it stands in, where that owner is root; or root's in a folder
+// of the user's that no one else may write in (only root or the user can
+// have put it there). Root's link in root's folder leads on, at the file
+// too; root's link in a folder of another user's, or in one of the user's
+// that others may write in (sticky or not), does not, since someone else
+// may have put it there. Root running follows no link of root's in another
+// user's folder. Set up by root, run as uid 65534 unless said.
 struct LinkRuleCase {
     const char* name;
     const char* in;   // the folder the link stands in: "root", "third" (uid 65533) or "user" (65534)
     uid_t owner;      // the link's
     bool onTheWay;    // a link to the folder, else to the file itself
     bool follows;
+    mode_t inMode = 0755;  // the folder the link stands in
+    uid_t runs = 65534;
 };
 const LinkRuleCase kLinkRuleCases[] = {
     {"root's link in root's folder, to the file", "root", 0, false, true},
     {"root's link in root's folder, on the way", "root", 0, true, true},
     {"root's link in another user's folder, to the file", "third", 0, false, false},
     {"root's link in another user's folder, on the way", "third", 0, true, false},
-    {"root's link in the user's folder, on the way", "user", 0, true, false},
+    {"root's link in the user's folder, on the way", "user", 0, true, true},
+    {"root's link in the user's folder, to the file", "user", 0, false, true},
+    {"root's link in the user's folder the group may write in", "user", 0, true, false, 0775},
+    {"root's link in the user's folder others may write in", "user", 0, true, false, 0757},
+    {"root's link in the user's sticky folder others may write in", "user", 0, true, false, 01777},
+    {"root's link in another user's folder, root running", "user", 0, true, false, 0755, 0},
     {"another user's link in their folder", "third", 65533, true, false},
     {"the user's link in another user's folder", "third", 65534, false, true},
 };
@@ -307,8 +332,8 @@ TEST_P(PathWalkLinkRule, ALinkIsFollowedWhereItsOwnerOwnsItsFolderOrItIsTheUsers
     ::chmod(dir.c_str(), 0755);
     for (const auto& [name, owner] : {std::pair{"root", 0u}, {"third", third}, {"user", user}}) {
         fs::create_directory(dir / name);
-        ::chmod((dir / name).c_str(), 0755);
         ::chown((dir / name).c_str(), owner, owner);
+        ::chmod((dir / name).c_str(), name == std::string(c.in) ? c.inMode : 0755);
     }
     const fs::path file = dir / "user" / "data.txt", link = dir / c.in / "link";
     Put(file, "the user's text");
@@ -316,7 +341,7 @@ TEST_P(PathWalkLinkRule, ALinkIsFollowedWhereItsOwnerOwnsItsFolderOrItIsTheUsers
     fs::create_symlink(c.onTheWay ? file.parent_path() : file, link);
     ::lchown(link.c_str(), c.owner, c.owner);
     const std::string path = (c.onTheWay ? link / "data.txt" : link).string();
-    const int rc = k7q::testing::RunAs(user, [&] {
+    const int rc = k7q::testing::RunAs(c.runs, [&] {
         int wrong = 0;
         PW::Fd f;
         struct stat st {};
@@ -337,3 +362,30 @@ TEST_P(PathWalkLinkRule, ALinkIsFollowedWhereItsOwnerOwnsItsFolderOrItIsTheUsers
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PathWalkLinkRule, ::testing::ValuesIn(kLinkRuleCases),
                          [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
+
+// A file another program holds under a lease is not waited for (the system
+// would wait up to its lease-break time, 45 s): the open fails at once,
+// whatever it was asked for, and says why.
+TEST_F(PathWalkTest, AFileHeldUnderALeaseIsNotWaitedFor) {
+    const fs::path f = dir / "f";
+    Put(f, "x");
+    k7q::testing::HeldLease lease;
+    if (!lease.Take(f.string(), ::geteuid())) GTEST_SKIP() << "no lease can be taken here";
+    PW::Fd folder;
+    std::string shown;
+    k7q::FileProblem why;
+    ASSERT_EQ(PW::OpenFolder(dir.string(), folder, shown, why), Status::Ok) << why;
+    for (const int flags : {O_RDONLY | O_NONBLOCK, O_RDONLY, O_RDWR}) {
+        SCOPED_TRACE(flags);
+        PW::Fd file;
+        struct stat st {};
+        EXPECT_EQ(PW::OpenFile(folder.fd, shown, "f", flags, 0, file, st, why), Status::Failed);
+        EXPECT_EQ(why.kind, Kind::Leased) << why;
+        EXPECT_EQ(why.path, f.string());
+    }
+    PW::Fd file;
+    struct stat st {};
+    EXPECT_EQ(PW::OpenToRead(f.string(), file, st, why), Status::Failed);
+    EXPECT_EQ(why.kind, Kind::Leased) << why;
+    EXPECT_EQ(why.path, f.string());
+}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <vector>
 #include <sys/stat.h>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include "common/CaseName.h"
 #include "common/FileCalls.h"
 #include "common/FileFixture.h"
+#include "common/HeldLease.h"
 #include "common/MemoryLimit.h"
 #include "panels/TapeLines.h"
 #include "platform/PathWalk.h"
@@ -725,6 +727,65 @@ TEST_F(SavedFileTest, AnotherUsersTemporaryIsLeft) {
     EXPECT_TRUE(fs::exists(theirs));
 }
 
+// In a folder others share (a memory file saved into a sticky folder open
+// to all), a temporary that another user's program holds under a lease is
+// never opened: the open would wait up to the lease-break time (45 s) and
+// ask their program to let go. One of the user's own is opened without
+// waiting and left.
+TEST_F(SavedFileTest, ALeasedTemporaryIsLeftWithoutWaiting) {
+    if (::geteuid() != 0) GTEST_SKIP() << kAsRoot;
+    ::chmod(dir.c_str(), 01777);
+    for (const bool theirs : {true, false}) {
+        SCOPED_TRACE(theirs ? "another user's" : "the user's own");
+        const fs::path held = dir / (theirs ? ".corvane-0000beef.tmp" : ".corvane-0000f00d.tmp");
+        Put(held, "half a save");
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, held.c_str(), hourAgo, 0), 0);
+        const uid_t owner = theirs ? kOther : ::geteuid();
+        ASSERT_EQ(::chown(held.c_str(), owner, owner), 0);
+        k7q::testing::HeldLease lease;
+        if (!lease.Take(held.string(), owner)) GTEST_SKIP() << "no lease can be taken here";
+        FileProblem why;
+        EXPECT_TRUE(SF::WriteAtomically((dir / "m.k7q").string(), "{}", why, SF::Folder::Chosen)) << why;
+        EXPECT_EQ(Contents(dir / "m.k7q"), "{}");
+        EXPECT_TRUE(fs::exists(held));
+        const bool broken = lease.Broken();
+        if (theirs) {
+            EXPECT_FALSE(broken) << "their file was opened";
+        }
+    }
+}
+
+// A write past the file-size limit (ulimit -f) fails as any failed write
+// does, even where part of it was written: the save reports it, keeps the
+// previous file and leaves no temporary. Run in a child, which the limit's
+// signal would otherwise end.
+TEST_F(SavedFileTest, AWritePastTheFileSizeLimitFailsAndKeepsThePreviousFile) {
+    const fs::path settings = dir / "Settings.txt";
+    Put(settings, "the previous settings");
+    const std::string text(636, 'x');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SF::FailWritesPastTheSizeLimit();
+        const rlimit limit{512, 512};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+        FileProblem why;
+        bool kept = false;
+        int wrong = 0;
+        if (SF::WriteAtomically(settings.string(), text, why, SF::Folder::Kept, &kept)) wrong |= 1;
+        if (why.kind != Kind::NotWritten || why.err != EFBIG || why.size != 512) wrong |= 2;
+        if (!kept) wrong |= 4;
+        ::_exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved, 2: not said as a write that failed, 4: the previous file not kept";
+    EXPECT_EQ(Contents(settings), "the previous settings");
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path(), settings);
+}
+
 // Reading and setting aside go the way a save goes: another user's link,
 // wherever it stands, is refused and named, and nothing is copied aside.
 // Their link to a file only root can read (a 0644 file in a 0700 folder of
@@ -900,7 +961,7 @@ TEST_F(SavedFileTest, RootsLinkInRootsFolderIsNotReplacedAndTheReasonIsTrue) {
         if (SF::WriteAtomically(link.string(), "{}", why)) wrong |= 1;
         if (why.kind != Kind::ForeignLink || why.path != link.string() || why.owner != 0) wrong |= 2;
         const std::string said = k7q::FileReasons::Why(why);
-        if (said.rfind("\"" + link.string() + "\" belongs to root", 0) != 0) wrong |= 4;
+        if (said.rfind("\"" + link.string() + "\" is a link of root,", 0) != 0) wrong |= 4;
         if (said.find("not root's") != std::string::npos) wrong |= 8;
         return wrong;
     });

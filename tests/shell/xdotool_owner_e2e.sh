@@ -55,7 +55,7 @@ untouched "after the quit that stayed"
 kill -TERM $pid
 ends $pid 30 || exit 1
 [ $rc = 0 ] || fail "SIGTERM ended with $rc"
-grep -qF "\"$theirs\" belongs to another user" "$WORK/err" || { cat "$WORK/err"; fail "the reason does not name their file"; }
+grep -qF "\"$theirs\" belongs to user" "$WORK/err" || { cat "$WORK/err"; fail "the reason does not name their file"; }
 [ "$(grep -c "^Error Saving" "$WORK/err")" = 1 ] || { cat "$WORK/err"; fail "more than Memory.txt failed"; }
 grep -q "\"ALGM\"" "$FOLDER/Settings.txt" || fail "Settings.txt was not saved"
 untouched "after the signal quit"

@@ -187,8 +187,7 @@ void App::Event_Open() {
     // here would run before the window, and a quit asked meanwhile would
     // find no loop to end.
     starting = true;
-    if (const QString why = MakeDataFolder(folder); !why.isEmpty())
-        startupReports << "The folder \"" + folder + "\" could not be created.\n\n" + why;
+    if (const QString why = MakeDataFolder(folder); !why.isEmpty()) startupReports << "The folder " + why;
 
     core.Reset();
     for (const QString& p : {ReadSettingsFile(), ReadMemoryFile()})
@@ -230,7 +229,11 @@ QString App::MakeDataFolder(const QString& folder) {
     if (k7q::PathWalk::MakeFolder(QFile::encodeName(folder).toStdString(), 0777, made, shown, why) ==
         k7q::PathWalk::Status::Ok)
         return {};
-    return QString::fromStdString(k7q::FileReasons::Why(why));
+    // Said after "the folder": another user's link on the way may lead to a
+    // folder that is there.
+    const char* failed = why.kind == k7q::FileProblem::Kind::ForeignLink ? "reached" : "created";
+    return QString("\"%1\" could not be %2.\n\n%3")
+        .arg(folder, failed, QString::fromStdString(k7q::FileReasons::Why(why)));
 }
 
 QString App::readFile(const char* name, bool memory) {
@@ -306,9 +309,9 @@ QStringList App::saveAll() {
     const QString folder = AppFolder();
     if (const QString why = MakeDataFolder(folder); !why.isEmpty()) {
         // No folder: nothing can be saved, and one report says so.
-        return {QString("Error Saving 'Settings' and 'Memory': the folder \"%1\" could not be created.\n\n%2\n\n"
+        return {QString("Error Saving 'Settings' and 'Memory': the folder %1\n\n"
                         "The settings, the memory and the paper tape were not saved.")
-                    .arg(folder, why)};
+                    .arg(why)};
     }
     struct Saved {
         const char* name;

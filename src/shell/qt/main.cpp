@@ -7,6 +7,7 @@
 #include <new>
 #include <pthread.h>
 
+#include "platform/SavedFile.h"
 #include "shell/qt/App.h"
 #include "shell/qt/SingleInstance.h"
 
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
 namespace {
 
 int Run(int argc, char** argv) {
+    // A file-size limit ends nothing: the record, a save or a copy that
+    // would pass it fails and is reported.
+    k7q::SavedFile::FailWritesPastTheSizeLimit();
     qtHandler = qInstallMessageHandler(OnQtMessage);
     if (!ThreadsCanStart()) CannotStart(kNoThread);
     // One process owns the saved files: a second start hands over to the

@@ -227,7 +227,7 @@ TEST_F(MemDialogs, AnotherUsersFileIsNeverSavedOver) {
     QPointer<WFileData> d = open({});
     d->buOk->click();
     ASSERT_EQ(out.calls.size(), 1u);
-    EXPECT_NE(out.calls[0].find("belongs to another user"), std::string::npos) << out.calls[0];
+    EXPECT_NE(out.calls[0].find("belongs to user"), std::string::npos) << out.calls[0];
     EXPECT_EQ(read("theirs.k7q"), "their text");
     struct stat st {};
     ASSERT_EQ(::stat(local.constData(), &st), 0);

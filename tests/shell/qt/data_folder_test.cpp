@@ -1,7 +1,7 @@
 // The data folder is made only through the user's own links: another
 // user's link on the way, wherever it stands, leads root to make nothing
 // where it points; the start and the quit say why the folder could not be
-// made.
+// reached.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -31,9 +31,18 @@ TEST_F(DataFolder, NothingIsMadeThroughAnotherUsersLink) {
         app->Quit();
         EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString(),
                   "");
-        // Each report names the link and why it is not followed.
+        // Each report names the link, whose it is and why it is not
+        // followed; the folder behind it may well be there.
         ASSERT_FALSE(boxes.isEmpty());
-        for (const QString& box : boxes) EXPECT_TRUE(box.contains(link)) << box.toStdString();
+        for (const QString& box : boxes) {
+            EXPECT_TRUE(box.contains(link)) << box.toStdString();
+            EXPECT_TRUE(box.contains(QString("is a link of user %1").arg(k7q::testing::kOther)) ||
+                        box.contains(QString("(%1)").arg(k7q::testing::kOther)))
+                << box.toStdString();
+            EXPECT_TRUE(box.contains("could not be reached")) << box.toStdString();
+            EXPECT_FALSE(box.contains("could not be created")) << box.toStdString();
+            EXPECT_FALSE(box.contains("chown")) << box.toStdString();
+        }
     }
 }
 

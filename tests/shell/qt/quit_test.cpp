@@ -118,8 +118,9 @@ TEST_F(QuitThatCannotSave, ALinkAnotherUserPlantedIsNotFollowed) {
     app->Quit();
     ASSERT_EQ(questions, 1);
     EXPECT_TRUE(boxes[0].startsWith("Error Saving 'Memory'")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains("\"" + link + "\" belongs to another user")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains("(chown -h) to save here.")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString("\"%1\" is a link of user").arg(link))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString("(%1)").arg(k7q::testing::kOther))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("Remove it if its folder lets you")) << boxes[0].toStdString();
     EXPECT_FALSE(app->Quitting());
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

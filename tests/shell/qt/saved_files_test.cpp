@@ -154,7 +154,7 @@ TEST_F(SavedFiles, AnotherUsersFolderIsReadOnlyToRoot) {
     start();
     EXPECT_EQ(core().Calc.StoReg[1], 5);
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("belongs to another user")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("is a link of user")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains("will not be saved over")) << boxes[0].toStdString();
     type("42\r");
     boxes.clear();
@@ -162,8 +162,8 @@ TEST_F(SavedFiles, AnotherUsersFolderIsReadOnlyToRoot) {
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QString("(%1)").arg(k7q::testing::kOther))) << boxes[0].toStdString();
     // The link that kept Settings.txt from being copied, and what frees it.
-    EXPECT_TRUE(boxes[0].contains("\"" + folder() + "/Settings.txt\" belongs to another user")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains("(chown -h)")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("\"" + folder() + "/Settings.txt\" is a link of user")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("Remove it if its folder lets you")) << boxes[0].toStdString();
     EXPECT_EQ(readFile("Memory.txt"), memory);
     for (const char* name : {"Settings.txt", "Memory.txt", "PaperData.txt", "Settings.txt.bad", "Memory.txt.bad"}) {
         struct stat st {};
