@@ -95,6 +95,16 @@ void Assign(std::string& p, const JsonValue& v) { p = v.text; }
 void Assign(int& p, const JsonValue& v) { p = static_cast<int>(v.number); }  // checked by Fits first
 void Assign(double& p, const JsonValue& v) { p = v.number; }
 
+// A setting as read. A window size above full size is full size, as the
+// window would open it: the face, laid out before the window opens, never
+// meets a size beyond its pixels' range.
+template <class T>
+void AssignSetting(const std::string& name, T& p, const JsonValue& v) {
+    Assign(p, v);
+    if constexpr (std::is_same_v<T, double>)
+        if (name == "WScale") p = std::min(p, WindowRules::kMaxScale);
+}
+
 JsonValue ToJson(bool p) { return JsonValue::Bool(p); }
 JsonValue ToJson(const std::string& p) { return JsonValue::String(p); }
 JsonValue ToJson(int p) { return JsonValue::Int(p); }
@@ -181,10 +191,11 @@ std::string Fits(const std::string& name, const JsonValue& v, const std::string&
     return valid ? "" : OutOfRange(Quoted(v.text));
 }
 std::string Fits(const std::string&, const JsonValue&, bool) { return ""; }
-// The window opens at no size outside these, so a size beyond them would be
-// changed without a word.
+// A window size below the smallest is named. One above full size is taken:
+// earlier releases saved one after Maximum Size on a large screen, and the
+// window opens at full size.
 std::string Fits(const std::string& name, const JsonValue& v, double) {
-    if (name != "WScale" || (v.number >= WindowRules::kMinScale && v.number <= WindowRules::kMaxScale)) return "";
+    if (name != "WScale" || v.number >= WindowRules::kMinScale) return "";
     return OutOfRange(Shown(v.number));
 }
 
@@ -297,7 +308,8 @@ std::string Rule(const std::string& name, const std::string&) {
 }
 std::string Rule(const std::string& name, double) {
     if (name != "WScale") return "a number";
-    return "a number from " + Shown(WindowRules::kMinScale) + " to " + Shown(WindowRules::kMaxScale);
+    return "a number from " + Shown(WindowRules::kMinScale) + " to " + Shown(WindowRules::kMaxScale) +
+           " (a larger one opens at full size)";
 }
 
 // What a setting holds now: "10 (100), its default".
@@ -575,7 +587,7 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
                         if (e.empty()) found[name] = v;
                         Tell(res, it->second, named, e, [&] { return Rule(name, p); }, [&] {
                             auto now = p;
-                            if (const auto f = found.find(name); f != found.end()) Assign(now, f->second);
+                            if (const auto f = found.find(name); f != found.end()) AssignSetting(name, now, f->second);
                             return Now(n, now);
                         });
                     });
@@ -585,7 +597,7 @@ ReadResult ApplySettingsText(Core& core, const std::string& text) {
             // file are named with what they are now.
             std::vector<std::string> missing;
             ForEachSetting(core, [&](const char* name, auto& p) {
-                if (const auto it = found.find(name); it != found.end()) Assign(p, it->second);
+                if (const auto it = found.find(name); it != found.end()) AssignSetting(name, p, it->second);
                 else if (unknown && tally[name].times == 0) missing.push_back(SettingName(name) + " at " + Now(name, p));
             });
             if (const auto keq = found.find("KEQU"); keq != found.end())

@@ -287,9 +287,8 @@ TEST_F(Saved, SettingsMembersAreReadOneByOne) {
         {R"({"KEQU":"97=5\/\/\udc00","DECS":4})", "KEQU", [](const Settings_Vars& v) {
              EXPECT_EQ(v.keyAsciiEquiv.size(), 39u); EXPECT_EQ(v.nDecs, 4); }},
         {R"({"DECS":5,"NDIG":[1,{"a":2}]})", "NDIG", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 5); }},
-        // A window size the window never opens at.
+        // A window size below the smallest.
         {R"({"WScale":-0.5,"DECS":5})", "WScale", [](const Settings_Vars& v) { EXPECT_EQ(v.nDecs, 5); }},
-        {R"({"WScale":1.5})", "WScale", [](const Settings_Vars&) {}},
         {R"({"WScale":0.2499})", "WScale", [](const Settings_Vars&) {}},
         {R"({"BRGH":10})", "BRGH", [](const Settings_Vars& v) { EXPECT_EQ(v.iDspBrth, 9); }},
         {R"({"DSEP":";"})", "DSEP", [](const Settings_Vars& v) { EXPECT_EQ(v.decSep, "."); EXPECT_EQ(v.thSep, ","); }},
@@ -309,6 +308,31 @@ TEST_F(Saved, SettingsMembersAreReadOneByOne) {
         EXPECT_EQ(core.Globals.scrScale, 0.3);
         c.check(s);
     }
+}
+
+// A window size above full size, as earlier releases saved after Maximum
+// Size on a large screen, is read as full size without a word; the smallest
+// size is read as it is.
+TEST_F(Saved, AWindowSizeAboveFullSizeIsReadAsFullSize) {
+    struct Case { const char* text; double scale; };
+    const Case cases[] = {
+        {R"({"WScale":3,"DECS":5})", 1.0}, {R"({"WScale":5.0})", 1.0}, {R"({"WScale":1.0000001})", 1.0},
+        {R"({"WScale":1e300})", 1.0},      {R"({"WScale":1})", 1.0},   {R"({"WScale":0.25})", 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s.InitSettings();
+        core.Globals.scrScale = 0.3;
+        const SS::ReadResult r = SS::ApplySettingsText(core, c.text);
+        EXPECT_TRUE(r.ok) << r.Report();
+        EXPECT_EQ(r.skipped, 0);
+        EXPECT_EQ(core.Globals.scrScale, c.scale);
+    }
+    // Of a name given twice, the report gives the size the window opens at.
+    EXPECT_EQ(SS::ApplySettingsText(core, R"({"WScale":0.1,"WScale":7})").Report(),
+              "WScale, Window Size holds 0.1, out of range: it must be a number from 0.25 to 1 (a larger one opens at "
+              "full size).\nWScale, Window Size is given twice: the last is read. It is 1.");
+    EXPECT_EQ(core.Globals.scrScale, 1.0);
 }
 
 // A setting skipped is named as the settings dialog names it, with what it
@@ -359,10 +383,10 @@ TEST_F(Saved, SkippedSettingsAreNamedInTheDialogsWords) {
                            "default."},
         {R"({"WStkFin":1})", "WStkFin, Memory Content Panel is not a flag: it must be true or false. It stays false, "
                              "its default."},
-        {R"({"WScale":"big"})", "WScale, Window Size is not a number: it must be a number from 0.25 to 1. It stays 0.3, "
-                                "its default."},
-        {R"({"WScale":-0.5})", "WScale, Window Size holds -0.5, out of range: it must be a number from 0.25 to 1. It "
-                               "stays 0.3, its default."},
+        {R"({"WScale":"big"})", "WScale, Window Size is not a number: it must be a number from 0.25 to 1 (a larger "
+                                "one opens at full size). It stays 0.3, its default."},
+        {R"({"WScale":-0.5})", "WScale, Window Size holds -0.5, out of range: it must be a number from 0.25 to 1 (a "
+                               "larger one opens at full size). It stays 0.3, its default."},
         {R"({"KEQU":7})", "KEQU, Keyboard Shortcuts is not a text: it must be a text of key bindings. It stays as it was."},
     };
     for (const Case& c : cases) {

@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include "common/AppFixture.h"
+#include "common/QuitSignalsAtDefault.h"
 #include "shell/qt/QuitSignals.h"
 
 namespace {
 
-struct QuitBySignal : k7q::testing::AppFixture {};
+struct QuitBySignal : k7q::testing::AppFixture {
+    k7q::testing::QuitSignalsAtDefault dispositions;
+};
 
 TEST_F(QuitBySignal, ASignalIgnoredAtStartStaysIgnored) {
     struct sigaction ignore {}, before {}, after {};
@@ -59,6 +62,7 @@ int EndOf(pid_t child) {
 }
 
 TEST(QuitSignals, AProgramWhoseLoopNeverComesBackIsEndedByTheSignal) {
+    const k7q::testing::QuitSignalsAtDefault dispositions;  // the child's, too
     int wake[2];
     ASSERT_EQ(::pipe(wake), 0);
     const pid_t child = ::fork();
@@ -84,6 +88,7 @@ TEST(QuitSignals, AProgramWhoseLoopNeverComesBackIsEndedByTheSignal) {
 // the saving ends, and only then does the back-stop end a program that
 // still has not gone.
 TEST(QuitSignals, ASavingQuitIsNeverCutShort) {
+    const k7q::testing::QuitSignalsAtDefault dispositions;
     for (const bool signalFirst : {true, false}) {
         SCOPED_TRACE(signalFirst ? "signal, then saving" : "signal while saving");
         int wake[2], said[2];

@@ -20,6 +20,7 @@
 
 #include "common/AppFixture.h"
 #include "common/FileFixture.h"
+#include "common/QuitSignalsAtDefault.h"
 #include "engine/Core.h"
 #include "panels/qt/TapeContainer.h"
 #include "shell/qt/MainMenuBar.h"
@@ -29,6 +30,7 @@ namespace {
 const char* const kFiles[] = {"Settings.txt", "Memory.txt", "PaperData.txt"};
 
 struct QuitThatCannotSave : k7q::testing::AppFixture {
+    k7q::testing::QuitSignalsAtDefault dispositions;
     // Folders where the three files go: every save fails (also for root,
     // who writes into a read-only folder).
     void blockSaves() {
@@ -179,7 +181,7 @@ TEST_F(QuitThatCannotSave, ASignalWhileTheBoxAsksEndsTheProgram) {
     app->askToStay = [&](const QString&) {
         asked = true;
         QDialog box;  // nobody answers it
-        QTimer::singleShot(100, [] { ::raise(SIGTERM); });
+        QTimer::singleShot(100, &box, [] { ::raise(SIGTERM); });
         QTimer::singleShot(5000, &box, &QDialog::accept);
         return box.exec() != QDialog::Accepted;
     };
@@ -188,8 +190,11 @@ TEST_F(QuitThatCannotSave, ASignalWhileTheBoxAsksEndsTheProgram) {
     std::fflush(stderr);
     const int saved = ::dup(2);
     ::dup2(err.handle(), 2);
-    QTimer::singleShot(0, [this] { app->bar->mFileQuit->trigger(); });
-    QTimer::singleShot(8000, [] { QCoreApplication::exit(7); });  // the signal was not heeded
+    // The timers end with the test: one left to fire in a later test would
+    // make every modal box there return at once.
+    QObject timers;
+    QTimer::singleShot(0, &timers, [this] { app->bar->mFileQuit->trigger(); });
+    QTimer::singleShot(8000, &timers, [] { QCoreApplication::exit(7); });  // the signal was not heeded
     const int status = qApp->exec();
     std::fflush(stderr);
     ::dup2(saved, 2);

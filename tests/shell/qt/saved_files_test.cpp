@@ -81,8 +81,9 @@ TEST_F(SavedFiles, ANameGivenTwiceAndAWindowSizeOutOfRangeAreNamed) {
     EXPECT_EQ(core().Calc.StoReg[1], 5);
     ASSERT_EQ(boxes.size(), 1);
     for (const char* said : {"DECS, Number of Decimals is given twice: the last that fits is read. It is 4.\n",
-                             "WScale, Window Size holds -0.5, out of range: it must be a number from 0.25 to 1. It "
-                             "stays 0.3, its default.\nThe other members were read.",
+                             "WScale, Window Size holds -0.5, out of range: it must be a number from 0.25 to 1 (a "
+                             "larger one opens at full size). It stays 0.3, its default.\nThe other members were "
+                             "read.",
                              "The file \"Memory.txt\" could not be read in full.\n\nFin-GRP, Amortization Group holds "
                              "0, out of range: it must be a whole number from 1 to 99. It stays 1.\nThe other members "
                              "were read."})
@@ -90,6 +91,27 @@ TEST_F(SavedFiles, ANameGivenTwiceAndAWindowSizeOutOfRangeAreNamed) {
     app->Quit();
     EXPECT_TRUE(readFile("Settings.txt").contains(R"("WScale":0.3,)"));
     EXPECT_TRUE(readFile("Memory.txt").contains(R"("Fin-GRP":1,)"));
+}
+
+// A window size above full size, as Maximum Size on a large screen saved it
+// in earlier releases, opens at full size without a word or a copy aside.
+TEST_F(SavedFiles, AWindowSizeAboveFullSizeOpensAtFullSize) {
+    screen = QRect(0, 0, 3840, 2160);
+    for (const char* scale : {"3", "5.0"}) {
+        SCOPED_TRACE(scale);
+        QDir(folder()).removeRecursively();
+        writeFile("Settings.txt", QByteArray(R"({"DECS":4,"WScale":)") + scale + "}");
+        start();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+        EXPECT_EQ(core().Globals.scrScale, 1.0);
+        EXPECT_EQ(core().Settings.nDecs, 4);
+        EXPECT_EQ(contentSize(), QSize(2400, 1400));
+        EXPECT_FALSE(QFileInfo::exists(folder() + "/Settings.txt.bad"));
+        app->Quit();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(readFile("Settings.txt").contains(R"("WScale":1.0,)"));
+        EXPECT_FALSE(QFileInfo::exists(folder() + "/Settings.txt.bad"));
+    }
 }
 
 // A damaged file whose copy cannot be made is never written over, and both

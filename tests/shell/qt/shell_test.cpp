@@ -37,12 +37,15 @@
 #include "shell/qt/MainWindow.h"
 #include "shell/qt/WAbout.h"
 #include "common/AppFixture.h"
+#include "common/QuitSignalsAtDefault.h"
 
 namespace {
 
 using k7q::testing::EnsureQApp;
 
-struct Shell : k7q::testing::AppFixture {};
+struct Shell : k7q::testing::AppFixture {
+    k7q::testing::QuitSignalsAtDefault dispositions;
+};
 
 } // namespace
 
@@ -857,8 +860,9 @@ TEST_F(Shell, ASignalEndsTheProgramWhileABoxIsOpen) {
     app->InstallSignalHandlers();
     app->Event_Open();
     ASSERT_FALSE(app->Quitting());
-    QTimer::singleShot(200, [] { ::raise(SIGTERM); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });  // the quit was ignored
+    QObject timers;  // they end with the test, as in a later one they would end its boxes
+    QTimer::singleShot(200, &timers, [] { ::raise(SIGTERM); });
+    QTimer::singleShot(5000, &timers, [] { QCoreApplication::exit(7); });  // the quit was ignored
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(qApp->exec(), 0);
