@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The main window opens fitted to the screen and placed on it under a real
 # window manager, whose frame exists only once the window is shown: a saved
-# scale too large for the screen, both panels at full scale, and both panels
-# on screens too short for the whole memory panel (1920x1080 at 200 % is
-# 960x540).
+# scale too large for the screen, both panels at full scale (also where the
+# frame comes seconds late), and both panels on screens too short for the
+# whole memory panel (1920x1080 at 200 % is 960x540).
 # Usage: xdotool_placement_e2e.sh path/to/corvane
 set -euo pipefail
 exe=$1
@@ -22,8 +22,12 @@ check() {
     E2E_SCREEN=$1 bash "$(dirname "$0")/../common/xvfb_session.sh" -e /dev/stderr -s "-screen 0 ${1}x24" bash -euo pipefail ${E2E_TRACE:+-x} -c '
     export QT_QPA_PLATFORM=xcb
     source "$E2E_LIB"
-    start_wm
-    start_app
+    if [ -n "${E2E_LATE_WM:-}" ]; then
+        # A window manager that frames the window only seconds after it is shown.
+        start_app; sleep 4; start_wm
+    else
+        start_wm; start_app
+    fi
     placed "$wid"  # the frame arrives and the window settles
     # xwininfo, not xdotool: xdotool counts a reparented window'"'"'s frame twice.
     info=$(xwininfo -id "$wid")
@@ -47,5 +51,6 @@ check 1920x1200 '{"WScale":1.0,"WTape":true,"WStkFin":true}'
 check 1024x600 '{"WScale":0.5}'
 # Short screens with both panels: the memory panel gives way below the face.
 check 1024x600 '{"WScale":0.25,"WTape":true,"WStkFin":true}'
+E2E_LATE_WM=1 check 1920x1200 '{"WScale":1.0,"WTape":true,"WStkFin":true}'
 QT_SCALE_FACTOR=2 check 1920x1080 '{"WScale":0.25,"WTape":true,"WStkFin":true}'
 echo "the window opens on the screen under a window manager"

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -185,7 +186,15 @@ QRect MainWindow::availableArea() const {
     return s ? s->availableGeometry() : QRect(0, 0, 1920, 1040);
 }
 
-QSize MainWindow::ownSize() const { return frameGeometry().size() - size() + QSize(0, menuHeight()); }
+// The window's frame as the window system has it now: the widget's own copy
+// is brought up to date only when the window moves or is resized, so a frame
+// that comes later would go unseen.
+QRect MainWindow::frameRect() const {
+    const QWindow* w = windowHandle();
+    return w ? w->frameGeometry() : frameGeometry();
+}
+
+QSize MainWindow::ownSize() const { return frameRect().size() - size() + QSize(0, menuHeight()); }
 
 double MainWindow::fitScale() const {
     const QRect a = availableArea();
@@ -218,7 +227,7 @@ void MainWindow::Event_Open(CalcFace* f, const QRect& available) {
 void MainWindow::CentreOn(const QRect& a) {
     // The whole window, frame included, centred; its title bar and menus
     // never above or left of the area.
-    const QSize f = frameGeometry().size();
+    const QSize f = frameRect().size();
     const int left = static_cast<int>(std::trunc(a.left() + (a.width() - f.width()) / 2.0));
     const int top = static_cast<int>(std::trunc(a.top() + (a.height() - f.height()) / 2.0));
     move(std::max(left, a.left()), std::max(top, a.top()));
@@ -226,7 +235,7 @@ void MainWindow::CentreOn(const QRect& a) {
 
 void MainWindow::KeepOnScreen() {
     const QRect a = availableArea();
-    const QRect f = frameGeometry();
+    const QRect f = frameRect();
     const int left = std::max(a.left(), std::min(f.left(), a.right() + 1 - f.width()));
     const int top = std::max(a.top(), std::min(f.top(), a.bottom() + 1 - f.height()));
     if (left != f.left() || top != f.top()) move(left, top);
@@ -254,7 +263,7 @@ void MainWindow::UpdateLayout() {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    if (knownFrame.width() >= 0 && frameGeometry().size() - size() != knownFrame) return fitToFrame();
+    if (knownFrame.width() >= 0 && frameRect().size() - size() != knownFrame) return fitToFrame();
     if (laying || size() == requested) return;
     // The user is resizing: the room decides the scale, and the window
     // snaps to the face's shape.
@@ -282,12 +291,15 @@ void MainWindow::moveEvent(QMoveEvent* e) {
 }
 
 void MainWindow::fitToFrame() {
-    const bool watching = frameWatchUntil.isValid() && !frameWatchUntil.hasExpired(kFrameWatchMs);
+    const bool framed = knownFrame.width() > 0 || knownFrame.height() > 0;
+    const bool watching = frameWatchUntil.isValid() && (!frameWatchUntil.hasExpired(kFrameWatchMs) ||
+                                                        (!framed && !frameWatchUntil.hasExpired(kNoFrameWatchMs)));
     if (!watching) frameWatch->stop();
     if (!isVisible()) return;
-    const QSize frame = frameGeometry().size() - size();
+    const QSize frame = frameRect().size() - size();
     if (frame != knownFrame) {
         knownFrame = frame;
+        if ((frame.width() > 0 || frame.height() > 0) && frameWatch->isActive()) frameWatchUntil.start();
         fitPanels();
         return;
     }

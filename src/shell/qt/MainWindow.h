@@ -82,6 +82,7 @@ private:
     int menuHeight() const;
     // The window's size beyond its content: the frame and the menu bar.
     QSize ownSize() const;
+    QRect frameRect() const;
     // Fits the scale again and keeps the window on the screen when the
     // frame's size changed since last seen.
     void fitToFrame();
@@ -100,7 +101,10 @@ private:
     QSize knownFrame{-1, -1};  // the frame's extra size last fitted to; -1: not shown yet
     QTimer* frameWatch = nullptr;
     QElapsedTimer frameWatchUntil;
+    // Watched this long after the frame last changed, and while no frame has
+    // come, up to the longer time: a loaded window manager frames late.
     static constexpr int kFrameWatchMs = 3000;
+    static constexpr int kNoFrameWatchMs = 30000;
     // Long enough for a loaded window system to deliver a repeat's press,
     // short enough that nobody sees a key come up late.
     static constexpr int kReleaseWaitMs = 25;
