@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -31,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -101,7 +103,11 @@ int RunSelfUnder(const QString& program, const QStringList& args, const QStringL
     other.setProcessEnvironment(e);
     other.setWorkingDirectory("/");
     other.start(program, args + QStringList{self, QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    if (!other.waitForFinished(120000)) other.kill();
+    // This test's event loop runs meanwhile: a calculator here answers.
+    if (!QTest::qWaitFor([&] { return other.state() == QProcess::NotRunning; }, 120000)) {
+        other.kill();
+        other.waitForFinished();
+    }
     return other.exitStatus() == QProcess::NormalExit ? other.exitCode() : 1;
 }
 
@@ -117,10 +123,15 @@ int RunSelfAs(uid_t uid, const QStringList& env) {
 }
 
 // A process of another user that holds `path`'s lock until it is killed.
-pid_t HoldAsOther(const QString& path) {
+// `open`: it opens the file itself, as that user (the file must be open to
+// it), and takes a shared lock, as a reader does.
+pid_t HoldAsOther(const QString& path, bool open = false) {
     return k7q::testing::HoldUntilKilled([&] {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        return fd >= 0 && ::setgid(kOther) == 0 && ::setuid(kOther) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const QByteArray name = QFile::encodeName(path);
+        int fd = open ? -1 : ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) return false;
+        if (open) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && ::flock(fd, (open ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
     });
 }
 
@@ -271,6 +282,116 @@ TEST_F(Instance, TheLockFilesArePrivateWhateverModeTheyWereFoundWith) {
         EXPECT_EQ(Mode(lock), 0600);
         ::close(held);
     }
+}
+
+// `n` starts on `folder` at once, each kept until all have ended: how many
+// own the folder.
+int OwnersAtOnce(const QString& folder, int n) {
+    std::atomic<int> ended{0}, owners{0};
+    std::vector<std::thread> starts;
+    for (int i = 0; i < n; ++i)
+        starts.emplace_back([&] {
+            SingleInstance s(folder);
+            owners += s.owner() ? 1 : 0;
+            ++ended;
+            while (ended < n) std::this_thread::sleep_for(5ms);
+        });
+    for (std::thread& t : starts) t.join();
+    return owners;
+}
+
+struct stat Stat(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+// Another user holds a lock on ".lock", opened while the file was open to
+// others (the user's own chmod -R a+rX, or a restore that set modes): no
+// start waits for it. The start puts a fresh private ".lock" in its place
+// and is the owner a later start finds, whatever the old file says (the
+// last run quit, or was killed) and also where an earlier start made it
+// private again. Many starts at once leave one owner.
+TEST_F(Instance, ALockFileAnotherUserHoldsStopsNoStart) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can lock as another user";
+    }
+    const QString lock = SingleInstance::LockFile(folder());
+    QDir().mkpath(folder());
+    ASSERT_EQ(QProcess::execute("chmod", {"-R", "a+rX", dir.path()}), 0);
+    struct Row {
+        const char* what;
+        bool quit;
+        bool privateAgain;
+    };
+    const Row rows[] = {{"the last run quit", true, false},
+                        {"the last run was killed", false, false},
+                        {"made private again since", true, true}};
+    int asked = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        {
+            auto last = first(folder());
+            if (r.quit) last->leaving(true);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        const pid_t other = HoldAsOther(lock, true);
+        ASSERT_GT(other, 0);
+        const ino_t held = Stat(lock).st_ino;
+        if (r.privateAgain) {
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0600), 0);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        {
+            auto owner = first(folder());
+            EXPECT_LT(clock.elapsed(), 1000);
+            EXPECT_TRUE(owner->guarded());
+            EXPECT_EQ(Mode(lock), 0600);
+            EXPECT_NE(Stat(lock).st_ino, held);
+            handsOver(folder(), ++asked);
+        }
+        EndProcess(other);
+    }
+    {
+        SCOPED_TRACE("many starts at once");
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        const pid_t other = HoldAsOther(lock, true);
+        ASSERT_GT(other, 0);
+        EXPECT_EQ(OwnersAtOnce(folder(), 6), 1);
+        EndProcess(other);
+    }
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{".lock"}) << "a temporary was left";
+}
+
+// ".lock" with a second name (a backup that links unchanged files, cp -al,
+// ln): a plain start brings the running calculator forward, and a start
+// after it quit owns the folder with a fresh ".lock" of its own, leaving the
+// other name's file as it was. Many starts at once leave one owner.
+TEST_F(Instance, AHardLinkedLockFileKeepsHandOver) {
+    const QString lock = SingleInstance::LockFile(folder()), backup = dir.path() + "/backup.lock";
+    {
+        auto owner = first(folder());
+        ASSERT_EQ(::link(QFile::encodeName(lock).constData(), QFile::encodeName(backup).constData()), 0);
+        handsOver(folder(), 1);
+    }
+    QFile kept(backup);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray text = kept.readAll();
+    kept.close();
+    {
+        auto owner = first(folder());
+        EXPECT_TRUE(owner->guarded());
+        EXPECT_EQ(Stat(lock).st_nlink, 1u);
+        EXPECT_NE(Stat(lock).st_ino, Stat(backup).st_ino);
+        handsOver(folder(), 2);
+    }
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), text);
+    EXPECT_EQ(Mode(backup), 0600);
+    ASSERT_EQ(::unlink(QFile::encodeName(lock).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(backup).constData(), QFile::encodeName(lock).constData()), 0);
+    EXPECT_EQ(OwnersAtOnce(folder(), 6), 1);
 }
 
 // A lock file that is a link, or another user's file: it is neither changed
@@ -483,18 +604,20 @@ TEST_F(Instance, AScriptOfTheUsersThatLocksTheFolderIsNoCalculator) {
 }
 
 // Where the folder's lock is held by a process this start cannot see
-// (another pid namespace), the start runs on the lock file it holds and is
-// guarded; only with no lock at all is it not. Run as root in a pid
-// namespace of its own.
-TEST_F(Instance, AHolderOutOfSightLeavesTheStartGuardedByItsLockFile) {
+// (another pid namespace), the holder is taken for a calculator: a start
+// that finds no record of it ends saying that it did not answer, with its
+// own lock file or with none; one that finds the running calculator's
+// record (in a ".lock" with a second name) brings it forward. Never a
+// second calculator. Run as root in a pid namespace of its own.
+TEST_F(Instance, AHolderOutOfSightIsTakenForACalculator) {
     const char* const role = "CORVANE_TEST_OUT_OF_SIGHT";
     if (qEnvironmentVariableIsSet(role)) {
         const QStringList want = qEnvironmentVariable(role).split('|');
         setRuntime(QFile::encodeName(want[2]));
         setEnv("XDG_CACHE_HOME", QFile::encodeName(want[2]));
         SingleInstance s(want[0]);
-        EXPECT_TRUE(s.owner()) << s.refusal().toStdString();
-        EXPECT_EQ(s.guarded(), want[1] == "guarded");
+        EXPECT_FALSE(s.owner()) << "a second calculator";
+        EXPECT_EQ(s.refusal().contains("did not answer"), want[1] == "refused") << s.refusal().toStdString();
         return;
     }
     if (::geteuid() != 0) {
@@ -504,20 +627,30 @@ TEST_F(Instance, AHolderOutOfSightLeavesTheStartGuardedByItsLockFile) {
     const QString theirs = dir.path() + "/theirs";  // a folder that is not root's own
     ASSERT_TRUE(QDir().mkpath(theirs));
     ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
-    const int held = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    for (const bool ownLockFile : {true, false}) {
-        SCOPED_TRACE(ownLockFile ? "with its lock file" : "with no file to lock");
-        if (!ownLockFile) {
-            ASSERT_EQ(::chown(QFile::encodeName(SingleInstance::LockFile(folder())).constData(), kOther, kOther), 0);
-        }
-        const QStringList env = {QString(role) + "=" + folder() + "|" + (ownLockFile ? "guarded" : "unguarded") + "|" + theirs};
-        const int status = RunSelfUnder("unshare", {"--pid", "--fork", "--mount-proc"}, env);
+    const QString lock = SingleInstance::LockFile(folder());
+    auto inOwnPidNamespace = [&](const char* outcome) {
+        const QStringList env = {QString(role) + "=" + folder() + "|" + outcome + "|" + theirs};
+        return RunSelfUnder("unshare", {"--pid", "--fork", "--mount-proc"}, env);
+    };
+    {
+        SCOPED_TRACE("a calculator, its .lock with a second name");
+        auto owner = first(folder());
+        ASSERT_EQ(::link(QFile::encodeName(lock).constData(), QFile::encodeName(dir.path() + "/backup-lock").constData()), 0);
+        const int status = inOwnPidNamespace("answered");
         if (status < 0) {
-            ::close(held);
             GTEST_SKIP() << "no pid namespace can be made here";
         }
         EXPECT_EQ(status, 0);
+        waitForRequests(1);
+    }
+    const int held = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    for (const bool ownLockFile : {true, false}) {
+        SCOPED_TRACE(ownLockFile ? "no record, with its lock file" : "no record, with no file to lock");
+        if (!ownLockFile) {
+            ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), kOther, kOther), 0);
+        }
+        EXPECT_EQ(inOwnPidNamespace("refused"), 0);
     }
     ::close(held);
 }
@@ -647,6 +780,32 @@ TEST_F(Instance, NoLockFileGoesWhereAnotherUsersLinkLeads) {
     }
     for (const char* sub : {"/runtime", "/cache"})
         EXPECT_EQ(QDir(real + sub).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "") << sub;
+}
+
+// No file takes the record, and the line says why each place took none,
+// never that a folder that is there is missing: root on another user's
+// data folder, with the runtime folder another user's and the cache folder
+// open to others.
+TEST_F(Instance, TheRecordLineSaysWhyNoFileTookIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can start on another user's folder";
+    }
+    QDir().mkpath(folder());
+    ASSERT_EQ(QProcess::execute("chown", {"-R", QString("%1:%1").arg(kOther), dir.path() + "/data"}), 0);
+    const QString theirs = dir.path() + "/theirs", open = dir.path() + "/open";
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    setRuntime(QFile::encodeName(theirs));
+    setEnv("XDG_CACHE_HOME", QFile::encodeName(open));
+    SingleInstance s(folder());
+    EXPECT_TRUE(s.owner());
+    EXPECT_TRUE(s.guarded());  // by the folder's own lock
+    const std::string line = s.unreachable().toStdString();
+    EXPECT_EQ(line.find(std::strerror(ENOENT)), std::string::npos) << line;
+    for (const QString& said : {QString("belongs to user nobody (65534)"), "\"" + theirs + "\" belongs to", "\"" + open + "\" can be written by other users"})
+        EXPECT_TRUE(s.unreachable().contains(said)) << said.toStdString() << " in " << line;
 }
 
 // A data folder that cannot be made holds no lock: the start knows it.
@@ -879,6 +1038,7 @@ TEST_F(Instance, AStartWhoseRecordCanGoNowhereSaysSo) {
     EXPECT_TRUE(owner->owner());
     EXPECT_TRUE(owner->guarded());
     EXPECT_TRUE(owner->unreachable().contains(folder())) << owner->unreachable().toStdString();
+    EXPECT_TRUE(owner->unreachable().contains(std::strerror(EFBIG))) << owner->unreachable().toStdString();
     const Start s = StartLater(folder()).get();
     EXPECT_FALSE(s.owner);
     EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
