@@ -67,10 +67,11 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     // start that finds one held asks its owner to come forward. A lock that
     // cannot be had leaves the program running, and one that guards
     // nothing says so. A ".lock" that others may hold open is replaced
-    // once the folder's lock is held, so that no two starts replace it. The folder is made and reached through the user's
-    // own links only, nothing is made in another user's folder, and one
-    // that belongs to another user is as a read-only one: no file of ours
-    // is locked or made in it.
+    // once the folder's lock is held, so that no two starts replace it. The
+    // folder is made and reached through the user's own links only,
+    // nothing is made in another user's folder, and one that belongs to
+    // another user is as a read-only one: no file of ours is locked or made
+    // in it.
     std::string shown;
     k7q::FileProblem problem;  // the start goes on unguarded, and says so
     if (PW::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, place, shown, problem) != PW::Status::Ok) {
@@ -151,9 +152,7 @@ bool SingleInstance::takeFolder(const QString& dataFolder) {
         // namespace) taken for one, that keeps its name where this start
         // does not look, or one that is ending. One that has just put a new
         // ".lock" in place of the one this start found is asked there.
-        if (replaceOwn && IL::NoLongerNamed(place.fd, kOwnName, locks[kOwnFile].fd)) {
-            replaceOwn = false;
-            locks[kOwnFile] = IL::OpenLockFile(place.fd, kOwnName, false, &ownShared);
+        if (followName()) {
             if (locks[kOwnFile].fd >= 0 && !take(kOwnFile, dataFolder)) return false;
             patience.setRemainingTime(kConnectMs);
             continue;
@@ -164,6 +163,13 @@ bool SingleInstance::takeFolder(const QString& dataFolder) {
         }
         Pause();
     }
+}
+
+bool SingleInstance::followName() {
+    if (locks[kOwnFile].fd < 0 || !IL::NoLongerNamed(place.fd, kOwnName, locks[kOwnFile].fd)) return false;
+    replaceOwn = false;
+    locks[kOwnFile] = IL::OpenLockFile(place.fd, kOwnName, false, &ownShared);
+    return true;
 }
 
 IL::Record SingleInstance::ownerRecord(int i, int& recordFd) {
@@ -208,20 +214,39 @@ bool SingleInstance::take(int i, const QString& dataFolder) {
             fd = PW::Fd();
             return true;
         }
+        // A ".lock" that another start has just put in place of this one
+        // holds the owner's record.
+        if (i == kOwnFile && followName()) {
+            if (fd.fd < 0) return true;
+            continue;
+        }
         // Another user's hold (on a file that was once open to others) is
         // no calculator's: ".lock" is replaced, a file outside guards
         // nothing.
-        if (IL::LockHolder(fd.fd) == IL::Holder::Stranger) {
+        const IL::Holder holder = IL::LockHolder(fd.fd);
+        if (holder == IL::Holder::Stranger) {
             if (i == kOwnFile) replaceOwn = true;
             else fd = PW::Fd();
             return true;
         }
+        // A holder of ".lock" out of sight whose record names nobody who
+        // answers, while the folder's own lock is free: no calculator that
+        // holds the folder; ".lock" is replaced (now that the folder is
+        // this start's, no other start does the same).
+        auto noCalculator = [&] {
+            if (i != kOwnFile || holder != IL::Holder::Unknown || locks[kFolder].fd < 0 ||
+                ::flock(locks[kFolder].fd, LOCK_EX | LOCK_NB) != 0)
+                return false;
+            replaceOwn = true;
+            return true;
+        };
         if (quitting.hasExpired()) return end(false);
         int recordFd = -1;
         const IL::Record owner = ownerRecord(i, recordFd);
         switch (owner.leaving ? Answer::Leaving : ask(fd.fd, recordFd, QByteArray::fromStdString(owner.name))) {
         case Answer::CameForward: return end(true);
         case Answer::Leaving:
+            if (noCalculator()) return true;
             // The owner is saving on its way out: the folder is ours once it
             // has ended.
             Pause();
@@ -229,6 +254,7 @@ bool SingleInstance::take(int i, const QString& dataFolder) {
             break;
         case Answer::LockFree: break;
         case Answer::NotListening:
+            if (noCalculator()) return true;
             if (patience.hasExpired()) return end(false);
             Pause();
             break;

@@ -91,6 +91,9 @@ private:
     // is not held, the files outside the folder serve instead. False when
     // this start ends (their holder was asked to come forward).
     bool replaceOwnFile(const QString& dataFolder);
+    // Where ".lock" no longer names the file held open (another start put
+    // a fresh one in its place), opens the one it names now: true.
+    bool followName();
     // The record of the holder of file `i`: its own, or where it holds none
     // (its owner could not write it there), that of a file after it.
     k7q::InstanceLock::Record ownerRecord(int i, int& recordFd);

@@ -608,14 +608,23 @@ TEST_F(Instance, AScriptOfTheUsersThatLocksTheFolderIsNoCalculator) {
 // that finds no record of it ends saying that it did not answer, with its
 // own lock file or with none; one that finds the running calculator's
 // record (in a ".lock" with a second name) brings it forward. Never a
-// second calculator. Run as root in a pid namespace of its own.
+// second calculator. Another user's lock on ".lock", out of sight too,
+// keeps no start waiting where the folder's own lock is free. Run as root
+// in a pid namespace of its own.
 TEST_F(Instance, AHolderOutOfSightIsTakenForACalculator) {
     const char* const role = "CORVANE_TEST_OUT_OF_SIGHT";
     if (qEnvironmentVariableIsSet(role)) {
         const QStringList want = qEnvironmentVariable(role).split('|');
         setRuntime(QFile::encodeName(want[2]));
         setEnv("XDG_CACHE_HOME", QFile::encodeName(want[2]));
+        QElapsedTimer clock;
+        clock.start();
         SingleInstance s(want[0]);
+        if (want[1] == "owns") {
+            EXPECT_TRUE(s.owner()) << s.refusal().toStdString();
+            EXPECT_LT(clock.elapsed(), 1000);
+            return;
+        }
         EXPECT_FALSE(s.owner()) << "a second calculator";
         EXPECT_EQ(s.refusal().contains("did not answer"), want[1] == "refused") << s.refusal().toStdString();
         return;
@@ -642,6 +651,15 @@ TEST_F(Instance, AHolderOutOfSightIsTakenForACalculator) {
         }
         EXPECT_EQ(status, 0);
         waitForRequests(1);
+    }
+    {
+        SCOPED_TRACE("no calculator, another user's lock on .lock once open to others, the last run quit");
+        first(folder())->leaving(true);
+        ASSERT_EQ(QProcess::execute("chmod", {"-R", "a+rX", dir.path()}), 0);
+        const pid_t other = HoldAsOther(lock, true);
+        ASSERT_GT(other, 0);
+        EXPECT_EQ(inOwnPidNamespace("owns"), 0);
+        EndProcess(other);
     }
     const int held = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
