@@ -2,7 +2,9 @@
 // calculator of the user's own counts as one, and only one that holds the
 // lock itself; not a script of the user's that locks the folder, nor
 // another user's process, nor a process given the pid of a taker that
-// ended, nor a lock on a file of another file system.
+// ended, nor a lock on a file of another file system; another user's is
+// told apart. A lock file others may hold open is marked so, and one put in
+// its place is new, private and held.
 #include <gtest/gtest.h>
 
 #include <csignal>

@@ -7,8 +7,11 @@
 // and one that ended does not block; a socket bound by someone else is no
 // answer, nor is a full queue of one that never accepts; a start made while
 // the owner quits waits for it and then owns the folder; a record that the
-// folder cannot take goes outside it, or the start says so; a process given
-// a taker's pid holds nothing.
+// folder cannot take goes outside it, or the start says so and why; a
+// process given a taker's pid holds nothing; another user's lock on a
+// ".lock" once open to others stops no start, a ".lock" with a second name
+// keeps hand-over working, and a holder out of sight is taken for a
+// calculator.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -90,9 +94,11 @@ int Mode(const QString& path) {
 }
 
 // Runs this test again in a program of its own under `program` (given its
-// arguments `args`, then the test program's), with `env` added; its exit
-// status, or -1 where `program` cannot run the tests here.
-int RunSelfUnder(const QString& program, const QStringList& args, const QStringList& env) {
+// arguments `args`, then the test program's), with `env` added, doing
+// `meanwhile` once it has started; its exit status, or -1 where `program`
+// cannot run the tests here.
+int RunSelfUnder(const QString& program, const QStringList& args, const QStringList& env,
+                 const std::function<void()>& meanwhile = {}) {
     const QString self = QCoreApplication::applicationFilePath();
     if (QProcess::execute(program, args + QStringList{"test", "-x", self}) != 0) return -1;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -103,6 +109,7 @@ int RunSelfUnder(const QString& program, const QStringList& args, const QStringL
     other.setProcessEnvironment(e);
     other.setWorkingDirectory("/");
     other.start(program, args + QStringList{self, QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    if (meanwhile && other.waitForStarted()) meanwhile();
     // This test's event loop runs meanwhile: a calculator here answers.
     if (!QTest::qWaitFor([&] { return other.state() == QProcess::NotRunning; }, 120000)) {
         other.kill();
@@ -637,9 +644,9 @@ TEST_F(Instance, AHolderOutOfSightIsTakenForACalculator) {
     ASSERT_TRUE(QDir().mkpath(theirs));
     ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
     const QString lock = SingleInstance::LockFile(folder());
-    auto inOwnPidNamespace = [&](const char* outcome) {
+    auto inOwnPidNamespace = [&](const char* outcome, const std::function<void()>& meanwhile = {}) {
         const QStringList env = {QString(role) + "=" + folder() + "|" + outcome + "|" + theirs};
-        return RunSelfUnder("unshare", {"--pid", "--fork", "--mount-proc"}, env);
+        return RunSelfUnder("unshare", {"--pid", "--fork", "--mount-proc"}, env, meanwhile);
     };
     {
         SCOPED_TRACE("a calculator, its .lock with a second name");
@@ -663,6 +670,39 @@ TEST_F(Instance, AHolderOutOfSightIsTakenForACalculator) {
     }
     const int held = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    {
+        SCOPED_TRACE("waiting on such a .lock, while a calculator puts a fresh one in its place");
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        const pid_t other = HoldAsOther(lock, true);
+        ASSERT_GT(other, 0);
+        // A calculator that answers every request.
+        const QByteArray name = QByteArray::fromStdString(k7q::InstanceLock::RandomName());
+        const int listening = Listening(name);
+        ASSERT_GE(listening, 0);
+        std::atomic<bool> stop{false};
+        std::thread answers([&] {
+            while (!stop) {
+                pollfd p{listening, POLLIN, 0};
+                if (::poll(&p, 1, 20) != 1) continue;
+                const int conn = ::accept(listening, nullptr, nullptr);
+                [[maybe_unused]] const ssize_t n = ::send(conn, "K", 1, MSG_NOSIGNAL);
+                ::close(conn);
+            }
+        });
+        k7q::PathWalk::Fd fresh;  // held until the start has ended
+        const int status = inOwnPidNamespace("answered", [&] {
+            QTest::qWait(1500);  // the start waits on the old .lock by now
+            const k7q::PathWalk::Fd in{::open(QFile::encodeName(folder()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+            fresh = k7q::InstanceLock::ReplaceLockFile(in.fd, ".lock");
+            ASSERT_GE(fresh.fd, 0);
+            ASSERT_EQ(k7q::InstanceLock::WriteRecord(fresh.fd, k7q::InstanceLock::RecordText(name.toStdString(), false, 1)), 0);
+        });
+        EXPECT_EQ(status, 0);
+        stop = true;
+        answers.join();
+        ::close(listening);
+        EndProcess(other);
+    }
     for (const bool ownLockFile : {true, false}) {
         SCOPED_TRACE(ownLockFile ? "no record, with its lock file" : "no record, with no file to lock");
         if (!ownLockFile) {
