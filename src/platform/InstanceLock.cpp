@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -60,21 +62,50 @@ std::string ProcText(const std::string& path) {
     return text;
 }
 
+// Who `uid` is, as a report names them: "user nobody (65534)".
+std::string UserName(uid_t uid) {
+    std::string name, home;
+    const std::string number = std::to_string(uid);
+    return PW::UserEntry(uid, name, home) && !name.empty() ? "user " + name + " (" + number + ")" : "user " + number;
+}
+
+// Why a lock file or its folder could not be had, in a few words.
+std::string Phrase(const FileProblem& p) {
+    using Kind = FileProblem::Kind;
+    const std::string it = p.path.empty() ? std::string("the folder") : "\"" + p.path + "\"";
+    switch (p.kind) {
+    case Kind::ForeignLink: return it + " is a link of " + UserName(p.owner) + ", not followed";
+    case Kind::ForeignFile:
+    case Kind::ForeignFolder: return it + " belongs to " + UserName(p.owner);
+    case Kind::HardLinked: return it + " has more than one name";
+    case Kind::NotRegular: return it + " is not a regular file";
+    case Kind::NeedsProc: return "/proc is needed to open " + it;
+    default: return std::strerror(p.err ? p.err : EIO);
+    }
+}
+
 // A folder of the user's own in which nobody else can make or replace a
 // file, reached through the user's own links only (root's on the way), made
-// where `make` is set; none where there is none such.
-PW::Fd OwnFolder(const std::string& path, bool make) {
-    if (path.empty() || path[0] != '/') return PW::Fd();
+// where `make` is set; none where there is none such, and `whyNot` says why
+// (`what` names the folder).
+PW::Fd OwnFolder(const std::string& path, bool make, const std::string& what, std::string& whyNot) {
+    if (path.empty() || path[0] != '/') {
+        whyNot = path.empty() ? "no " + what + " is set" : "the " + what + " \"" + path + "\" is not an absolute path";
+        return PW::Fd();
+    }
+    const std::string named = "the " + what + " \"" + path + "\"";
     PW::Fd folder;
     std::string shown;
     FileProblem why;
     const PW::Status walked =
         make ? PW::MakeFolder(path, 0700, folder, shown, why) : PW::OpenFolder(path, folder, shown, why);
     struct stat st {};
-    if (walked != PW::Status::Ok || ::fstat(folder.fd, &st) != 0 || !S_ISDIR(st.st_mode) || !PW::IsOwn(st.st_uid) ||
-        (st.st_mode & 022) != 0)
-        return PW::Fd();
-    return folder;
+    if (walked != PW::Status::Ok) whyNot = named + ": " + Phrase(why);
+    else if (::fstat(folder.fd, &st) != 0) whyNot = named + ": " + std::strerror(errno);
+    else if (!PW::IsOwn(st.st_uid)) whyNot = named + " belongs to " + UserName(st.st_uid);
+    else if ((st.st_mode & 022) != 0) whyNot = named + " can be written by other users";
+    else return folder;
+    return PW::Fd();
 }
 
 std::string Env(const char* name) {
@@ -94,13 +125,14 @@ std::string CacheFolder() {
     return !xdg.empty() && xdg[0] == '/' ? xdg : HomeFolder() + "/.cache";
 }
 
-bool OfThisUser(pid_t pid) {
+// The effective user of process `pid`; -1 where it cannot be told (ended).
+long UserOf(pid_t pid) {
     for (const std::string& line : Lines(ProcText("/proc/" + std::to_string(pid) + "/status"))) {
         // Real, effective, saved and file-system user.
         const std::vector<std::string> ids = Fields(line);
-        if (ids.size() >= 3 && ids[0] == "Uid:") return std::strtoul(ids[2].c_str(), nullptr, 10) == ::geteuid();
+        if (ids.size() >= 3 && ids[0] == "Uid:") return long(std::strtoul(ids[2].c_str(), nullptr, 10));
     }
-    return false;
+    return -1;
 }
 
 // The inodes of the sockets listening under a calculator's name.
@@ -276,24 +308,70 @@ bool WellFormed(std::string_view name) {
     return true;
 }
 
-PW::Fd OpenLockFile(int folderFd, const char* name, bool create) {
+PW::Fd OpenLockFile(int folderFd, const char* name, bool create, bool* shared, std::string* whyNot) {
     PW::Fd file;
     struct stat st {};
     FileProblem why;
-    if (PW::OpenFile(folderFd, std::string(), name, O_RDWR | O_NONBLOCK | (create ? O_CREAT : 0), 0600, file, st,
-                     why) != PW::Status::Ok ||
-        ((st.st_mode & 07777) != 0600 && ::fchmod(file.fd, 0600) != 0))
-        return PW::Fd();
-    return file;
+    if (shared) *shared = false;
+    PW::Status opened =
+        PW::OpenFile(folderFd, std::string(), name, O_RDWR | O_NONBLOCK | (create ? O_CREAT : 0), 0600, file, st, why);
+    if (opened == PW::Status::Refused && why.kind == FileProblem::Kind::HardLinked && shared) {
+        // The user's own file with a second name: read, never written.
+        opened = PW::OpenFile(folderFd, std::string(), name, O_RDONLY | O_NONBLOCK, 0, file, st, why);
+        if (opened == PW::Status::Ok && PW::IsOwn(st.st_uid)) {
+            *shared = true;
+            return file;
+        }
+        if (opened == PW::Status::Ok) {
+            opened = PW::Status::Refused;
+            why = FileProblem{FileProblem::Kind::ForeignFile, name, st.st_uid};
+        }
+    }
+    if (opened == PW::Status::Ok && (st.st_mode & 07777) != 0600 && ::fchmod(file.fd, 0600) != 0)
+        why = FileProblem{FileProblem::Kind::System, name, 0, errno};
+    else if (opened == PW::Status::Ok) {
+        if (shared) *shared = (st.st_mode & 077) != 0;
+        return file;
+    }
+    if (whyNot) *whyNot = Phrase(why);
+    return PW::Fd();
 }
 
-void OpenOutsideLocks(const struct stat& data, bool create, PW::Fd fds[2]) {
+PW::Fd ReplaceLockFile(int folderFd, const char* name) {
+    FileProblem why;
+    const std::string random = RandomName();
+    if (random.empty() || PW::MayWriteIn(folderFd, std::string(), why) != PW::Status::Ok) return PW::Fd();
+    const std::string temp = std::string(name) + "." + random;
+    PW::Fd fresh{::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)};
+    if (fresh.fd < 0) return PW::Fd();
+    // Locked before it takes the name: nobody finds it free.
+    if (::fchmod(fresh.fd, 0600) != 0 || ::flock(fresh.fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::renameat(folderFd, temp.c_str(), folderFd, name) != 0) {
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        return PW::Fd();
+    }
+    return fresh;
+}
+
+bool NoLongerNamed(int folderFd, const char* name, int fd) {
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 &&
+           (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !PW::SameFile(open, named));
+}
+
+void OpenOutsideLocks(const struct stat& data, bool create, PW::Fd fds[2], std::string whyNot[2]) {
     const std::string name = OutsideName(data);
+    std::string why[2];
     // The runtime folder is the system's to make; the cache folder is made
     // only where the folder it goes in is the user's own.
-    const PW::Fd folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR"), false), OwnFolder(CacheFolder(), create)};
-    for (int i = 0; i < 2; ++i)
-        fds[i] = folders[i].fd < 0 ? PW::Fd() : OpenLockFile(folders[i].fd, name.c_str(), create);
+    const PW::Fd folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR"), false, "runtime folder", why[0]),
+                               OwnFolder(CacheFolder(), create, "cache folder", why[1])};
+    for (int i = 0; i < 2; ++i) {
+        std::string failed;
+        fds[i] = folders[i].fd < 0 ? PW::Fd() : OpenLockFile(folders[i].fd, name.c_str(), create, nullptr, &failed);
+        if (!failed.empty()) why[i] = (i == 0 ? "the runtime folder's \"" : "the cache folder's \"") + name + "\": " + failed;
+        if (whyNot) whyNot[i] = fds[i].fd < 0 ? why[i] : std::string();
+    }
 }
 
 void CloseTwins(PW::Fd* fds, int n) {
@@ -307,20 +385,22 @@ void CloseTwins(PW::Fd* fds, int n) {
     }
 }
 
-Holder FolderHolder(int fd) {
-    struct stat folder {};
-    if (::fstat(fd, &folder) != 0) return Holder::Unknown;
-    const dev_t device = LockDevice(fd, folder);
-    bool seen = false;
+Holder LockHolder(int fd) {
+    struct stat target {};
+    if (::fstat(fd, &target) != 0) return Holder::Unknown;
+    const dev_t device = LockDevice(fd, target);
+    bool seen = false, strangers = true;
     // A holder in another pid namespace is not listed at all.
     for (const std::string& line : Lines(ProcText("/proc/locks"))) {
         LockLine lock;
-        if (!ParseLock(line, lock) || lock.ino != folder.st_ino || (lock.dev != device && lock.dev != folder.st_dev))
+        if (!ParseLock(line, lock) || lock.ino != target.st_ino || (lock.dev != device && lock.dev != target.st_dev))
             continue;
         seen = true;
-        if (lock.pid > 0 && OfThisUser(lock.pid) && CalculatorHolding(lock.pid, folder, lock)) return Holder::Calculator;
+        const long uid = lock.pid > 0 ? UserOf(lock.pid) : -1;
+        if (uid == long(::geteuid()) && CalculatorHolding(lock.pid, target, lock)) return Holder::Calculator;
+        if (uid < 0 || PW::IsOwn(uid_t(uid))) strangers = false;
     }
-    return seen ? Holder::Other : Holder::Unknown;
+    return !seen ? Holder::Unknown : strangers ? Holder::Stranger : Holder::Other;
 }
 
 } // namespace k7q::InstanceLock

@@ -2,13 +2,16 @@
 // calculator of the user's own counts as one, and only one that holds the
 // lock itself; not a script of the user's that locks the folder, nor
 // another user's process, nor a process given the pid of a taker that
-// ended, nor a lock on a file of another file system.
+// ended, nor a lock on a file of another file system; another user's is
+// told apart. A lock file others may hold open is marked so, and one put in
+// its place is new, private and held.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/file.h>
@@ -28,7 +31,10 @@
 
 namespace k7q::InstanceLock {
 void PrintTo(Holder h, std::ostream* os) {
-    *os << (h == Holder::Calculator ? "Calculator" : h == Holder::Other ? "Other" : "Unknown");
+    *os << (h == Holder::Calculator ? "Calculator"
+            : h == Holder::Stranger ? "Stranger"
+            : h == Holder::Other    ? "Other"
+                                    : "Unknown");
 }
 } // namespace k7q::InstanceLock
 
@@ -121,9 +127,10 @@ TEST_F(LockFile, ARecordThatCannotBeWrittenLeavesNone) {
 }
 
 // A lock file with a second link (to a file of someone else's, where the
-// system lets a user link to it) is not the user's alone: it is not opened,
-// so nothing truncates or writes the file it shares.
-TEST_F(InstanceLock, ALockFileWithASecondLinkIsNotOpened) {
+// system lets a user link to it, or a backup's copy) is not the user's
+// alone: it is opened to read only, where a reader of lock files asks for
+// it, and nothing truncates, writes or makes private the file it shares.
+TEST_F(InstanceLock, ALockFileWithASecondLinkIsOnlyRead) {
     const std::string other = dir.string() + "/other", lock = dir.string() + "/.lock";
     const int made = ::open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_EQ(::write(made, "theirs\n", 7), 7);
@@ -131,10 +138,68 @@ TEST_F(InstanceLock, ALockFileWithASecondLinkIsNotOpened) {
     ASSERT_EQ(::link(other.c_str(), lock.c_str()), 0);
     const PW::Fd folder{::open(dir.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     EXPECT_EQ(IL::OpenLockFile(folder.fd, ".lock", true).fd, -1);
+    bool shared = false;
+    std::string why;
+    const PW::Fd read = IL::OpenLockFile(folder.fd, ".lock", true, &shared, &why);
+    ASSERT_GE(read.fd, 0) << why;
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(::fcntl(read.fd, F_GETFL) & O_ACCMODE, O_RDONLY);
     struct stat st {};
     ASSERT_EQ(::stat(other.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 7);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// A lock file found open to group or others is made private, and marked as
+// one that others may hold open; a private one of one name is not.
+TEST_F(InstanceLock, ALockFileFoundOpenToOthersIsMarkedShared) {
+    const std::string lock = dir.string() + "/.lock";
+    const PW::Fd folder{::open(dir.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (const mode_t mode : {0644u, 0640u, 0604u, 0600u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::close(::open(lock.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), 0);
+        ASSERT_EQ(::chmod(lock.c_str(), mode), 0);
+        bool shared = mode == 0600;
+        const PW::Fd fd = IL::OpenLockFile(folder.fd, ".lock", false, &shared);
+        ASSERT_GE(fd.fd, 0);
+        EXPECT_EQ(shared, mode != 0600);
+        struct stat st {};
+        ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+// A new lock file takes the name, private, of one name and locked by this
+// process; a descriptor someone kept on the old one, and the old one's
+// other name, keep the old file, and no temporary is left.
+TEST_F(InstanceLock, AReplacedLockFileIsNewPrivateAndHeld) {
+    const std::string lock = dir.string() + "/.lock", backup = dir.string() + "/backup";
+    const int old = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(old, 0);
+    ASSERT_EQ(::fchmod(old, 0644), 0);
+    ASSERT_EQ(::write(old, "old\n", 4), 4);
+    ASSERT_EQ(::flock(old, LOCK_SH), 0);
+    ASSERT_EQ(::link(lock.c_str(), backup.c_str()), 0);
+    const PW::Fd folder{::open(dir.string().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    EXPECT_FALSE(IL::NoLongerNamed(folder.fd, ".lock", old));
+    const PW::Fd fresh = IL::ReplaceLockFile(folder.fd, ".lock");
+    ASSERT_GE(fresh.fd, 0);
+    EXPECT_TRUE(IL::NoLongerNamed(folder.fd, ".lock", old));
+    EXPECT_FALSE(IL::NoLongerNamed(folder.fd, ".lock", fresh.fd));
+    struct stat st {};
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(st.st_size, 0);
+    const PW::Fd probe{::open(lock.c_str(), O_RDONLY | O_CLOEXEC)};
+    EXPECT_NE(::flock(probe.fd, LOCK_EX | LOCK_NB), 0) << "the new file is not held";
+    ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 2) << "a temporary was left";
+    ::close(old);
 }
 
 // An abstract socket of that name, listening; none where it cannot be had.
@@ -198,7 +263,9 @@ const HolderCase kHolderCases[] = {
      [](const std::string& f) { return LocksItself(f, ::geteuid(), "backup-" + std::string(32, '0')); },
      IL::Holder::Other},
     {"another user's calculator", true, [](const std::string& f) { return LocksItself(f, k7q::testing::kOther, IL::RandomName()); },
-     IL::Holder::Other},
+     IL::Holder::Stranger},
+    {"another user's script", true, [](const std::string& f) { return LocksItself(f, k7q::testing::kOther, ""); },
+     IL::Holder::Stranger},
     {"the start's own pid listed, the lock kept by another process", false, KeptByAnother, IL::Holder::Other},
     {"a taker that ended, the lock kept by the process that made it", false, TakerEnded, IL::Holder::Other},
 };
@@ -217,10 +284,10 @@ TEST_P(FolderHolder, OnlyACalculatorOfTheUsersOwnThatHoldsTheLockCounts) {
     const PW::Fd listening = Listening(IL::RandomName());
     ASSERT_GE(listening.fd, 0);
     const PW::Fd fd{::open(dir.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    EXPECT_EQ(IL::FolderHolder(fd.fd), c.expected);
+    EXPECT_EQ(IL::LockHolder(fd.fd), c.expected);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
-    EXPECT_EQ(IL::FolderHolder(fd.fd), IL::Holder::Unknown);  // nobody holds it now
+    EXPECT_EQ(IL::LockHolder(fd.fd), IL::Holder::Unknown);  // nobody holds it now
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FolderHolder, ::testing::ValuesIn(kHolderCases),
                          [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
@@ -239,8 +306,8 @@ TEST_F(InstanceLock, ALockOnAnotherFileSystemWithTheSameNumberIsNone) {
         const PW::Fd listening = Listening(IL::RandomName());
         const PW::Fd held{::open(a.c_str(), O_RDONLY | O_DIRECTORY)}, other{::open(b.c_str(), O_RDONLY | O_DIRECTORY)};
         if (listening.fd < 0 || ::flock(held.fd, LOCK_EX) != 0) return 2;
-        if (IL::FolderHolder(held.fd) != IL::Holder::Calculator) return 3;
-        return IL::FolderHolder(other.fd) == IL::Holder::Unknown ? 0 : 1;
+        if (IL::LockHolder(held.fd) != IL::Holder::Calculator) return 3;
+        return IL::LockHolder(other.fd) == IL::Holder::Unknown ? 0 : 1;
     });
     if (rc == k7q::testing::kCannotShow) GTEST_SKIP() << "no file system of its own can be mounted here";
     EXPECT_EQ(rc, 0) << "1: the other file system's folder counted as held; 2, 3: the lock was not set up or seen";

@@ -24,6 +24,8 @@ constexpr int kAnswerMs = 5000;
 // How long it waits for an owner that is saving on its way out.
 constexpr int kQuitMs = 60000;
 constexpr int kStepMs = 50;
+// The lock file in the data folder.
+constexpr char kOwnName[] = ".lock";
 
 // The socket lives in the abstract namespace: its name never depends on the
 // length of a folder's path, and it goes with the process that bound it.
@@ -47,7 +49,14 @@ void Pause() { ::usleep(kStepMs * 1000); }
 
 } // namespace
 
-QString SingleInstance::LockFile(const QString& dataFolder) { return dataFolder + "/.lock"; }
+// The place of file `i`, as a report names it.
+std::string SingleInstance::Place(int i) {
+    static const char* const places[] = {"the data folder's \".lock\"", "the runtime folder's file",
+                                         "the cache folder's file"};
+    return places[i];
+}
+
+QString SingleInstance::LockFile(const QString& dataFolder) { return dataFolder + "/" + kOwnName; }
 
 SingleInstance::SingleInstance(const QString& dataFolder) {
     // Every start locks the data folder itself, last: the one lock found
@@ -57,34 +66,68 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     // user's own outside it; they are locked first, in one order, so a
     // start that finds one held asks its owner to come forward. A lock that
     // cannot be had leaves the program running, and one that guards
-    // nothing says so. The folder is made and reached through the user's
-    // own links only, nothing is made in another user's folder, and one
-    // that belongs to another user is as a read-only one: no file of ours
-    // is locked or made in it.
-    PW::Fd walked;
+    // nothing says so. A ".lock" that others may hold open is replaced
+    // once the folder's lock is held, so that no two starts replace it. The
+    // folder is made and reached through the user's own links only,
+    // nothing is made in another user's folder, and one that belongs to
+    // another user is as a read-only one: no file of ours is locked or made
+    // in it.
     std::string shown;
     k7q::FileProblem problem;  // the start goes on unguarded, and says so
-    if (PW::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, walked, shown, problem) != PW::Status::Ok) {
+    if (PW::MakeFolder(QFile::encodeName(dataFolder).toStdString(), 0777, place, shown, problem) != PW::Status::Ok) {
         guard = false;
         return;
     }
     // Listening before any lock is held: a holder of the folder is known as
     // a calculator by its socket.
     bindSocket();
-    locks[kFolder] = PW::ReopenFolder(walked.fd);
-    known = ::fstat(walked.fd, &data) == 0;
-    locks[kOwnFile] = IL::OpenLockFile(walked.fd, ".lock", true);
-    if (known) IL::OpenOutsideLocks(data, locks[kOwnFile].fd < 0, locks + kRuntime);
+    locks[kFolder] = PW::ReopenFolder(place.fd);
+    known = ::fstat(place.fd, &data) == 0;
+    std::string failed;
+    locks[kOwnFile] = IL::OpenLockFile(place.fd, kOwnName, true, &ownShared, &failed);
+    if (!failed.empty()) whyNot[kOwnFile] = Place(kOwnFile) + ": " + failed;
+    if (known) IL::OpenOutsideLocks(data, locks[kOwnFile].fd < 0, locks + kRuntime, whyNot + kRuntime);
     IL::CloseTwins(locks, kFolder);
     bool ours = true;
     for (int i = 0; ours && i < kFolder; ++i) ours = locks[i].fd < 0 || take(i, dataFolder);
-    if (!ours || (locks[kFolder].fd >= 0 && !takeFolder(dataFolder))) {
+    if (!ours || (locks[kFolder].fd >= 0 && !takeFolder(dataFolder)) || (replaceOwn && !replaceOwnFile(dataFolder))) {
         owns = false;
         release();
         return;
     }
     guard = std::any_of(std::begin(locks), std::end(locks), [](const PW::Fd& l) { return l.fd >= 0; });
-    if (const int err = writeRecord(); err != 0) recordOutside(dataFolder, err);
+    if (writeRecord() != 0) recordOutside(dataFolder);
+}
+
+bool SingleInstance::replaceOwnFile(const QString& dataFolder) {
+    replaceOwn = false;
+    // Holding the folder's lock, this start is the only one that replaces
+    // the file, and no calculator holds the folder.
+    if (locks[kFolder].fd >= 0) {
+        if (PW::Fd fresh = IL::ReplaceLockFile(place.fd, kOwnName); fresh.fd >= 0) {
+            locks[kOwnFile] = std::move(fresh);
+            ownShared = false;
+            return true;
+        }
+    }
+    // Another start may replace it meanwhile: the files outside the folder
+    // take its place, as for a folder that takes no file. Its lock, where
+    // this start has it, is kept (a later start that finds it held asks no
+    // further), but nothing is written in it.
+    PW::Fd found = std::move(locks[kOwnFile]);
+    if (found.fd >= 0 && ::flock(found.fd, LOCK_EX | LOCK_NB) == 0) unwritten = std::move(found);
+    whyNot[kOwnFile] = Place(kOwnFile) + ": another user may hold it open";
+    if (!known) return true;
+    PW::Fd outside[2];
+    IL::OpenOutsideLocks(data, true, outside, whyNot + kRuntime);
+    for (int k = 0; k < 2; ++k) {
+        PW::Fd& slot = locks[kRuntime + k];
+        if (slot.fd >= 0 || outside[k].fd < 0) continue;
+        slot = std::move(outside[k]);
+        IL::CloseTwins(locks, kFolder);
+        if (slot.fd >= 0 && !take(kRuntime + k, dataFolder)) return false;
+    }
+    return true;
 }
 
 QString SingleInstance::noAnswer(const QString& dataFolder) {
@@ -97,24 +140,36 @@ bool SingleInstance::takeFolder(const QString& dataFolder) {
     for (;;) {
         if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) return true;
         // A file system that keeps no locks counts as someone else's lock.
-        const IL::Holder holder = errno == EWOULDBLOCK ? IL::FolderHolder(fd.fd) : IL::Holder::Other;
+        const IL::Holder holder = errno == EWOULDBLOCK ? IL::LockHolder(fd.fd) : IL::Holder::Other;
         // Another user can lock any folder it can read, and a script of the
         // user's (a backup) may lock it: that is no calculator and keeps no
-        // start from running. A holder nobody can see may have just let go,
-        // or runs where this start cannot look (another pid namespace); in
-        // the end the start runs on the locks it holds.
-        if (holder == IL::Holder::Other || (holder == IL::Holder::Unknown && patience.hasExpired())) {
+        // start from running.
+        if (holder == IL::Holder::Other || holder == IL::Holder::Stranger) {
             fd = PW::Fd();
             return true;
         }
-        // A calculator of ours that keeps its name where this start does not
-        // look (another runtime folder), or one that is ending.
-        if (holder == IL::Holder::Calculator && patience.hasExpired()) {
+        // A calculator of ours, or a holder nobody can see (another pid
+        // namespace) taken for one, that keeps its name where this start
+        // does not look, or one that is ending. One that has just put a new
+        // ".lock" in place of the one this start found is asked there.
+        if (followName()) {
+            if (locks[kOwnFile].fd >= 0 && !take(kOwnFile, dataFolder)) return false;
+            patience.setRemainingTime(kConnectMs);
+            continue;
+        }
+        if (patience.hasExpired()) {
             why = noAnswer(dataFolder);
             return false;
         }
         Pause();
     }
+}
+
+bool SingleInstance::followName() {
+    if (locks[kOwnFile].fd < 0 || !IL::NoLongerNamed(place.fd, kOwnName, locks[kOwnFile].fd)) return false;
+    replaceOwn = false;
+    locks[kOwnFile] = IL::OpenLockFile(place.fd, kOwnName, false, &ownShared);
+    return true;
 }
 
 IL::Record SingleInstance::ownerRecord(int i, int& recordFd) {
@@ -149,18 +204,49 @@ bool SingleInstance::take(int i, const QString& dataFolder) {
         return false;
     };
     for (;;) {
-        if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) {
+            // A file others may hold open is no guard as it stands.
+            replaceOwn = replaceOwn || (i == kOwnFile && ownShared);
+            return true;
+        }
         if (errno != EWOULDBLOCK) {
             // A file system that keeps no locks: this one guards nothing.
             fd = PW::Fd();
             return true;
         }
+        // A ".lock" that another start has just put in place of this one
+        // holds the owner's record.
+        if (i == kOwnFile && followName()) {
+            if (fd.fd < 0) return true;
+            continue;
+        }
+        // Another user's hold (on a file that was once open to others) is
+        // no calculator's: ".lock" is replaced, a file outside guards
+        // nothing.
+        const IL::Holder holder = IL::LockHolder(fd.fd);
+        if (holder == IL::Holder::Stranger) {
+            if (i == kOwnFile) replaceOwn = true;
+            else fd = PW::Fd();
+            return true;
+        }
+        // A holder of ".lock" out of sight whose record names nobody who
+        // answers, while the folder's own lock is free: no calculator that
+        // holds the folder; ".lock" is replaced (now that the folder is
+        // this start's, no other start does the same).
+        auto noCalculator = [&] {
+            if (i != kOwnFile || holder != IL::Holder::Unknown || locks[kFolder].fd < 0 ||
+                ::flock(locks[kFolder].fd, LOCK_EX | LOCK_NB) != 0)
+                return false;
+            replaceOwn = true;
+            return true;
+        };
         if (quitting.hasExpired()) return end(false);
         int recordFd = -1;
         const IL::Record owner = ownerRecord(i, recordFd);
         switch (owner.leaving ? Answer::Leaving : ask(fd.fd, recordFd, QByteArray::fromStdString(owner.name))) {
         case Answer::CameForward: return end(true);
         case Answer::Leaving:
+            if (noCalculator()) return true;
             // The owner is saving on its way out: the folder is ours once it
             // has ended.
             Pause();
@@ -168,6 +254,7 @@ bool SingleInstance::take(int i, const QString& dataFolder) {
             break;
         case Answer::LockFree: break;
         case Answer::NotListening:
+            if (noCalculator()) return true;
             if (patience.hasExpired()) return end(false);
             Pause();
             break;
@@ -206,35 +293,43 @@ int SingleInstance::writeRecord(bool overOwn) {
         if (locks[i].fd < 0) continue;
         const int failed = IL::WriteRecord(locks[i].fd, record, overOwn);
         written = written || failed == 0;
-        if (failed != 0) err = failed;
+        if (failed != 0) {
+            err = failed;
+            whyNot[i] = Place(i) + ": " + std::strerror(failed);
+        }
     }
     return written ? 0 : err;
 }
 
-void SingleInstance::recordOutside(const QString& dataFolder, int err) {
+void SingleInstance::recordOutside(const QString& dataFolder) {
     // Only where there is a lock and a name to find.
     if (!guard || name.isEmpty()) return;
     if (known) {
         PW::Fd outside[2];
-        IL::OpenOutsideLocks(data, true, outside);
+        std::string failed[2];
+        IL::OpenOutsideLocks(data, true, outside, failed);
         bool added = false;
         for (int k = 0; k < 2; ++k) {
             PW::Fd& slot = locks[kRuntime + k];
             // One held already did not take it; one another start holds is
             // not this one's to write (nor is the other name of one locked
             // here just now).
-            if (slot.fd >= 0 || outside[k].fd < 0 || ::flock(outside[k].fd, LOCK_EX | LOCK_NB) != 0) continue;
-            slot = std::move(outside[k]);
-            added = true;
+            if (slot.fd >= 0) continue;
+            if (outside[k].fd >= 0 && ::flock(outside[k].fd, LOCK_EX | LOCK_NB) == 0) {
+                slot = std::move(outside[k]);
+                added = true;
+            } else {
+                whyNot[kRuntime + k] = outside[k].fd >= 0 ? Place(kRuntime + k) + ": another start holds it" : failed[k];
+            }
         }
-        if (added) {
-            err = writeRecord();
-            if (err == 0) return;
-        }
+        if (added && writeRecord() == 0) return;
     }
+    QStringList reasons;
+    for (const std::string& r : whyNot)
+        if (!r.empty()) reasons << QString::fromStdString(r);
     lost = QString("No file could take the record of the calculator on \"%1\" (%2): later starts will not find it "
                    "and will say that it did not answer.")
-               .arg(dataFolder, QString::fromLocal8Bit(std::strerror(err)));
+               .arg(dataFolder, reasons.join("; "));
 }
 
 bool SingleInstance::lockFree(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
@@ -254,6 +349,7 @@ void SingleInstance::release() {
     // Closing unlocks; the files stay, so every start locks the same ones.
     // The folder goes first: a start waiting for a file then finds it free.
     for (int i = kLocks - 1; i >= 0; --i) locks[i] = PW::Fd();
+    unwritten = PW::Fd();
 }
 
 SingleInstance::Answer SingleInstance::ask(int lockFd, int recordFd, const QByteArray& owner) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 
 #include "platform/InstanceLock.h"
@@ -21,7 +22,12 @@ class QSocketNotifier;
 // held, asks the running one to come forward and ends. An owner that is
 // quitting is waited for: the later start then owns the folder. Every wait
 // of a start is bounded. The locks go with the process that held them: a
-// crash leaves nothing that blocks the next start.
+// crash leaves nothing that blocks the next start. A ".lock" that others
+// may hold open (found open to group or others, or with a second name) is
+// read to find a running calculator, and another user's lock on it stops
+// nothing: the start that owns the folder puts a fresh one in its place. A
+// holder of the folder that no start can see (another pid namespace) is
+// taken for a calculator.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -69,6 +75,7 @@ private:
     // no owner.
     bool takeFolder(const QString& dataFolder);
     static QString noAnswer(const QString& dataFolder);
+    static std::string Place(int i);
     void bindSocket();
     // Writes the record into every file held: 0 where one took it, else the
     // errno of the last that did not. `overOwn`: each file holds this
@@ -76,14 +83,29 @@ private:
     // is left as it is.
     int writeRecord(bool overOwn = false);
     // Where no file held takes the record: the files outside the folder,
-    // made now, take it, or the start says that it cannot be reached.
-    void recordOutside(const QString& dataFolder, int err);
+    // made now, take it, or the start says that it cannot be reached, and
+    // why each place took nothing.
+    void recordOutside(const QString& dataFolder);
+    // Puts a fresh ".lock" in place of one that others may hold open, while
+    // the folder's lock keeps any other start from doing the same; where it
+    // is not held, the files outside the folder serve instead. False when
+    // this start ends (their holder was asked to come forward).
+    bool replaceOwnFile(const QString& dataFolder);
+    // Where ".lock" no longer names the file held open (another start put
+    // a fresh one in its place), opens the one it names now: true.
+    bool followName();
     // The record of the holder of file `i`: its own, or where it holds none
     // (its owner could not write it there), that of a file after it.
     k7q::InstanceLock::Record ownerRecord(int i, int& recordFd);
     static bool lockFree(int fd);
     Answer ask(int lockFd, int recordFd, const QByteArray& name);
+    k7q::PathWalk::Fd place;  // the data folder, as the walk reached it
     k7q::PathWalk::Fd locks[kLocks];
+    // Why each file that holds the name is none, or took no record.
+    std::string whyNot[kFolder];
+    k7q::PathWalk::Fd unwritten;  // a ".lock" held that others may hold open too
+    bool ownShared = false;       // ".lock" may be held open by others
+    bool replaceOwn = false;  // and is to be replaced once the folder is ours
     k7q::PathWalk::Fd listenFd;
     struct stat data {};
     bool known = false;  // whether `data` is the folder's

@@ -7,8 +7,11 @@
 // and one that ended does not block; a socket bound by someone else is no
 // answer, nor is a full queue of one that never accepts; a start made while
 // the owner quits waits for it and then owns the folder; a record that the
-// folder cannot take goes outside it, or the start says so; a process given
-// a taker's pid holds nothing.
+// folder cannot take goes outside it, or the start says so and why; a
+// process given a taker's pid holds nothing; another user's lock on a
+// ".lock" once open to others stops no start, a ".lock" with a second name
+// keeps hand-over working, and a holder out of sight is taken for a
+// calculator.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,12 +21,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -31,6 +36,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -88,9 +94,11 @@ int Mode(const QString& path) {
 }
 
 // Runs this test again in a program of its own under `program` (given its
-// arguments `args`, then the test program's), with `env` added; its exit
-// status, or -1 where `program` cannot run the tests here.
-int RunSelfUnder(const QString& program, const QStringList& args, const QStringList& env) {
+// arguments `args`, then the test program's), with `env` added, doing
+// `meanwhile` once it has started; its exit status, or -1 where `program`
+// cannot run the tests here.
+int RunSelfUnder(const QString& program, const QStringList& args, const QStringList& env,
+                 const std::function<void()>& meanwhile = {}) {
     const QString self = QCoreApplication::applicationFilePath();
     if (QProcess::execute(program, args + QStringList{"test", "-x", self}) != 0) return -1;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -101,7 +109,12 @@ int RunSelfUnder(const QString& program, const QStringList& args, const QStringL
     other.setProcessEnvironment(e);
     other.setWorkingDirectory("/");
     other.start(program, args + QStringList{self, QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    if (!other.waitForFinished(120000)) other.kill();
+    if (meanwhile && other.waitForStarted()) meanwhile();
+    // This test's event loop runs meanwhile: a calculator here answers.
+    if (!QTest::qWaitFor([&] { return other.state() == QProcess::NotRunning; }, 120000)) {
+        other.kill();
+        other.waitForFinished();
+    }
     return other.exitStatus() == QProcess::NormalExit ? other.exitCode() : 1;
 }
 
@@ -117,10 +130,15 @@ int RunSelfAs(uid_t uid, const QStringList& env) {
 }
 
 // A process of another user that holds `path`'s lock until it is killed.
-pid_t HoldAsOther(const QString& path) {
+// `open`: it opens the file itself, as that user (the file must be open to
+// it), and takes a shared lock, as a reader does.
+pid_t HoldAsOther(const QString& path, bool open = false) {
     return k7q::testing::HoldUntilKilled([&] {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        return fd >= 0 && ::setgid(kOther) == 0 && ::setuid(kOther) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const QByteArray name = QFile::encodeName(path);
+        int fd = open ? -1 : ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) return false;
+        if (open) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && ::flock(fd, (open ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
     });
 }
 
@@ -271,6 +289,116 @@ TEST_F(Instance, TheLockFilesArePrivateWhateverModeTheyWereFoundWith) {
         EXPECT_EQ(Mode(lock), 0600);
         ::close(held);
     }
+}
+
+// `n` starts on `folder` at once, each kept until all have ended: how many
+// own the folder.
+int OwnersAtOnce(const QString& folder, int n) {
+    std::atomic<int> ended{0}, owners{0};
+    std::vector<std::thread> starts;
+    for (int i = 0; i < n; ++i)
+        starts.emplace_back([&] {
+            SingleInstance s(folder);
+            owners += s.owner() ? 1 : 0;
+            ++ended;
+            while (ended < n) std::this_thread::sleep_for(5ms);
+        });
+    for (std::thread& t : starts) t.join();
+    return owners;
+}
+
+struct stat Stat(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+// Another user holds a lock on ".lock", opened while the file was open to
+// others (the user's own chmod -R a+rX, or a restore that set modes): no
+// start waits for it. The start puts a fresh private ".lock" in its place
+// and is the owner a later start finds, whatever the old file says (the
+// last run quit, or was killed) and also where an earlier start made it
+// private again. Many starts at once leave one owner.
+TEST_F(Instance, ALockFileAnotherUserHoldsStopsNoStart) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can lock as another user";
+    }
+    const QString lock = SingleInstance::LockFile(folder());
+    QDir().mkpath(folder());
+    ASSERT_EQ(QProcess::execute("chmod", {"-R", "a+rX", dir.path()}), 0);
+    struct Row {
+        const char* what;
+        bool quit;
+        bool privateAgain;
+    };
+    const Row rows[] = {{"the last run quit", true, false},
+                        {"the last run was killed", false, false},
+                        {"made private again since", true, true}};
+    int asked = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        {
+            auto last = first(folder());
+            if (r.quit) last->leaving(true);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        const pid_t other = HoldAsOther(lock, true);
+        ASSERT_GT(other, 0);
+        const ino_t held = Stat(lock).st_ino;
+        if (r.privateAgain) {
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0600), 0);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        {
+            auto owner = first(folder());
+            EXPECT_LT(clock.elapsed(), 1000);
+            EXPECT_TRUE(owner->guarded());
+            EXPECT_EQ(Mode(lock), 0600);
+            EXPECT_NE(Stat(lock).st_ino, held);
+            handsOver(folder(), ++asked);
+        }
+        EndProcess(other);
+    }
+    {
+        SCOPED_TRACE("many starts at once");
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        const pid_t other = HoldAsOther(lock, true);
+        ASSERT_GT(other, 0);
+        EXPECT_EQ(OwnersAtOnce(folder(), 6), 1);
+        EndProcess(other);
+    }
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{".lock"}) << "a temporary was left";
+}
+
+// ".lock" with a second name (a backup that links unchanged files, cp -al,
+// ln): a plain start brings the running calculator forward, and a start
+// after it quit owns the folder with a fresh ".lock" of its own, leaving the
+// other name's file as it was. Many starts at once leave one owner.
+TEST_F(Instance, AHardLinkedLockFileKeepsHandOver) {
+    const QString lock = SingleInstance::LockFile(folder()), backup = dir.path() + "/backup.lock";
+    {
+        auto owner = first(folder());
+        ASSERT_EQ(::link(QFile::encodeName(lock).constData(), QFile::encodeName(backup).constData()), 0);
+        handsOver(folder(), 1);
+    }
+    QFile kept(backup);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray text = kept.readAll();
+    kept.close();
+    {
+        auto owner = first(folder());
+        EXPECT_TRUE(owner->guarded());
+        EXPECT_EQ(Stat(lock).st_nlink, 1u);
+        EXPECT_NE(Stat(lock).st_ino, Stat(backup).st_ino);
+        handsOver(folder(), 2);
+    }
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), text);
+    EXPECT_EQ(Mode(backup), 0600);
+    ASSERT_EQ(::unlink(QFile::encodeName(lock).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(backup).constData(), QFile::encodeName(lock).constData()), 0);
+    EXPECT_EQ(OwnersAtOnce(folder(), 6), 1);
 }
 
 // A lock file that is a link, or another user's file: it is neither changed
@@ -483,18 +611,29 @@ TEST_F(Instance, AScriptOfTheUsersThatLocksTheFolderIsNoCalculator) {
 }
 
 // Where the folder's lock is held by a process this start cannot see
-// (another pid namespace), the start runs on the lock file it holds and is
-// guarded; only with no lock at all is it not. Run as root in a pid
-// namespace of its own.
-TEST_F(Instance, AHolderOutOfSightLeavesTheStartGuardedByItsLockFile) {
+// (another pid namespace), the holder is taken for a calculator: a start
+// that finds no record of it ends saying that it did not answer, with its
+// own lock file or with none; one that finds the running calculator's
+// record (in a ".lock" with a second name) brings it forward. Never a
+// second calculator. Another user's lock on ".lock", out of sight too,
+// keeps no start waiting where the folder's own lock is free. Run as root
+// in a pid namespace of its own.
+TEST_F(Instance, AHolderOutOfSightIsTakenForACalculator) {
     const char* const role = "CORVANE_TEST_OUT_OF_SIGHT";
     if (qEnvironmentVariableIsSet(role)) {
         const QStringList want = qEnvironmentVariable(role).split('|');
         setRuntime(QFile::encodeName(want[2]));
         setEnv("XDG_CACHE_HOME", QFile::encodeName(want[2]));
+        QElapsedTimer clock;
+        clock.start();
         SingleInstance s(want[0]);
-        EXPECT_TRUE(s.owner()) << s.refusal().toStdString();
-        EXPECT_EQ(s.guarded(), want[1] == "guarded");
+        if (want[1] == "owns") {
+            EXPECT_TRUE(s.owner()) << s.refusal().toStdString();
+            EXPECT_LT(clock.elapsed(), 1000);
+            return;
+        }
+        EXPECT_FALSE(s.owner()) << "a second calculator";
+        EXPECT_EQ(s.refusal().contains("did not answer"), want[1] == "refused") << s.refusal().toStdString();
         return;
     }
     if (::geteuid() != 0) {
@@ -504,20 +643,72 @@ TEST_F(Instance, AHolderOutOfSightLeavesTheStartGuardedByItsLockFile) {
     const QString theirs = dir.path() + "/theirs";  // a folder that is not root's own
     ASSERT_TRUE(QDir().mkpath(theirs));
     ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
-    const int held = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    for (const bool ownLockFile : {true, false}) {
-        SCOPED_TRACE(ownLockFile ? "with its lock file" : "with no file to lock");
-        if (!ownLockFile) {
-            ASSERT_EQ(::chown(QFile::encodeName(SingleInstance::LockFile(folder())).constData(), kOther, kOther), 0);
-        }
-        const QStringList env = {QString(role) + "=" + folder() + "|" + (ownLockFile ? "guarded" : "unguarded") + "|" + theirs};
-        const int status = RunSelfUnder("unshare", {"--pid", "--fork", "--mount-proc"}, env);
+    const QString lock = SingleInstance::LockFile(folder());
+    auto inOwnPidNamespace = [&](const char* outcome, const std::function<void()>& meanwhile = {}) {
+        const QStringList env = {QString(role) + "=" + folder() + "|" + outcome + "|" + theirs};
+        return RunSelfUnder("unshare", {"--pid", "--fork", "--mount-proc"}, env, meanwhile);
+    };
+    {
+        SCOPED_TRACE("a calculator, its .lock with a second name");
+        auto owner = first(folder());
+        ASSERT_EQ(::link(QFile::encodeName(lock).constData(), QFile::encodeName(dir.path() + "/backup-lock").constData()), 0);
+        const int status = inOwnPidNamespace("answered");
         if (status < 0) {
-            ::close(held);
             GTEST_SKIP() << "no pid namespace can be made here";
         }
         EXPECT_EQ(status, 0);
+        waitForRequests(1);
+    }
+    {
+        SCOPED_TRACE("no calculator, another user's lock on .lock once open to others, the last run quit");
+        first(folder())->leaving(true);
+        ASSERT_EQ(QProcess::execute("chmod", {"-R", "a+rX", dir.path()}), 0);
+        const pid_t other = HoldAsOther(lock, true);
+        ASSERT_GT(other, 0);
+        EXPECT_EQ(inOwnPidNamespace("owns"), 0);
+        EndProcess(other);
+    }
+    const int held = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    {
+        SCOPED_TRACE("waiting on such a .lock, while a calculator puts a fresh one in its place");
+        ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        const pid_t other = HoldAsOther(lock, true);
+        ASSERT_GT(other, 0);
+        // A calculator that answers every request.
+        const QByteArray name = QByteArray::fromStdString(k7q::InstanceLock::RandomName());
+        const int listening = Listening(name);
+        ASSERT_GE(listening, 0);
+        std::atomic<bool> stop{false};
+        std::thread answers([&] {
+            while (!stop) {
+                pollfd p{listening, POLLIN, 0};
+                if (::poll(&p, 1, 20) != 1) continue;
+                const int conn = ::accept(listening, nullptr, nullptr);
+                [[maybe_unused]] const ssize_t n = ::send(conn, "K", 1, MSG_NOSIGNAL);
+                ::close(conn);
+            }
+        });
+        k7q::PathWalk::Fd fresh;  // held until the start has ended
+        const int status = inOwnPidNamespace("answered", [&] {
+            QTest::qWait(1500);  // the start waits on the old .lock by now
+            const k7q::PathWalk::Fd in{::open(QFile::encodeName(folder()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+            fresh = k7q::InstanceLock::ReplaceLockFile(in.fd, ".lock");
+            ASSERT_GE(fresh.fd, 0);
+            ASSERT_EQ(k7q::InstanceLock::WriteRecord(fresh.fd, k7q::InstanceLock::RecordText(name.toStdString(), false, 1)), 0);
+        });
+        EXPECT_EQ(status, 0);
+        stop = true;
+        answers.join();
+        ::close(listening);
+        EndProcess(other);
+    }
+    for (const bool ownLockFile : {true, false}) {
+        SCOPED_TRACE(ownLockFile ? "no record, with its lock file" : "no record, with no file to lock");
+        if (!ownLockFile) {
+            ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), kOther, kOther), 0);
+        }
+        EXPECT_EQ(inOwnPidNamespace("refused"), 0);
     }
     ::close(held);
 }
@@ -647,6 +838,32 @@ TEST_F(Instance, NoLockFileGoesWhereAnotherUsersLinkLeads) {
     }
     for (const char* sub : {"/runtime", "/cache"})
         EXPECT_EQ(QDir(real + sub).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "") << sub;
+}
+
+// No file takes the record, and the line says why each place took none,
+// never that a folder that is there is missing: root on another user's
+// data folder, with the runtime folder another user's and the cache folder
+// open to others.
+TEST_F(Instance, TheRecordLineSaysWhyNoFileTookIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can start on another user's folder";
+    }
+    QDir().mkpath(folder());
+    ASSERT_EQ(QProcess::execute("chown", {"-R", QString("%1:%1").arg(kOther), dir.path() + "/data"}), 0);
+    const QString theirs = dir.path() + "/theirs", open = dir.path() + "/open";
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    setRuntime(QFile::encodeName(theirs));
+    setEnv("XDG_CACHE_HOME", QFile::encodeName(open));
+    SingleInstance s(folder());
+    EXPECT_TRUE(s.owner());
+    EXPECT_TRUE(s.guarded());  // by the folder's own lock
+    const std::string line = s.unreachable().toStdString();
+    EXPECT_EQ(line.find(std::strerror(ENOENT)), std::string::npos) << line;
+    for (const QString& said : {QString("belongs to user nobody (65534)"), "\"" + theirs + "\" belongs to", "\"" + open + "\" can be written by other users"})
+        EXPECT_TRUE(s.unreachable().contains(said)) << said.toStdString() << " in " << line;
 }
 
 // A data folder that cannot be made holds no lock: the start knows it.
@@ -879,6 +1096,7 @@ TEST_F(Instance, AStartWhoseRecordCanGoNowhereSaysSo) {
     EXPECT_TRUE(owner->owner());
     EXPECT_TRUE(owner->guarded());
     EXPECT_TRUE(owner->unreachable().contains(folder())) << owner->unreachable().toStdString();
+    EXPECT_TRUE(owner->unreachable().contains(std::strerror(EFBIG))) << owner->unreachable().toStdString();
     const Start s = StartLater(folder()).get();
     EXPECT_FALSE(s.owner);
     EXPECT_TRUE(s.refusal.contains("did not answer")) << s.refusal.toStdString();
