@@ -10,8 +10,12 @@ namespace k7q::FileReasons {
 
 namespace {
 
-// Who `uid` is, as a report names them: "user nobody (65534)", or
-// "user 65534" where the system knows no name.
+std::string System(int err) { return std::strerror(err ? err : EIO); }
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+} // namespace
+
 std::string UserName(uid_t uid) {
     std::string name, home;
     const std::string number = std::to_string(uid);
@@ -19,11 +23,19 @@ std::string UserName(uid_t uid) {
     return "user " + number;
 }
 
-std::string System(int err) { return std::strerror(err ? err : EIO); }
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-} // namespace
+std::string Brief(const FileProblem& p) {
+    using Kind = FileProblem::Kind;
+    const std::string it = p.path.empty() ? std::string("the folder") : Quoted(p.path);
+    switch (p.kind) {
+    case Kind::ForeignLink: return it + " is a link of " + UserName(p.owner) + ", not followed";
+    case Kind::ForeignFile:
+    case Kind::ForeignFolder: return it + " belongs to " + UserName(p.owner);
+    case Kind::HardLinked: return it + " has more than one name";
+    case Kind::NotRegular: return it + " is not a regular file";
+    case Kind::NeedsProc: return "/proc is needed to open " + it;
+    default: return System(p.err);
+    }
+}
 
 std::string Why(const FileProblem& p) {
     using Kind = FileProblem::Kind;

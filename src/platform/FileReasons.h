@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <sys/types.h>
 
 #include "platform/FileProblem.h"
 
@@ -13,6 +14,14 @@ enum class AsideOutcome;
 }
 
 namespace FileReasons {
+
+// Who `uid` is, as a report names them: "user nobody (65534)", or
+// "user 65534" where the system knows no name.
+std::string UserName(uid_t uid);
+
+// Why a lock file or its folder could not be had, in a few words to stand
+// inside a sentence.
+std::string Brief(const FileProblem& problem);
 
 // Why, in a sentence or two: the file named, and what frees it where
 // another user's file, link or folder is in the way.

@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 
+#include "platform/FileReasons.h"
 #include "platform/PathWalk.h"
 
 #include <cctype>
@@ -62,28 +63,6 @@ std::string ProcText(const std::string& path) {
     return text;
 }
 
-// Who `uid` is, as a report names them: "user nobody (65534)".
-std::string UserName(uid_t uid) {
-    std::string name, home;
-    const std::string number = std::to_string(uid);
-    return PW::UserEntry(uid, name, home) && !name.empty() ? "user " + name + " (" + number + ")" : "user " + number;
-}
-
-// Why a lock file or its folder could not be had, in a few words.
-std::string Phrase(const FileProblem& p) {
-    using Kind = FileProblem::Kind;
-    const std::string it = p.path.empty() ? std::string("the folder") : "\"" + p.path + "\"";
-    switch (p.kind) {
-    case Kind::ForeignLink: return it + " is a link of " + UserName(p.owner) + ", not followed";
-    case Kind::ForeignFile:
-    case Kind::ForeignFolder: return it + " belongs to " + UserName(p.owner);
-    case Kind::HardLinked: return it + " has more than one name";
-    case Kind::NotRegular: return it + " is not a regular file";
-    case Kind::NeedsProc: return "/proc is needed to open " + it;
-    default: return std::strerror(p.err ? p.err : EIO);
-    }
-}
-
 // A folder of the user's own in which nobody else can make or replace a
 // file, reached through the user's own links only (root's on the way), made
 // where `make` is set; none where there is none such, and `whyNot` says why
@@ -100,9 +79,9 @@ PW::Fd OwnFolder(const std::string& path, bool make, const std::string& what, st
     const PW::Status walked =
         make ? PW::MakeFolder(path, 0700, folder, shown, why) : PW::OpenFolder(path, folder, shown, why);
     struct stat st {};
-    if (walked != PW::Status::Ok) whyNot = named + ": " + Phrase(why);
+    if (walked != PW::Status::Ok) whyNot = named + ": " + FileReasons::Brief(why);
     else if (::fstat(folder.fd, &st) != 0) whyNot = named + ": " + std::strerror(errno);
-    else if (!PW::IsOwn(st.st_uid)) whyNot = named + " belongs to " + UserName(st.st_uid);
+    else if (!PW::IsOwn(st.st_uid)) whyNot = named + " belongs to " + FileReasons::UserName(st.st_uid);
     else if ((st.st_mode & 022) != 0) whyNot = named + " can be written by other users";
     else return folder;
     return PW::Fd();
@@ -333,7 +312,7 @@ PW::Fd OpenLockFile(int folderFd, const char* name, bool create, bool* shared, s
         if (shared) *shared = (st.st_mode & 077) != 0;
         return file;
     }
-    if (whyNot) *whyNot = Phrase(why);
+    if (whyNot) *whyNot = FileReasons::Brief(why);
     return PW::Fd();
 }
 
