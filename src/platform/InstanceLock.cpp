@@ -343,12 +343,13 @@ void OpenOutsideLocks(const struct stat& data, bool create, PW::Fd fds[2], std::
     std::string why[2];
     // The runtime folder is the system's to make; the cache folder is made
     // only where the folder it goes in is the user's own.
-    const PW::Fd folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR"), false, "runtime folder", why[0]),
-                               OwnFolder(CacheFolder(), create, "cache folder", why[1])};
+    static constexpr const char* kWhat[2] = {"runtime folder", "cache folder"};
+    const PW::Fd folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR"), false, kWhat[0], why[0]),
+                               OwnFolder(CacheFolder(), create, kWhat[1], why[1])};
     for (int i = 0; i < 2; ++i) {
         std::string failed;
         fds[i] = folders[i].fd < 0 ? PW::Fd() : OpenLockFile(folders[i].fd, name.c_str(), create, nullptr, &failed);
-        if (!failed.empty()) why[i] = (i == 0 ? "the runtime folder's \"" : "the cache folder's \"") + name + "\": " + failed;
+        if (!failed.empty()) why[i] = std::string("the ") + kWhat[i] + "'s \"" + name + "\": " + failed;
         if (whyNot) whyNot[i] = fds[i].fd < 0 ? why[i] : std::string();
     }
 }
