@@ -321,7 +321,8 @@ PW::Fd ReplaceLockFile(int folderFd, const char* name) {
     const std::string random = RandomName();
     if (random.empty() || PW::MayWriteIn(folderFd, std::string(), why) != PW::Status::Ok) return PW::Fd();
     const std::string temp = std::string(name) + "." + random;
-    PW::Fd fresh{::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)};
+    PW::Fd fresh{
+        ::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)};
     if (fresh.fd < 0) return PW::Fd();
     // Locked before it takes the name: nobody finds it free.
     if (::fchmod(fresh.fd, 0600) != 0 || ::flock(fresh.fd, LOCK_EX | LOCK_NB) != 0 ||
