@@ -2,6 +2,7 @@
 
 #include "platform/FileReasons.h"
 #include "platform/PathWalk.h"
+#include "platform/SavedFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -241,18 +242,13 @@ Record ReadRecord(int fd) {
 }
 
 int WriteRecord(int fd, const std::string& text, bool overOwn) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            // Cutting never needs room, so it works on a full disk.
-            if (!overOwn) {
-                [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
-            }
-            return err;
+    if (std::size_t done = 0; !SavedFile::WriteAll(fd, text.data(), text.size(), done, 0)) {
+        const int err = errno;
+        // Cutting never needs room, so it works on a full disk.
+        if (!overOwn) {
+            [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
         }
-        done += std::size_t(n);
+        return err;
     }
     // A reader takes the record whether or not this cut is made.
     struct stat st {};
