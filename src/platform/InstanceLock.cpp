@@ -229,12 +229,14 @@ Record ReadRecord(int fd) {
     if (n <= 0) return {};
     // Three whole lines; what follows is blanks, or what an older text left.
     const std::string text(buf, std::size_t(n));
-    const std::size_t a = text.find('\n');
-    const std::size_t b = a == std::string::npos ? a : text.find('\n', a + 1);
-    const std::size_t c = b == std::string::npos ? b : text.find('\n', b + 1);
-    if (c == std::string::npos) return {};
-    const std::string name = text.substr(0, a), state = text.substr(a + 1, b - a - 1);
-    const std::string number = text.substr(b + 1, c - b - 1);
+    std::string line[3];
+    for (std::size_t i = 0, at = 0; i < 3; ++i) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) return {};
+        line[i] = text.substr(at, end - at);
+        at = end + 1;
+    }
+    const std::string &name = line[0], &state = line[1], &number = line[2];
     if (!WellFormed(name) || (state != kRunning && state != kLeaving) || number.empty() ||
         number.find_first_not_of("0123456789") != std::string::npos)
         return {};
