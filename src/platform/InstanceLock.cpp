@@ -2,6 +2,7 @@
 
 #include "platform/FileReasons.h"
 #include "platform/PathWalk.h"
+#include "platform/SavedFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -228,12 +229,14 @@ Record ReadRecord(int fd) {
     if (n <= 0) return {};
     // Three whole lines; what follows is blanks, or what an older text left.
     const std::string text(buf, std::size_t(n));
-    const std::size_t a = text.find('\n');
-    const std::size_t b = a == std::string::npos ? a : text.find('\n', a + 1);
-    const std::size_t c = b == std::string::npos ? b : text.find('\n', b + 1);
-    if (c == std::string::npos) return {};
-    const std::string name = text.substr(0, a), state = text.substr(a + 1, b - a - 1);
-    const std::string number = text.substr(b + 1, c - b - 1);
+    std::string line[3];
+    for (std::size_t i = 0, at = 0; i < 3; ++i) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) return {};
+        line[i] = text.substr(at, end - at);
+        at = end + 1;
+    }
+    const std::string &name = line[0], &state = line[1], &number = line[2];
     if (!WellFormed(name) || (state != kRunning && state != kLeaving) || number.empty() ||
         number.find_first_not_of("0123456789") != std::string::npos)
         return {};
@@ -241,18 +244,13 @@ Record ReadRecord(int fd) {
 }
 
 int WriteRecord(int fd, const std::string& text, bool overOwn) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            // Cutting never needs room, so it works on a full disk.
-            if (!overOwn) {
-                [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
-            }
-            return err;
+    if (std::size_t done = 0; !SavedFile::WriteAll(fd, text.data(), text.size(), done, 0)) {
+        const int err = errno;
+        // Cutting never needs room, so it works on a full disk.
+        if (!overOwn) {
+            [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
         }
-        done += std::size_t(n);
+        return err;
     }
     // A reader takes the record whether or not this cut is made.
     struct stat st {};
@@ -321,7 +319,8 @@ PW::Fd ReplaceLockFile(int folderFd, const char* name) {
     const std::string random = RandomName();
     if (random.empty() || PW::MayWriteIn(folderFd, std::string(), why) != PW::Status::Ok) return PW::Fd();
     const std::string temp = std::string(name) + "." + random;
-    PW::Fd fresh{::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)};
+    PW::Fd fresh{
+        ::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)};
     if (fresh.fd < 0) return PW::Fd();
     // Locked before it takes the name: nobody finds it free.
     if (::fchmod(fresh.fd, 0600) != 0 || ::flock(fresh.fd, LOCK_EX | LOCK_NB) != 0 ||
@@ -343,12 +342,13 @@ void OpenOutsideLocks(const struct stat& data, bool create, PW::Fd fds[2], std::
     std::string why[2];
     // The runtime folder is the system's to make; the cache folder is made
     // only where the folder it goes in is the user's own.
-    const PW::Fd folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR"), false, "runtime folder", why[0]),
-                               OwnFolder(CacheFolder(), create, "cache folder", why[1])};
+    static constexpr const char* kWhat[2] = {"runtime folder", "cache folder"};
+    const PW::Fd folders[2] = {OwnFolder(Env("XDG_RUNTIME_DIR"), false, kWhat[0], why[0]),
+                               OwnFolder(CacheFolder(), create, kWhat[1], why[1])};
     for (int i = 0; i < 2; ++i) {
         std::string failed;
         fds[i] = folders[i].fd < 0 ? PW::Fd() : OpenLockFile(folders[i].fd, name.c_str(), create, nullptr, &failed);
-        if (!failed.empty()) why[i] = (i == 0 ? "the runtime folder's \"" : "the cache folder's \"") + name + "\": " + failed;
+        if (!failed.empty()) why[i] = std::string("the ") + kWhat[i] + "'s \"" + name + "\": " + failed;
         if (whyNot) whyNot[i] = fds[i].fd < 0 ? why[i] : std::string();
     }
 }

@@ -53,7 +53,7 @@ bool WellFormed(std::string_view name);
 // whether a calculator holds it; it is replaced before it is used.
 // Without `shared`, a file with a second name is none.
 PathWalk::Fd OpenLockFile(int folderFd, const char* name, bool create, bool* shared = nullptr,
-                    std::string* whyNot = nullptr);
+                          std::string* whyNot = nullptr);
 
 // Puts a new lock file, private to the user and locked by this process, at
 // `name` in the open folder `folderFd` in place of whatever is there: its

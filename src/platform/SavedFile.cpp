@@ -40,20 +40,6 @@ ssize_t ReadSome(int fd, char* into, std::size_t room) {
     return n;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size, std::size_t& done) {
-    done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Temporaries are ".corvane-" + 8 hex digits + ".tmp": the same length
 // whatever the target's name, so any name that fits the folder can be saved.
 constexpr std::string_view kTempHead = ".corvane-", kTempTail = ".tmp";
@@ -340,6 +326,21 @@ bool Replace(const std::string& path, const Fill& fill, FileProblem& why, bool* 
 }
 
 } // namespace
+
+bool WriteAll(int fd, const char* data, std::size_t size, std::size_t& done, off_t at) {
+    done = 0;
+    while (done < size) {
+        const ssize_t n = at < 0 ? ::write(fd, data + done, size - done)
+                                 : ::pwrite(fd, data + done, size - done, at + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 void FailWritesPastTheSizeLimit() {
     struct sigaction act {};

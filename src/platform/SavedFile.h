@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "platform/FileProblem.h"
 #include "platform/FileReasons.h"
@@ -93,6 +94,11 @@ enum class AsideOutcome {
 // so it is never saved over. `bad` is the copy's name; `why` says why it
 // failed.
 AsideOutcome SetAside(const std::string& path, std::string& bad, FileProblem& why);
+
+// Writes all of `data` to `fd`, where the file stands or, where `at` is
+// given, from there on: false where a write fails, with errno (EIO where
+// the system took nothing); `done` is how much went.
+bool WriteAll(int fd, const char* data, std::size_t size, std::size_t& done, off_t at = -1);
 
 // A write past the file-size limit (ulimit -f) then fails (EFBIG) as any
 // failed write does, and is reported, instead of ending the program: the

@@ -209,7 +209,8 @@ PW::Fd Listening(const std::string& name) {
     std::memcpy(addr.sun_path + 1, name.data(), name.size());
     PW::Fd s{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
     const auto len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (s.fd < 0 || ::bind(s.fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(s.fd, 1) != 0) return PW::Fd();
+    if (s.fd < 0 || ::bind(s.fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(s.fd, 1) != 0)
+        return PW::Fd();
     return s;
 }
 
@@ -262,7 +263,8 @@ const HolderCase kHolderCases[] = {
     {"a program of the user's listening under another name", false,
      [](const std::string& f) { return LocksItself(f, ::geteuid(), "backup-" + std::string(32, '0')); },
      IL::Holder::Other},
-    {"another user's calculator", true, [](const std::string& f) { return LocksItself(f, k7q::testing::kOther, IL::RandomName()); },
+    {"another user's calculator", true,
+     [](const std::string& f) { return LocksItself(f, k7q::testing::kOther, IL::RandomName()); },
      IL::Holder::Stranger},
     {"another user's script", true, [](const std::string& f) { return LocksItself(f, k7q::testing::kOther, ""); },
      IL::Holder::Stranger},
@@ -300,7 +302,8 @@ TEST_F(InstanceLock, ALockOnAnotherFileSystemWithTheSameNumberIsNone) {
     ASSERT_EQ(::mkdir(b.c_str(), 0700), 0);
     const int rc = k7q::testing::InOwnMounts([&] {
         struct stat sa {}, sb {};
-        if (::mount("none", a.c_str(), "tmpfs", 0, nullptr) != 0 || ::mount("none", b.c_str(), "tmpfs", 0, nullptr) != 0 ||
+        if (::mount("none", a.c_str(), "tmpfs", 0, nullptr) != 0 ||
+            ::mount("none", b.c_str(), "tmpfs", 0, nullptr) != 0 ||
             ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_ino != sb.st_ino)
             return k7q::testing::kCannotShow;
         const PW::Fd listening = Listening(IL::RandomName());
