@@ -102,7 +102,7 @@ template <class T>
 void AssignSetting(const std::string& name, T& p, const JsonValue& v) {
     Assign(p, v);
     if constexpr (std::is_same_v<T, double>)
-        if (name == "WScale") p = std::min(p, WindowRules::kMaxScale);
+        if (name == "WScale") p = WindowRules::ClampScale(p);
 }
 
 JsonValue ToJson(bool p) { return JsonValue::Bool(p); }

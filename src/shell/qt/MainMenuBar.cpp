@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "face/qt/PcKeys.h"
+
 MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent) {
     setObjectName("MainMenuBar");
     // Our own bar on every desktop, so the window's size is what we set.
@@ -100,7 +102,7 @@ bool MainMenuBar::event(QEvent* e) {
 // a plain key there is the calculator's: the bar lets go and passes it on.
 void MainMenuBar::keyPressEvent(QKeyEvent* e) {
     const bool menuOpen = activeAction() && activeAction()->menu() && activeAction()->menu()->isVisible();
-    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool plain = !PcKeys::IsChord(e);
     if (menuOpen || !plain || e->key() == Qt::Key_Escape || e->text().isEmpty() ||
         e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
         QMenuBar::keyPressEvent(e);

@@ -84,7 +84,7 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
     locks[kFolder] = PW::ReopenFolder(place.fd);
     known = ::fstat(place.fd, &data) == 0;
     std::string failed;
-    locks[kOwnFile] = IL::OpenLockFile(place.fd, kOwnName, true, &ownShared, &failed);
+    locks[kOwnFile] = IL::OpenLockFile(place.fd, kOwnName, true, &replaceOwn, &failed);
     if (!failed.empty()) whyNot[kOwnFile] = Place(kOwnFile) + ": " + failed;
     if (known) IL::OpenOutsideLocks(data, locks[kOwnFile].fd < 0, locks + kRuntime, whyNot + kRuntime);
     IL::CloseTwins(locks, kFolder);
@@ -100,13 +100,11 @@ SingleInstance::SingleInstance(const QString& dataFolder) {
 }
 
 bool SingleInstance::replaceOwnFile(const QString& dataFolder) {
-    replaceOwn = false;
     // Holding the folder's lock, this start is the only one that replaces
     // the file, and no calculator holds the folder.
     if (locks[kFolder].fd >= 0) {
         if (PW::Fd fresh = IL::ReplaceLockFile(place.fd, kOwnName); fresh.fd >= 0) {
             locks[kOwnFile] = std::move(fresh);
-            ownShared = false;
             return true;
         }
     }
@@ -167,8 +165,7 @@ bool SingleInstance::takeFolder(const QString& dataFolder) {
 
 bool SingleInstance::followName() {
     if (locks[kOwnFile].fd < 0 || !IL::NoLongerNamed(place.fd, kOwnName, locks[kOwnFile].fd)) return false;
-    replaceOwn = false;
-    locks[kOwnFile] = IL::OpenLockFile(place.fd, kOwnName, false, &ownShared);
+    locks[kOwnFile] = IL::OpenLockFile(place.fd, kOwnName, false, &replaceOwn);
     return true;
 }
 
@@ -204,14 +201,12 @@ bool SingleInstance::take(int i, const QString& dataFolder) {
         return false;
     };
     for (;;) {
-        if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) {
-            // A file others may hold open is no guard as it stands.
-            replaceOwn = replaceOwn || (i == kOwnFile && ownShared);
-            return true;
-        }
+        if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK) {
-            // A file system that keeps no locks: this one guards nothing.
+            // A file system that keeps no locks: this one guards nothing,
+            // and is replaced by nothing.
             fd = PW::Fd();
+            if (i == kOwnFile) replaceOwn = false;
             return true;
         }
         // A ".lock" that another start has just put in place of this one

@@ -104,8 +104,9 @@ private:
     // Why each file that holds the name is none, or took no record.
     std::string whyNot[kFolder];
     k7q::PathWalk::Fd unwritten;  // a ".lock" held that others may hold open too
-    bool ownShared = false;       // ".lock" may be held open by others
-    bool replaceOwn = false;  // and is to be replaced once the folder is ours
+    // ".lock" is no guard as it stands (others may hold it open, or hold
+    // its lock): it is replaced once the folder is ours.
+    bool replaceOwn = false;
     k7q::PathWalk::Fd listenFd;
     struct stat data {};
     bool known = false;  // whether `data` is the folder's

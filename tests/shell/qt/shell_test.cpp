@@ -18,7 +18,6 @@
 #include <QTemporaryFile>
 #include <csignal>
 #include <cstdio>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/socket.h>
@@ -38,6 +37,7 @@
 #include "shell/qt/WAbout.h"
 #include "common/AppFixture.h"
 #include "common/QuitSignalsAtDefault.h"
+#include "shell/qt/FileSizeLimit.h"
 
 namespace {
 
@@ -553,26 +553,6 @@ TEST_F(Shell, EachDamagedFileIsReportedOnce) {
     }
 }
 
-namespace {
-// Files may grow to `bytes` at most while it lives: a write beyond fails
-// as on a full disk, and only when the buffered data reaches the file.
-struct FileSizeLimit {
-    rlimit old{};
-    void (*oldHandler)(int);
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit lim = old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-};
-}  // namespace
-
 TEST_F(Shell, AFailedSaveKeepsThePreviousFilesAndSaysWhy) {
     start();
     type("42");
@@ -584,7 +564,7 @@ TEST_F(Shell, AFailedSaveKeepsThePreviousFilesAndSaysWhy) {
     start();
     type("7");
     {
-        FileSizeLimit full(100);
+        const k7q::testing::FileSizeLimit full(100);
         app->Quit();
     }
     EXPECT_EQ(readFile("Settings.txt"), settings);

@@ -31,7 +31,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -47,6 +46,7 @@
 #include "common/OwnMounts.h"
 #include "platform/InstanceLock.h"
 #include "platform/PathWalk.h"
+#include "shell/qt/FileSizeLimit.h"
 #include "shell/qt/SingleInstance.h"
 
 namespace {
@@ -1085,14 +1085,12 @@ TEST_F(Instance, ARecordTheFolderCannotTakeGoesOutside) {
 // and a later start still does not run beside it.
 TEST_F(Instance, AStartWhoseRecordCanGoNowhereSaysSo) {
     QDir().mkpath(folder());
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const rlimit none{0, old.rlim_max};
-    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-    auto owner = std::make_unique<SingleInstance>(folder());
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldSignal);
+    std::unique_ptr<SingleInstance> owner;
+    {
+        const k7q::testing::FileSizeLimit none(0);
+        ASSERT_TRUE(none.set);
+        owner = std::make_unique<SingleInstance>(folder());
+    }
     EXPECT_TRUE(owner->owner());
     EXPECT_TRUE(owner->guarded());
     EXPECT_TRUE(owner->unreachable().contains(folder())) << owner->unreachable().toStdString();
@@ -1112,15 +1110,12 @@ TEST_F(Instance, AnOwnersRecordThatCannotBeRewrittenStays) {
     const QString lock = SingleInstance::LockFile(folder());
     const qint64 size = QFileInfo(lock).size();
     ASSERT_GT(size, 0);
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const rlimit none{0, old.rlim_max};
-    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-    owner->leaving(true);
-    owner->leaving(false);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldSignal);
+    {
+        const k7q::testing::FileSizeLimit none(0);
+        ASSERT_TRUE(none.set);
+        owner->leaving(true);
+        owner->leaving(false);
+    }
     EXPECT_EQ(QFileInfo(lock).size(), size);
     handsOver(folder(), 1);
 }
