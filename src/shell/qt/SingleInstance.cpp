@@ -172,7 +172,11 @@ bool SingleInstance::followName() {
 IL::Record SingleInstance::ownerRecord(int i, int& recordFd) {
     recordFd = locks[i].fd;
     const IL::Record own = IL::ReadRecord(recordFd);
-    if (!own.name.empty()) return own;
+    // A ".lock" that others may hold open is never written by an owner that
+    // keeps it: an owner leaving there may be an earlier run's, and the
+    // running owner's record is outside.
+    const bool stale = i == kOwnFile && replaceOwn && own.leaving;
+    if (!own.name.empty() && !stale) return own;
     // An owner whose ".lock" took no record (a full disk) wrote it outside,
     // into files that may have been made since this start looked.
     if (i == kOwnFile && known && locks[kRuntime].fd < 0 && locks[kCache].fd < 0) {
@@ -182,7 +186,7 @@ IL::Record SingleInstance::ownerRecord(int i, int& recordFd) {
     for (int j = i + 1; j < kFolder; ++j) {
         if (locks[j].fd < 0) continue;
         const IL::Record there = IL::ReadRecord(locks[j].fd);
-        if (!there.name.empty()) {
+        if (!there.name.empty() && !(stale && there.leaving)) {
             recordFd = locks[j].fd;
             return there;
         }

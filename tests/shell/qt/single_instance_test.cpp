@@ -401,6 +401,32 @@ TEST_F(Instance, AHardLinkedLockFileKeepsHandOver) {
     EXPECT_EQ(OwnersAtOnce(folder(), 6), 1);
 }
 
+// A ".lock" with a second name that the owner could not replace (a script
+// of the user's held the folder) keeps an earlier run's "leaving" record:
+// a later start asks the owner by its record outside, and waits for no one.
+TEST_F(Instance, AnEarlierRunsRecordInAKeptLockFileSendsNoStartToWait) {
+    QDir().mkpath(folder());
+    const QString lock = SingleInstance::LockFile(folder()), backup = dir.path() + "/backup.lock";
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(k7q::InstanceLock::RecordText(k7q::InstanceLock::RandomName(), true, 1)));
+    }
+    ASSERT_EQ(::link(QFile::encodeName(lock).constData(), QFile::encodeName(backup).constData()), 0);
+    const QByteArray data = QFile::encodeName(folder());
+    const pid_t script = k7q::testing::HoldUntilKilled([&] {
+        const int fd = ::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_GT(script, 0);
+    {
+        auto owner = first(folder());
+        EXPECT_TRUE(owner->guarded());
+        handsOver(folder(), 1);
+    }
+    EndProcess(script);
+}
+
 // A lock file that is a link, or another user's file: it is neither changed
 // nor given the name, and the files outside the folder keep one owner.
 struct ForeignLockFile : Instance, ::testing::WithParamInterface<bool> {};
