@@ -64,7 +64,9 @@ e2e_exit() {
             scene
         } >&2
     fi
-    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
+    # A script that paused either of them lets it go on to its end.
+    [ -z "$wm" ] || { kill "$wm"; kill -CONT "$wm"; } 2>/dev/null || true
+    [ -z "${pid:-}" ] || kill -CONT "$pid" 2>/dev/null || true
 }
 trap e2e_exit EXIT
 

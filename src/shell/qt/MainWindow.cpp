@@ -186,15 +186,37 @@ QRect MainWindow::availableArea() const {
     return s ? s->availableGeometry() : QRect(0, 0, 1920, 1040);
 }
 
-// The window's frame as the window system has it now: the widget's own copy
-// is brought up to date only when the window moves or is resized, so a frame
-// that comes later would go unseen.
-QRect MainWindow::frameRect() const {
+QSize MainWindow::frameExtra() const {
     const QWindow* w = windowHandle();
-    return w ? w->frameGeometry() : frameGeometry();
+    const QMargins m = w ? w->frameMargins() : QMargins();
+    return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
-QSize MainWindow::ownSize() const { return frameRect().size() - size() + QSize(0, menuHeight()); }
+// The window's frame where the window system has it now, at the size last
+// asked for. The widget's own copy of its place follows only the move events
+// Qt sends, and Qt sends none when reports it folds together end where an
+// earlier one was; the window's own size lags a resize until the window
+// manager answers it.
+QRect MainWindow::frameRect() const {
+    const QWindow* w = windowHandle();
+    if (!w) return frameGeometry();
+    return QRect(w->position(), size()).marginsAdded(w->frameMargins());
+}
+
+// Puts the frame's top-left corner at p, at the widget's size. QWidget::move
+// keeps the widget's own copy in step, but asks for nothing when that copy
+// already says p, and converts with the frame size the widget last heard
+// of: the window itself is then asked for whatever still differs.
+void MainWindow::placeFrameAt(const QPoint& p) {
+    move(p);
+    QWindow* w = windowHandle();
+    if (!w || !w->handle()) return;
+    const QMargins m = w->frameMargins();
+    const QRect want(p + QPoint(m.left(), m.top()), size());
+    if (w->geometry() != want) w->setGeometry(want);
+}
+
+QSize MainWindow::ownSize() const { return frameExtra() + QSize(0, menuHeight()); }
 
 double MainWindow::fitScale() const {
     const QRect a = availableArea();
@@ -230,7 +252,7 @@ void MainWindow::CentreOn(const QRect& a) {
     const QSize f = frameRect().size();
     const int left = static_cast<int>(std::trunc(a.left() + (a.width() - f.width()) / 2.0));
     const int top = static_cast<int>(std::trunc(a.top() + (a.height() - f.height()) / 2.0));
-    move(std::max(left, a.left()), std::max(top, a.top()));
+    placeFrameAt({std::max(left, a.left()), std::max(top, a.top())});
 }
 
 void MainWindow::KeepOnScreen() {
@@ -238,7 +260,9 @@ void MainWindow::KeepOnScreen() {
     const QRect f = frameRect();
     const int left = std::max(a.left(), std::min(f.left(), a.right() + 1 - f.width()));
     const int top = std::max(a.top(), std::min(f.top(), a.bottom() + 1 - f.height()));
-    if (left != f.left() || top != f.top()) move(left, top);
+    // The window system's copy may also hold an earlier size; once the
+    // window exists, placeFrameAt asks for whatever differs.
+    if (left != f.left() || top != f.top() || (windowHandle() && windowHandle()->handle())) placeFrameAt({left, top});
 }
 
 void MainWindow::UpdateLayout() {
@@ -263,7 +287,7 @@ void MainWindow::UpdateLayout() {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    if (knownFrame.width() >= 0 && frameRect().size() - size() != knownFrame) return fitToFrame();
+    if (knownFrame.width() >= 0 && frameExtra() != knownFrame) return fitToFrame();
     if (laying || size() == requested) return;
     // The user is resizing: the room decides the scale, and the window
     // snaps to the face's shape.
@@ -283,6 +307,7 @@ void MainWindow::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, &MainWindow::fitToFrame);
     frameWatch->start();
     frameWatchUntil.start();
+    shownAt.start();
 }
 
 void MainWindow::moveEvent(QMoveEvent* e) {
@@ -296,7 +321,7 @@ void MainWindow::fitToFrame() {
                                                         (!framed && !frameWatchUntil.hasExpired(kNoFrameWatchMs)));
     if (!watching) frameWatch->stop();
     if (!isVisible()) return;
-    const QSize frame = frameRect().size() - size();
+    const QSize frame = frameExtra();
     if (frame != knownFrame) {
         knownFrame = frame;
         if ((frame.width() > 0 || frame.height() > 0) && frameWatch->isActive()) frameWatchUntil.start();
@@ -304,8 +329,11 @@ void MainWindow::fitToFrame() {
         return;
     }
     // While the window manager still places the window, it is kept on the
-    // screen as it settles.
-    if (watching) KeepOnScreen();
+    // screen as it settles; one that still moves it is watched on.
+    if (!watching) return;
+    const QRect seen = frameRect();
+    KeepOnScreen();
+    if (frameRect() != seen && !shownAt.hasExpired(kNoFrameWatchMs)) frameWatchUntil.start();
 }
 
 void MainWindow::changeEvent(QEvent* e) {

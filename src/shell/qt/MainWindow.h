@@ -82,7 +82,10 @@ private:
     int menuHeight() const;
     // The window's size beyond its content: the frame and the menu bar.
     QSize ownSize() const;
+    // The size the window manager's frame adds, as last reported.
+    QSize frameExtra() const;
     QRect frameRect() const;
+    void placeFrameAt(const QPoint& p);
     // Fits the scale again and keeps the window on the screen when the
     // frame's size changed since last seen.
     void fitToFrame();
@@ -101,8 +104,10 @@ private:
     QSize knownFrame{-1, -1};  // the frame's extra size last fitted to; -1: not shown yet
     QTimer* frameWatch = nullptr;
     QElapsedTimer frameWatchUntil;
-    // Watched this long after the frame last changed, and while no frame has
-    // come, up to the longer time: a loaded window manager frames late.
+    QElapsedTimer shownAt;
+    // Watched this long after the frame last changed or the window was last
+    // put back on the screen, and while no frame has come, up to the longer
+    // time: a loaded window manager frames late.
     static constexpr int kFrameWatchMs = 3000;
     static constexpr int kNoFrameWatchMs = 30000;
     // Long enough for a loaded window system to deliver a repeat's press,
