@@ -436,9 +436,9 @@ TEST_F(PathWalkTest, AHolderThatNeverLetsGoHoldsAnOpenUpBriefly) {
     EXPECT_LT(alone, PW::kLeaseWait + std::chrono::seconds(5));
     {
         const PW::SharedLeaseWait quit;
-        const Clock::duration both = timed(f, O_RDWR) + timed(g, O_RDONLY);
-        EXPECT_GE(both, PW::kLeaseWait);
-        EXPECT_LT(both, PW::kLeaseWait * 3 / 2) << "each waited on its own";
+        const Clock::duration all = timed(f, O_RDWR) + timed(g, O_RDONLY) + timed(f, O_RDONLY);
+        EXPECT_GE(all, PW::kLeaseWait);
+        EXPECT_LT(all, PW::kLeaseWait * 2) << "each waited on its own";
     }
     if (::geteuid() == 0) {
         // Another user's file, under their own program's lease.
