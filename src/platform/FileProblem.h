@@ -21,7 +21,7 @@ struct FileProblem {
         HardLinked,      // `path` has more than one name: never written to
         NeedsProc,       // `path` stands where other users can change it, and /proc is missing
         Replaced,        // `path` held another file when it was opened
-        Leased,          // `path` is held under a lease by another program: not waited for
+        Leased,          // `path` of `owner` is held under a lease by another program, not let go in time
         ReplacedInSave,  // `path` held another file when the save put its own in place
         TemporaryMoved,  // the file written for `path` was moved away before it took the name
         IsFolder,        // the path to save names a folder

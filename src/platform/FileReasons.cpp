@@ -74,7 +74,11 @@ std::string Why(const FileProblem& p) {
                        "through /proc, and /proc/self/fd is not available here.";
     case Kind::Replaced: return named + " was replaced while it was opened.";
     case Kind::Leased:
-        return named + " is held by another program (a lease), and the calculator does not wait for it to be let go.";
+        if (!PathWalk::IsOwn(p.owner))
+            return named + " is held by another program (a lease), and the calculator does not wait for another "
+                           "user's file.";
+        return named + " is held by another program (a lease), and was not let go within " +
+               std::to_string(PathWalk::kLeaseWait.count() / 1000) + " seconds.";
     case Kind::ReplacedInSave: return named + " was replaced while it was saved, and was left as it is.";
     case Kind::TemporaryMoved:
         return "The file written for " + named + " was moved away before it took the name, and another came in its "

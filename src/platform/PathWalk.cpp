@@ -5,6 +5,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <pwd.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -236,6 +237,46 @@ bool NameIsSteady(int dir, const struct stat& st) {
     return (d.st_mode & S_ISVTX) && IsOwn(st.st_uid);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// What is left of the waiting the SharedLeaseWait in force on this thread
+// allows, if one is.
+thread_local Clock::duration* sharedLeft = nullptr;
+
+// One open's waiting for a lease to be let go: a pause between its tries,
+// while time is left, charged to the SharedLeaseWait in force.
+class LeaseWaiting {
+public:
+    explicit LeaseWaiting(bool may) : may_(may) {}
+    ~LeaseWaiting() {
+        if (waited_ && sharedLeft) *sharedLeft -= std::min(*sharedLeft, Clock::now() - began_);
+    }
+    LeaseWaiting(const LeaseWaiting&) = delete;
+    LeaseWaiting& operator=(const LeaseWaiting&) = delete;
+
+    // Sleeps until the next try; false where none is left.
+    bool Pause() {
+        if (!may_) return false;
+        const Clock::time_point now = Clock::now();
+        if (!waited_) {
+            waited_ = true;
+            began_ = now;
+            allowed_ = sharedLeft ? *sharedLeft : Clock::duration(kLeaseWait);
+        }
+        const Clock::duration left = allowed_ - (now - began_);
+        if (left <= Clock::duration::zero()) return false;
+        // Often enough that a holder letting go is seen at once, seldom
+        // enough to cost nothing.
+        std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(10)));
+        return true;
+    }
+
+private:
+    bool may_, waited_ = false;
+    Clock::time_point began_{};
+    Clock::duration allowed_{};
+};
+
 // Opens again, with `flags`, the regular file `node` (O_PATH) stands for,
 // checked as `st`: through /proc, which opens that very file whatever its
 // name holds now. Where /proc is missing, by its name in `dir`, and only
@@ -244,22 +285,28 @@ bool NameIsSteady(int dir, const struct stat& st) {
 // opened; `shown` is the file as a report names it.
 Status Reopen(int node, int dir, const std::string& name, const std::string& shown, int flags, struct stat& st,
               Fd& file, FileProblem& why) {
-    // Never waits: a file another program holds under a lease is left, not
-    // waited for while the system breaks the lease.
+    // Every try is non-blocking: a blocking open of a leased file would
+    // wait while the system breaks the lease (45 s). The first one already
+    // asks the holder to let go; a file of the user's own is tried again
+    // for a while, another user's is left at once.
     const bool blocks = !(flags & O_NONBLOCK);
     flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC | O_NONBLOCK;
     const std::string proc = "/proc/self/fd/" + std::to_string(node);
-    file = Fd{::open(proc.c_str(), flags)};
-    if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        if (!NameIsSteady(dir, st)) {
-            errno = EPERM;
-            return Say(Status::Failed, Kind::NeedsProc, shown, why);
+    LeaseWaiting waiting(blocks && IsOwn(st.st_uid));
+    for (;;) {
+        file = Fd{::open(proc.c_str(), flags)};
+        if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            if (!NameIsSteady(dir, st)) {
+                errno = EPERM;
+                return Say(Status::Failed, Kind::NeedsProc, shown, why);
+            }
+            file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NOCTTY)};
         }
-        file = Fd{::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_NOCTTY)};
-    }
-    if (file.fd < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
-        why = {Kind::Leased, shown, 0, errno};
-        return Status::Failed;
+        if (file.fd >= 0 || (errno != EWOULDBLOCK && errno != EAGAIN)) break;
+        if (!waiting.Pause()) {
+            why = {Kind::Leased, shown, st.st_uid, EWOULDBLOCK};
+            return Status::Failed;
+        }
     }
     if (file.fd < 0) return errno == ENOENT ? Changed(shown, why) : FromErrno(errno, why);
     struct stat now {};
@@ -282,6 +329,14 @@ Status Reopen(int node, int dir, const std::string& name, const std::string& sho
 }
 
 } // namespace
+
+SharedLeaseWait::SharedLeaseWait() : left_(kLeaseWait), shared_(!sharedLeft) {
+    if (shared_) sharedLeft = &left_;
+}
+
+SharedLeaseWait::~SharedLeaseWait() {
+    if (shared_) sharedLeft = nullptr;
+}
 
 Status OpenFolder(const std::string& path, Fd& folder, std::string& shown, FileProblem& why) {
     int links = 0;
@@ -309,7 +364,8 @@ Status OpenFile(int folder, const std::string& folderShown, const std::string& n
     if (writes || (flags & O_CREAT))
         if (const Status may = MayWriteIn(folder, folderShown, why); may != Status::Ok) return may;
     // A file made or removed meanwhile is looked at again; a name that keeps
-    // changing fails.
+    // changing fails. Its tries share one wait for a lease.
+    const SharedLeaseWait oneOpen;
     for (int attempt = 0; attempt < 8; ++attempt) {
         Fd node;
         if (!OpenAsIs(folder, name, node, st)) {
@@ -343,7 +399,7 @@ Status OpenToRead(const std::string& path, Fd& file, struct stat& st, FileProble
     if (S_ISLNK(c.st.st_mode)) return FromErrno(c.err, why);  // too many links
     if (!S_ISREG(c.st.st_mode)) return Say(Status::NotRegular, Kind::NotRegular, c.last.shown, why);
     st = c.st;
-    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, c.last.shown, O_RDONLY | O_NONBLOCK, st, file, why);
+    return Reopen(c.node.fd, c.last.dir.fd, c.last.name, c.last.shown, O_RDONLY, st, file, why);
 }
 
 Status Locate(const std::string& path, Place& place, FileProblem& why) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -86,6 +87,28 @@ Status MayWriteIn(int folder, const std::string& shown, FileProblem& why);
 // or sync; -1 with errno on failure.
 Fd ReopenFolder(int folder);
 
+// How long an open waits, at most, for a file of the user's own that
+// another program (a file server) holds under a lease: its first try asks
+// the holder to let go, and the system itself would wait up to its
+// lease-break time (45 s).
+inline constexpr std::chrono::milliseconds kLeaseWait{2000};
+
+// While one is alive, the opens of this thread share one kLeaseWait of
+// waiting for leases, so a start's reads or a quit's saves are held up no
+// longer than that in all; elsewhere each open has kLeaseWait of its own.
+// One made while another is alive adds nothing.
+class SharedLeaseWait {
+public:
+    SharedLeaseWait();
+    ~SharedLeaseWait();
+    SharedLeaseWait(const SharedLeaseWait&) = delete;
+    SharedLeaseWait& operator=(const SharedLeaseWait&) = delete;
+
+private:
+    std::chrono::steady_clock::duration left_;
+    bool shared_;  // the one in force
+};
+
 // Opens `name` in the open folder `folder` (`folderShown` as a report names
 // it). `flags`: O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT to make a new
 // file of `mode` where none is (never O_TRUNC: truncate the descriptor
@@ -94,15 +117,19 @@ Fd ReopenFolder(int folder);
 // opened is a regular file, else NotRegular and nothing is opened; with
 // write access also the user's own (Refused), of one name only (Refused: no
 // hard link to another file is truncated), in a folder that is not another
-// user's (Refused). No open waits: a file another program holds under a
-// lease is Failed (Leased). `st` holds what was opened.
+// user's (Refused). A file another program holds under a lease is tried
+// again until it is let go, for at most kLeaseWait (SharedLeaseWait), and
+// only where `flags` lack O_NONBLOCK and the file is the user's own; never
+// with an open that blocks. One still held is Failed (Leased). `st` holds
+// what was opened.
 Status OpenFile(int folder, const std::string& folderShown, const std::string& name, int flags, mode_t mode, Fd& file,
                 struct stat& st, FileProblem& why);
 
 // Opens the regular file `path` names to read, through the links MayFollow
 // allows only, at most once: what the last part holds is judged unopened
 // (a pipe or a device is NotRegular and never opened), and only a regular
-// file is then opened, the very one judged. `st` holds what was opened.
+// file is then opened, the very one judged. A leased file of the user's own
+// is waited for as OpenFile waits. `st` holds what was opened.
 Status OpenToRead(const std::string& path, Fd& file, struct stat& st, FileProblem& why);
 
 // Where a save of a path puts its file: a folder held open, so nothing can

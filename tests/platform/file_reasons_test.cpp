@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/FileReasons.h"
 #include "platform/SavedFile.h"
@@ -44,10 +45,13 @@ TEST(FileReasons, AnotherUsersThingIsNamedWithWhatFreesIt) {
 }
 
 // A file that another program holds under a lease is said to be held, not
-// replaced.
+// replaced; only the user's own was waited for.
 TEST(FileReasons, ALeaseIsSaidAsOne) {
-    EXPECT_EQ(FR::Why({Kind::Leased, "/d/f", 0, EWOULDBLOCK}),
-              "\"/d/f\" is held by another program (a lease), and the calculator does not wait for it to be let go.");
+    EXPECT_EQ(FR::Why({Kind::Leased, "/d/f", ::geteuid(), EWOULDBLOCK}),
+              "\"/d/f\" is held by another program (a lease), and was not let go within 2 seconds.");
+    EXPECT_EQ(FR::Why({Kind::Leased, "/d/f", ::geteuid() + 1, EWOULDBLOCK}),
+              "\"/d/f\" is held by another program (a lease), and the calculator does not wait for another user's "
+              "file.");
 }
 
 TEST(FileReasons, TheSystemsErrorsAndWhatNeedsProc) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -363,29 +364,89 @@ TEST_P(PathWalkLinkRule, ALinkIsFollowedWhereItsOwnerOwnsItsFolderOrItIsTheUsers
 INSTANTIATE_TEST_SUITE_P(Cases, PathWalkLinkRule, ::testing::ValuesIn(kLinkRuleCases),
                          [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
 
-// A file another program holds under a lease is not waited for (the system
-// would wait up to its lease-break time, 45 s): the open fails at once,
-// whatever it was asked for, and says why.
-TEST_F(PathWalkTest, AFileHeldUnderALeaseIsNotWaitedFor) {
+// A file of the user's own that another program (a file server) holds
+// under a lease is opened once the holder lets go: the first try asks it
+// to, and the open tries again meanwhile, for reads and writes alike.
+struct LeasedOpen {
+    const char* name;
+    Status (*open)(const fs::path& f, PW::Fd& file, k7q::FileProblem& why);
+};
+const LeasedOpen kLeasedOpens[] = {
+    {"read through the walk",
+     [](const fs::path& f, PW::Fd& file, k7q::FileProblem& why) {
+         struct stat st {};
+         return PW::OpenToRead(f.string(), file, st, why);
+     }},
+    {"opened in its folder to write",
+     [](const fs::path& f, PW::Fd& file, k7q::FileProblem& why) {
+         PW::Fd folder;
+         std::string shown;
+         struct stat st {};
+         if (const Status s = PW::OpenFolder(f.parent_path().string(), folder, shown, why); s != Status::Ok) return s;
+         return PW::OpenFile(folder.fd, shown, f.filename().string(), O_RDWR, 0, file, st, why);
+     }},
+};
+struct PathWalkLeased : PathWalkTest, ::testing::WithParamInterface<LeasedOpen> {};
+
+TEST_P(PathWalkLeased, AFileIsOpenedOnceItsHolderLetsGo) {
     const fs::path f = dir / "f";
     Put(f, "x");
     k7q::testing::HeldLease lease;
-    if (!lease.Take(f.string(), ::geteuid())) GTEST_SKIP() << "no lease can be taken here";
+    if (!lease.Take(f.string(), ::geteuid(), 50)) GTEST_SKIP() << "no lease can be taken here";
+    PW::Fd file;
+    k7q::FileProblem why;
+    ASSERT_EQ(GetParam().open(f, file, why), Status::Ok) << why;
+    char c = 0;
+    EXPECT_EQ(::read(file.fd, &c, 1), 1);
+    EXPECT_EQ(c, 'x');
+    EXPECT_EQ(::fcntl(file.fd, F_GETFL) & O_NONBLOCK, 0) << "handed back as asked for";
+    EXPECT_TRUE(lease.Broken()) << "the holder was never asked to let go";
+}
+INSTANTIATE_TEST_SUITE_P(Opens, PathWalkLeased, ::testing::ValuesIn(kLeasedOpens),
+                         [](const auto& info) { return k7q::testing::CaseName(info.param.name); });
+
+// A holder that never lets go holds an open up for kLeaseWait at most, and
+// never the system's 45 s; the opens under one SharedLeaseWait share it.
+// An open that asked not to wait, and one of another user's file, fail at
+// once. Each says why.
+TEST_F(PathWalkTest, AHolderThatNeverLetsGoHoldsAnOpenUpBriefly) {
+    using Clock = std::chrono::steady_clock;
+    const fs::path f = dir / "f", g = dir / "g";
+    Put(f, "x");
+    Put(g, "y");
+    k7q::testing::HeldLease lease, other;
+    if (!lease.Take(f.string(), ::geteuid()) || !other.Take(g.string(), ::geteuid()))
+        GTEST_SKIP() << "no lease can be taken here";
     PW::Fd folder;
     std::string shown;
     k7q::FileProblem why;
     ASSERT_EQ(PW::OpenFolder(dir.string(), folder, shown, why), Status::Ok) << why;
-    for (const int flags : {O_RDONLY | O_NONBLOCK, O_RDONLY, O_RDWR}) {
-        SCOPED_TRACE(flags);
+    const auto timed = [&](const fs::path& p, int flags) {
+        const Clock::time_point began = Clock::now();
         PW::Fd file;
         struct stat st {};
-        EXPECT_EQ(PW::OpenFile(folder.fd, shown, "f", flags, 0, file, st, why), Status::Failed);
+        EXPECT_EQ(PW::OpenFile(folder.fd, shown, p.filename().string(), flags, 0, file, st, why), Status::Failed);
         EXPECT_EQ(why.kind, Kind::Leased) << why;
-        EXPECT_EQ(why.path, f.string());
+        EXPECT_EQ(why.path, p.string());
+        return Clock::now() - began;
+    };
+    EXPECT_LT(timed(f, O_RDONLY | O_NONBLOCK), PW::kLeaseWait / 2) << "asked not to wait";
+    const Clock::duration alone = timed(f, O_RDONLY);
+    EXPECT_GE(alone, PW::kLeaseWait);
+    EXPECT_LT(alone, PW::kLeaseWait + std::chrono::seconds(5));
+    {
+        const PW::SharedLeaseWait quit;
+        const Clock::duration all = timed(f, O_RDWR) + timed(g, O_RDONLY) + timed(f, O_RDONLY);
+        EXPECT_GE(all, PW::kLeaseWait);
+        EXPECT_LT(all, PW::kLeaseWait * 2) << "each waited on its own";
     }
-    PW::Fd file;
-    struct stat st {};
-    EXPECT_EQ(PW::OpenToRead(f.string(), file, st, why), Status::Failed);
-    EXPECT_EQ(why.kind, Kind::Leased) << why;
-    EXPECT_EQ(why.path, f.string());
+    if (::geteuid() == 0) {
+        // Another user's file, under their own program's lease.
+        other.Broken();
+        ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(g.c_str(), kOther, kOther), 0);
+        ASSERT_TRUE(other.Take(g.string(), kOther));
+        EXPECT_LT(timed(g, O_RDONLY), PW::kLeaseWait / 2) << "another user's file was waited for";
+        EXPECT_EQ(why.owner, kOther);
+    }
 }

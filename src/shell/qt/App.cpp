@@ -187,6 +187,9 @@ void App::Event_Open() {
     // here would run before the window, and a quit asked meanwhile would
     // find no loop to end.
     starting = true;
+    // A file server's lease on the files read now holds up the start no
+    // longer than one open would.
+    const k7q::PathWalk::SharedLeaseWait reads;
     if (const QString why = MakeDataFolder(folder); !why.isEmpty()) startupReports << "The folder " + why;
 
     core.Reset();
@@ -306,6 +309,9 @@ QStringList App::saveAll() {
         Saving() { QuitSignals::Saving(true); }
         ~Saving() { QuitSignals::Saving(false); }
     } saving;
+    // A save replaces a file by name and opens none; should one open a
+    // leased file, the quit waits no longer than one open would.
+    const k7q::PathWalk::SharedLeaseWait saves;
     const QString folder = AppFolder();
     if (const QString why = MakeDataFolder(folder); !why.isEmpty()) {
         // No folder: nothing can be saved, and one report says so.

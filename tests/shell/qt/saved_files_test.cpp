@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/AppFixture.h"
 #include "common/FileFixture.h"
+#include "common/HeldLease.h"
 #include "engine/Core.h"
+#include "platform/PathWalk.h"
 #include "shell/SavedState.h"
 
 namespace {
@@ -195,6 +198,62 @@ TEST_F(SavedFiles, AnotherUsersFolderIsReadOnlyToRoot) {
     }
     EXPECT_FALSE(QFileInfo::exists(folder() + "/Settings.txt.bad"));
     EXPECT_FALSE(QFileInfo::exists(folder() + "/PaperData.txt"));
+}
+
+// The saved files as a file server holds them, each under a lease of its
+// own that it lets go `letGoMs` after being asked, or never.
+struct LeasedFiles : k7q::testing::AppFixture {
+    static constexpr const char* kNames[] = {"Settings.txt", "Memory.txt", "PaperData.txt"};
+    const QByteArray texts[3] = {R"({"DECS":4})", R"({"REG-01":5})", "[ ENTER ]\t 42.00\r\n"};
+    k7q::testing::HeldLease leases[3];
+
+    bool Hold(int letGoMs) {
+        for (int i = 0; i < 3; ++i) writeFile(kNames[i], texts[i]);
+        for (int i = 0; i < 3; ++i)
+            if (!leases[i].Take(QFile::encodeName(folder() + "/" + kNames[i]).toStdString(), ::geteuid(), letGoMs))
+                return false;
+        return true;
+    }
+};
+
+// Let go soon after being asked: each file is read at start, and the quit
+// saves them all without a word.
+TEST_F(LeasedFiles, AreReadAndSavedOnceLetGo) {
+    if (!Hold(50)) GTEST_SKIP() << "no lease can be taken here";
+    start();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_EQ(core().Settings.nDecs, 4);
+    EXPECT_EQ(core().Calc.StoReg[1], 5);
+    app->Quit();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(readFile("Settings.txt").contains(R"("DECS":4,)"));
+    EXPECT_TRUE(readFile("Memory.txt").contains(R"("REG-01":5.0,)"));
+    EXPECT_EQ(readFile("PaperData.txt"), texts[2]);
+    for (auto& lease : leases) EXPECT_TRUE(lease.Broken());
+}
+
+// Never let go: the start waits for all three together no longer than for
+// one, says each is held, and the quit keeps them as they were and says so.
+TEST_F(LeasedFiles, HeldForGoodAreKeptAndReportedAfterOneShortWait) {
+    if (!Hold(k7q::testing::HeldLease::kNever)) GTEST_SKIP() << "no lease can be taken here";
+    const auto began = std::chrono::steady_clock::now();
+    start();
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(took, k7q::PathWalk::kLeaseWait);
+    EXPECT_LT(took, k7q::PathWalk::kLeaseWait * 3) << "each file was waited for on its own";
+    EXPECT_EQ(core().Settings.nDecs, 2);
+    ASSERT_EQ(boxes.size(), 1);
+    const QString held = "\" is held by another program (a lease), and was not let go within 2 seconds.";
+    for (const char* name : kNames)
+        EXPECT_TRUE(boxes[0].contains(folder() + "/" + name + held)) << name << "\n" << boxes[0].toStdString();
+    boxes.clear();
+    app->Quit();
+    ASSERT_EQ(boxes.size(), 1);
+    for (const char* name : kNames)
+        EXPECT_TRUE(boxes[0].contains(folder() + "/" + name + "\" could not be saved.")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(held)) << boxes[0].toStdString();
+    for (auto& lease : leases) EXPECT_TRUE(lease.Broken());  // a read here would wait for it
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readFile(kNames[i]), texts[i]) << kNames[i];
 }
 
 } // namespace
