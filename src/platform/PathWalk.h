@@ -94,8 +94,8 @@ Fd ReopenFolder(int folder);
 inline constexpr std::chrono::milliseconds kLeaseWait{2000};
 
 // While one is alive, the opens of this thread share one kLeaseWait of
-// waiting for leases, so a start's reads or a quit's saves are held up no
-// longer than that in all; elsewhere each open has kLeaseWait of its own.
+// waiting for leases, so a start's reads are held up no longer than that in
+// all; elsewhere each open has kLeaseWait of its own.
 // One made while another is alive adds nothing.
 class SharedLeaseWait {
 public:

@@ -309,9 +309,6 @@ QStringList App::saveAll() {
         Saving() { QuitSignals::Saving(true); }
         ~Saving() { QuitSignals::Saving(false); }
     } saving;
-    // A save replaces a file by name and opens none; should one open a
-    // leased file, the quit waits no longer than one open would.
-    const k7q::PathWalk::SharedLeaseWait saves;
     const QString folder = AppFolder();
     if (const QString why = MakeDataFolder(folder); !why.isEmpty()) {
         // No folder: nothing can be saved, and one report says so.
